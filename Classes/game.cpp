@@ -1,0 +1,1 @@
+// The game's classes join this library one file pair each.

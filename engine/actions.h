@@ -1,0 +1,5 @@
+#pragma once
+
+#include "engine/actions/action.h"
+#include "engine/actions/action_manager.h"
+#include "engine/actions/scheduler.h"

@@ -1,0 +1,183 @@
+#include "engine/actions/scheduler.h"
+
+#include <algorithm>
+
+#include "engine/scene/node.h"
+
+namespace ct {
+namespace {
+constexpr double kEpsilon = 1e-7;
+}
+
+struct Scheduler::Timer {
+    std::function<void(float)> callback;
+    Node* owner = nullptr;
+    std::string key;
+    double interval = 0;
+    double delay = 0;
+    double elapsed = 0;
+    unsigned repeat = REPEAT_FOREVER;
+    unsigned fired = 0;
+    bool dead = false;
+    std::function<void(float)> nextCallback;
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
+
+void Scheduler::scheduleUpdate(Node* node) {
+    if (node == nullptr || node->_updateSlot >= 0) {
+        return;
+    }
+    node->_updateSlot = static_cast<int>(_updates.size());
+    _updates.push_back(node);
+}
+
+void Scheduler::unscheduleUpdate(Node* node) {
+    if (node == nullptr || node->_updateSlot < 0) {
+        return;
+    }
+    _updates[static_cast<std::size_t>(node->_updateSlot)] = nullptr;
+    node->_updateSlot = -1;
+    _dirty = true;
+}
+
+void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval,
+                         unsigned repeat, float delay, const std::string& key) {
+    if (Timer* pending = findTimer(key, owner)) {
+        // Never replace the function object that is running right now.
+        (pending == _firing ? pending->nextCallback : pending->callback) = std::move(callback);
+        pending->interval = std::max(0.0f, interval);
+        pending->repeat = repeat;
+        return;
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->callback = std::move(callback);
+    timer->owner = owner;
+    timer->key = key;
+    timer->interval = std::max(0.0f, interval);
+    timer->delay = std::max(0.0f, delay);
+    timer->repeat = repeat;
+    _timers.push_back(std::move(timer));
+}
+
+Scheduler::Timer* Scheduler::findTimer(const std::string& key, const Node* owner) const {
+    for (const auto& timer : _timers) {
+        if (!timer->dead && timer->owner == owner && timer->key == key) {
+            return timer.get();
+        }
+    }
+    return nullptr;
+}
+
+void Scheduler::unschedule(const std::string& key, const Node* owner) {
+    if (Timer* timer = findTimer(key, owner)) {
+        timer->dead = true;
+        _dirty = true;
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const Node* owner) const {
+    return findTimer(key, owner) != nullptr;
+}
+
+void Scheduler::unscheduleAllForNode(Node* node, bool includeUpdate) {
+    if (includeUpdate) {
+        unscheduleUpdate(node);
+    }
+    for (auto& timer : _timers) {
+        if (timer->owner == node) {
+            timer->dead = true;
+            _dirty = true;
+        }
+    }
+}
+
+void Scheduler::unscheduleAll() {
+    for (Node*& node : _updates) {
+        if (node) {
+            node->_updateSlot = -1;
+            node = nullptr;
+        }
+    }
+    for (auto& timer : _timers) {
+        timer->dead = true;
+    }
+    _dirty = true;
+    if (!_updating) {
+        compact();
+    }
+}
+
+void Scheduler::update(double dt) {
+    _updating = true;
+    const auto fdt = static_cast<float>(dt);
+
+    const std::size_t updateCount = _updates.size();
+    for (std::size_t i = 0; i < updateCount; ++i) {
+        Node* node = _updates[i];
+        if (node == nullptr || !node->isRunning()) {
+            continue;
+        }
+        // The node may remove (and release) itself in its update.
+        RefPtr<Node> keep(node);
+        node->update(fdt);
+    }
+
+    const std::size_t timerCount = _timers.size();
+    for (std::size_t i = 0; i < timerCount; ++i) {
+        Timer* timer = _timers[i].get();
+        if (timer->dead || (timer->owner && !timer->owner->isRunning())) {
+            continue;
+        }
+        timer->elapsed += dt;
+        const double due = (timer->fired == 0 && timer->delay > 0) ? timer->delay : timer->interval;
+        if (timer->elapsed + kEpsilon < due) {
+            continue;
+        }
+        const double sinceLast = timer->elapsed;
+        timer->elapsed = due > 0 ? std::max(0.0, timer->elapsed - due) : 0.0;
+        ++timer->fired;
+        if (timer->repeat != REPEAT_FOREVER && timer->fired > timer->repeat) {
+            timer->dead = true;
+            _dirty = true;
+        }
+        RefPtr<Node> keep(timer->owner);
+        // The timer object stays put (unique_ptr) even if the handler schedules more.
+        _firing = timer;
+        timer->callback(static_cast<float>(sinceLast));
+        _firing = nullptr;
+        if (timer->nextCallback) {
+            timer->callback = std::move(timer->nextCallback);
+            timer->nextCallback = nullptr;
+        }
+    }
+
+    _updating = false;
+    if (_dirty) {
+        compact();
+    }
+}
+
+void Scheduler::compact() {
+    std::erase(_updates, nullptr);
+    for (std::size_t i = 0; i < _updates.size(); ++i) {
+        _updates[i]->_updateSlot = static_cast<int>(i);
+    }
+    std::erase_if(_timers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
+    _dirty = false;
+}
+
+std::size_t Scheduler::getUpdateCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(_updates.begin(), _updates.end(), [](Node* n) { return n != nullptr; }));
+}
+
+std::size_t Scheduler::getTimerCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(_timers.begin(), _timers.end(), [](const auto& t) { return !t->dead; }));
+}
+
+}  // namespace ct

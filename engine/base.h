@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/base/geometry.h"
+#include "engine/base/log.h"
+#include "engine/base/ref.h"
+#include "engine/base/value.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/platform/application.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/transition.h"
+#include "engine/platform/view.h"

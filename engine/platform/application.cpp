@@ -1,0 +1,28 @@
+#include "engine/platform/application.h"
+
+#include "engine/platform/view.h"
+
+namespace ct {
+namespace {
+ContextAttributes gAttributes;
+}
+
+void ApplicationDelegate::setContextAttributes(const ContextAttributes& attributes) {
+    gAttributes = attributes;
+}
+
+const ContextAttributes& ApplicationDelegate::getContextAttributes() {
+    return gAttributes;
+}
+
+View* View::create(const std::string& title, const Size& frameSize) {
+    return createAutoreleased<View>(title, frameSize);
+}
+
+bool View::init(const std::string& title, const Size& frameSize) {
+    _title = title;
+    _frameSize = frameSize;
+    return frameSize.width > 0 && frameSize.height > 0;
+}
+
+}  // namespace ct

@@ -1,0 +1,565 @@
+#include "engine/scene/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/actions/action.h"
+#include "engine/actions/action_manager.h"
+#include "engine/actions/scheduler.h"
+#include "engine/base/log.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/touch.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/component.h"
+
+namespace ct {
+namespace {
+
+// Shared by every node so that equal z-orders keep the order in which nodes arrived.
+uint64_t nextOrderOfArrival() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    // Children and components first, while this node is still whole.
+    for (Node* child : _children) {
+        child->_parent = nullptr;
+        child->release();
+    }
+    _children.clear();
+    for (auto& component : _components) {
+        component->onRemove();
+        component->_owner = nullptr;
+    }
+    _components.clear();
+    if (SceneManager* manager = SceneManager::peekInstance()) {
+        manager->getScheduler()->unscheduleAllForNode(this);
+        manager->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+}
+
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
+
+bool Node::init() {
+    return true;
+}
+
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    CT_ASSERT(child != nullptr, "addChild of null");
+    CT_ASSERT(child == nullptr || child->_parent == nullptr, "child already has a parent");
+    CT_ASSERT(child != this, "a node cannot be its own child");
+    if (child == nullptr || child->_parent != nullptr || child == this) {
+        return;
+    }
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (child) {
+        child->setTag(tag);
+    }
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) {
+        child->setName(name);
+    }
+    addChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->retain();
+    child->_parent = this;
+    child->_localZOrder = localZOrder;
+    child->_orderOfArrival = nextOrderOfArrival();
+    _children.push_back(child);
+    _reorderDirty = true;
+    child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
+    child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
+    if (_running) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (child == nullptr || child->_parent != this) {
+        return;
+    }
+    detachChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
+    // Keep the child alive through its exit handlers, which may touch the tree.
+    RefPtr<Node> keep(child);
+    if (child->_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    const auto it = std::find(_children.begin(), _children.end(), child);
+    if (it != _children.end()) {
+        _children.erase(it);
+        child->_parent = nullptr;
+        // The parent's reference goes to the pool: whoever is running code of this child
+        // (its own update, a touch handler) can finish this frame safely.
+        child->autorelease();
+    }
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
+
+void Node::removeChildByName(std::string_view name, bool cleanup) {
+    removeChild(getChildByName(name), cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    while (!_children.empty()) {
+        detachChild(_children.back(), cleanup);
+    }
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) {
+        _parent->removeChild(this, cleanup);
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    sortAllChildren();
+    for (Node* child : _children) {
+        if (child->_tag == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(std::string_view name) const {
+    sortAllChildren();
+    for (Node* child : _children) {
+        if (child->_name == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortAllChildren();
+    return _children;
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (child == nullptr || child->_parent != this) {
+        return;
+    }
+    child->_localZOrder = localZOrder;
+    child->_orderOfArrival = nextOrderOfArrival();
+    _reorderDirty = true;
+}
+
+void Node::sortAllChildren() const {
+    if (!_reorderDirty) {
+        return;
+    }
+    // Keys are unique, so an unstable sort (which does not allocate) is deterministic.
+    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
+        return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
+                                                  : a->_orderOfArrival < b->_orderOfArrival;
+    });
+    _reorderDirty = false;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == _localZOrder) {
+        return;
+    }
+    if (_parent) {
+        _parent->reorderChild(this, z);
+    } else {
+        _localZOrder = z;
+    }
+}
+
+void Node::setPosition(const Vec2& position) {
+    _position = position;
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    _anchorPoint = anchor;
+}
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+}
+
+void Node::setContentSize(const Size& size) {
+    _contentSize = size;
+}
+
+void Node::setScale(float scale) {
+    _scaleX = scale;
+    _scaleY = scale;
+}
+
+void Node::setScaleX(float scaleX) {
+    _scaleX = scaleX;
+}
+void Node::setScaleY(float scaleY) {
+    _scaleY = scaleY;
+}
+void Node::setRotation(float degrees) {
+    _rotation = degrees;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    _ignoreAnchorForPosition = ignore;
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    const Vec2 anchor = getAnchorPointInPoints();
+    const float radians = _rotation * std::numbers::pi_v<float> / 180.0f;
+    const float cosR = _rotation == 0 ? 1.0f : std::cos(radians);
+    const float sinR = _rotation == 0 ? 0.0f : std::sin(radians);
+    // Clockwise rotation in a y-up space, applied after scaling about the anchor.
+    AffineTransform t;
+    t.a = cosR * _scaleX;
+    t.b = -sinR * _scaleX;
+    t.c = sinR * _scaleY;
+    t.d = cosR * _scaleY;
+    Vec2 origin = _position;
+    if (_ignoreAnchorForPosition) {
+        origin += anchor;
+    }
+    t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
+    t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = _parent; p != nullptr; p = p->_parent) {
+        t = p->getNodeToParentTransform().concat(t);
+    }
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyToRect(
+        Rect(0, 0, _contentSize.width, _contentSize.height));
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    _realOpacity = opacity;
+    const bool inherit = _parent && _parent->_cascadeOpacity;
+    updateDisplayedOpacity(inherit ? _parent->_displayedOpacity : 255);
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
+    if (_cascadeOpacity) {
+        for (Node* child : _children) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+}
+
+void Node::setColor(const Color3B& color) {
+    _realColor = color;
+    const bool inherit = _parent && _parent->_cascadeColor;
+    updateDisplayedColor(inherit ? _parent->_displayedColor : Color3B::WHITE);
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor = {static_cast<uint8_t>(_realColor.r * parentColor.r / 255),
+                       static_cast<uint8_t>(_realColor.g * parentColor.g / 255),
+                       static_cast<uint8_t>(_realColor.b * parentColor.b / 255)};
+    if (_cascadeColor) {
+        for (Node* child : _children) {
+            child->updateDisplayedColor(_displayedColor);
+        }
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (_cascadeOpacity == enabled) {
+        return;
+    }
+    _cascadeOpacity = enabled;
+    for (Node* child : _children) {
+        child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (_cascadeColor == enabled) {
+        return;
+    }
+    _cascadeColor = enabled;
+    for (Node* child : _children) {
+        child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+    }
+}
+
+bool Node::addComponent(Component* component) {
+    if (component == nullptr || component->_owner != nullptr) {
+        CT_ASSERT(component != nullptr, "addComponent of null");
+        return false;
+    }
+    if (getComponent(component->getName()) != nullptr) {
+        logLevel(LogLevel::Warning, "component '%s' already exists on node '%s'",
+                 component->getName().c_str(), _name.c_str());
+        return false;
+    }
+    _components.emplace_back(component);
+    component->_owner = this;
+    component->onAdd();
+    if (_running) {
+        component->onEnter();
+    }
+    return true;
+}
+
+Component* Node::getComponent(std::string_view name) const {
+    for (const auto& component : _components) {
+        if (component && component->_owner == this && component->getName() == name) {
+            return component.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Node::removeComponent(std::string_view name) {
+    for (auto it = _components.begin(); it != _components.end(); ++it) {
+        Component* component = it->get();
+        if (component && component->_owner == this && component->getName() == name) {
+            if (_running) {
+                component->onExit();
+            }
+            component->onRemove();
+            component->_owner = nullptr;
+            if (_componentsLocked == 0) {
+                _components.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void Node::removeAllComponents() {
+    while (!_components.empty()) {
+        const std::string name = _components.back()->getName();
+        if (!removeComponent(name) || _componentsLocked) {
+            break;
+        }
+    }
+}
+
+void Node::onEnter() {
+    _running = true;
+    for (auto& component : _components) {
+        component->onEnter();
+    }
+    sortAllChildren();
+    // Children may be removed by a child's onEnter; walk a stable index.
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        RefPtr<Node> child(_children[i]);
+        if (!child->_running) {
+            child->onEnter();
+        }
+    }
+}
+
+void Node::onEnterTransitionDidFinish() {
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        RefPtr<Node> child(_children[i]);
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        RefPtr<Node> child(_children[i]);
+        child->onExitTransitionDidStart();
+    }
+}
+
+void Node::onExit() {
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        RefPtr<Node> child(_children[i]);
+        if (child->_running) {
+            child->onExit();
+        }
+    }
+    for (auto& component : _components) {
+        component->onExit();
+    }
+    _running = false;
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    unscheduleUpdate();
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        RefPtr<Node> child(_children[i]);
+        child->cleanup();
+    }
+}
+
+void Node::update(float dt) {
+    ++_componentsLocked;
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        RefPtr<Component> component = _components[i];
+        if (component->_owner == this && component->isEnabled()) {
+            component->update(dt);
+        }
+    }
+    if (--_componentsLocked == 0) {
+        std::erase_if(_components,
+                      [this](const RefPtr<Component>& c) { return c->_owner != this; });
+    }
+}
+
+void Node::scheduleUpdate() {
+    getScheduler()->scheduleUpdate(this);
+}
+void Node::unscheduleUpdate() {
+    getScheduler()->unscheduleUpdate(this);
+}
+bool Node::isUpdateScheduled() const {
+    return _updateSlot >= 0;
+}
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    getScheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f,
+                             key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    getScheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    getScheduler()->unschedule(key, this);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    return getScheduler()->isScheduled(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    getScheduler()->unscheduleAllForNode(this, false);
+}
+
+Action* Node::runAction(Action* action) {
+    SceneManager::getInstance()->getActionManager()->addAction(action, this);
+    return action;
+}
+
+void Node::stopAllActions() {
+    for (auto& action : _actions) {
+        action->stop();
+    }
+}
+
+void Node::stopAction(Action* action) {
+    for (auto& running : _actions) {
+        if (running.get() == action) {
+            running->stop();
+        }
+    }
+}
+
+void Node::stopActionByTag(int tag) {
+    for (auto& action : _actions) {
+        if (action->getTag() == tag && !action->isStopped()) {
+            action->stop();
+            return;
+        }
+    }
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    for (auto& action : _actions) {
+        if (action->getTag() == tag) {
+            action->stop();
+        }
+    }
+}
+
+Action* Node::getActionByTag(int tag) const {
+    for (const auto& action : _actions) {
+        if (action->getTag() == tag && !action->isStopped()) {
+            return action.get();
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return static_cast<std::size_t>(std::count_if(
+        _actions.begin(), _actions.end(), [](const RefPtr<Action>& a) { return !a->isStopped(); }));
+}
+
+EventDispatcher* Node::getEventDispatcher() const {
+    return SceneManager::getInstance()->getEventDispatcher();
+}
+
+Scheduler* Node::getScheduler() const {
+    return SceneManager::getInstance()->getScheduler();
+}
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!_visible) {
+        return;
+    }
+    const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+    sortAllChildren();
+    std::size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
+        _children[i]->visit(renderer, toWorld);
+    }
+    draw(renderer, toWorld);
+    for (; i < _children.size(); ++i) {
+        _children[i]->visit(renderer, toWorld);
+    }
+}
+
+void Node::draw(Renderer&, const AffineTransform&) {}
+
+}  // namespace ct

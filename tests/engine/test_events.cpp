@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+// Touch listeners that write what they see into one shared journal.
+class EventsTest : public test::EngineTest {
+  protected:
+    TouchListener* listen(const std::string& name, bool claims, bool swallows) {
+        auto* listener = TouchListener::create();
+        listener->setSwallowTouches(swallows);
+        listener->onTouchBegan = [this, name, claims](Touch*, Event*) {
+            journal.push_back(name + ":began");
+            return claims;
+        };
+        listener->onTouchMoved = [this, name](Touch*, Event*) {
+            journal.push_back(name + ":moved");
+        };
+        listener->onTouchEnded = [this, name](Touch*, Event*) {
+            journal.push_back(name + ":ended");
+        };
+        listener->onTouchCancelled = [this, name](Touch*, Event*) {
+            journal.push_back(name + ":cancelled");
+        };
+        return listener;
+    }
+    Node* addNode(const std::string& name, int z, Node* parent = nullptr) {
+        auto* node = Node::create();
+        node->setName(name);
+        (parent ? parent : scene)->addChild(node, z);
+        return node;
+    }
+    EventDispatcher& dispatcher() { return *manager->getEventDispatcher(); }
+
+    std::vector<std::string> journal;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST_F(EventsTest, FixedNegativeFirstThenTopmostNodeThenFixedPositive) {
+    Node* back = addNode("back", 0);
+    Node* front = addNode("front", 0);  // equal z, arrived later: drawn on top
+    Node* under = addNode("under", -5);
+    Node* child = addNode("child", 0, back);
+    dispatcher().addEventListenerWithFixedPriority(listen("fixed+2", false, false), 2);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("back", false, false), back);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("under", false, false), under);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("front", false, false), front);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("child", false, false), child);
+    dispatcher().addEventListenerWithFixedPriority(listen("fixed-1", false, false), -1);
+    dispatcher().addEventListenerWithFixedPriority(listen("fixed+1", false, false), 1);
+    dispatcher().addEventListenerWithFixedPriority(listen("fixed-3", false, false), -3);
+
+    touch(TouchPhase::Began, {10, 10});
+    EXPECT_EQ(journal, (Journal{"fixed-3:began", "fixed-1:began", "front:began", "child:began",
+                                "back:began", "under:began", "fixed+1:began", "fixed+2:began"}));
+}
+
+TEST_F(EventsTest, SwallowingClaimerStopsTheTouchAndOwnsItsLaterPhases) {
+    Node* low = addNode("low", 0);
+    Node* high = addNode("high", 1);
+    dispatcher().addEventListenerWithFixedPriority(listen("counter", true, false), -1);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("high", true, true), high);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("low", true, true), low);
+
+    touch(TouchPhase::Began, {5, 5});
+    touch(TouchPhase::Moved, {6, 5});
+    touch(TouchPhase::Ended, {6, 5});
+    EXPECT_EQ(journal, (Journal{"counter:began", "high:began", "counter:moved", "high:moved",
+                                "counter:ended", "high:ended"}));
+}
+
+TEST_F(EventsTest, LaterPhasesReachOnlyTheListenersThatClaimedTheTouch) {
+    Node* a = addNode("a", 1);
+    Node* b = addNode("b", 0);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("declines", false, false), a);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("claims", true, false), b);
+
+    touch(TouchPhase::Began, {5, 5}, 1);
+    touch(TouchPhase::Began, {5, 5}, 2);
+    journal.clear();
+    touch(TouchPhase::Cancelled, {5, 5}, 1);
+    touch(TouchPhase::Ended, {5, 5}, 2);
+    touch(TouchPhase::Ended, {5, 5}, 2);  // already over: nobody owns it any more
+    EXPECT_EQ(journal, (Journal{"claims:cancelled", "claims:ended"}));
+}
+
+TEST_F(EventsTest, SwitchedOffDispatcherDropsEveryTouch) {
+    dispatcher().addEventListenerWithFixedPriority(listen("fixed", true, false), -1);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("node", true, true),
+                                                        addNode("n", 0));
+    dispatcher().setEnabled(false);
+    tapAt({1, 1});
+    EXPECT_TRUE(journal.empty());
+    dispatcher().setEnabled(true);
+    tapAt({1, 1});
+    EXPECT_EQ(journal, (Journal{"fixed:began", "node:began", "fixed:ended", "node:ended"}));
+}
+
+TEST_F(EventsTest, ListenersOfNodesThatAreNotRunningAreSkipped) {
+    auto* offstage = Node::create();
+    RefPtr<Node> keep(offstage);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("offstage", true, true), offstage);
+    Node* shown = addNode("shown", 0);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("shown", true, true), shown);
+    tapAt({1, 1});
+    EXPECT_EQ(journal, (Journal{"shown:began", "shown:ended"}));
+}
+
+TEST_F(EventsTest, ListenersMayBeAddedAndRemovedDuringDispatch) {
+    Node* top = addNode("top", 1);
+    Node* bottom = addNode("bottom", 0);
+    RefPtr<TouchListener> victim = listen("victim", true, false);
+    TouchListener* remover = listen("remover", true, false);
+    remover->onTouchBegan = [&, victim](Touch*, Event*) {
+        journal.push_back("remover:began");
+        dispatcher().removeEventListener(victim.get());
+        dispatcher().addEventListenerWithFixedPriority(listen("added", true, false), -1);
+        return true;
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(remover, top);
+    dispatcher().addEventListenerWithSceneGraphPriority(victim, bottom);
+
+    touch(TouchPhase::Began, {1, 1});
+    EXPECT_EQ(journal, (Journal{"remover:began"}));
+    touch(TouchPhase::Ended, {1, 1});
+    touch(TouchPhase::Began, {1, 1}, 3);
+    EXPECT_EQ(journal.back(), "remover:began");
+    EXPECT_EQ(journal[journal.size() - 2], "added:began");
+}
+
+TEST_F(EventsTest, DestroyedNodeTakesItsListenersAlong) {
+    Node* node = addNode("n", 0);
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("n", true, true), node);
+    EXPECT_EQ(dispatcher().getListenerCount(), 1u);
+    node->removeFromParent();
+    AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(dispatcher().getListenerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ct

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+using test::EngineTest;
+using test::LogCapture;
+using test::ProbeNode;
+
+class NodeTest : public EngineTest {};
+
+class NullRenderer : public Renderer {};
+
+TEST_F(NodeTest, SiblingsDrawByZOrderThenByArrival) {
+    struct Child {
+        const char* name;
+        int z;
+    };
+    const Child children[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 2}, {"e", -1}, {"f", 1}};
+    std::vector<std::string> drawn;
+    for (const Child& c : children) {
+        auto* node = ProbeNode::create();
+        node->setName(c.name);
+        node->drawLog = &drawn;
+        scene->addChild(node, c.z);
+    }
+    NullRenderer renderer;
+    scene->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "a", "c", "f", "d"}));
+
+    // A node given a z-order again arrives anew: it goes behind its new equals.
+    scene->getChildByName("a")->setLocalZOrder(1);
+    drawn.clear();
+    scene->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "c", "f", "a", "d"}));
+}
+
+TEST_F(NodeTest, ChildrenWithNegativeZDrawBehindTheirParent) {
+    std::vector<std::string> drawn;
+    auto* parent = ProbeNode::create();
+    parent->setName("parent");
+    parent->drawLog = &drawn;
+    for (auto [name, z] : {std::pair{"front", 1}, std::pair{"back", -1}}) {
+        auto* child = ProbeNode::create();
+        child->setName(name);
+        child->drawLog = &drawn;
+        parent->addChild(child, z);
+    }
+    scene->addChild(parent);
+    NullRenderer renderer;
+    scene->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back", "parent", "front"}));
+}
+
+TEST_F(NodeTest, GetChildByNameLooksAtDirectChildrenOnly) {
+    auto* panel = Node::create();
+    panel->setName("Panel");
+    auto* button = Node::create();
+    button->setName("Button");
+    panel->addChild(button);
+    scene->addChild(panel);
+
+    EXPECT_EQ(scene->getChildByName("Panel"), panel);
+    EXPECT_EQ(scene->getChildByName("Button"), nullptr);
+    EXPECT_EQ(panel->getChildByName("Button"), button);
+    EXPECT_EQ(panel->getChildByName("Missing"), nullptr);
+}
+
+TEST_F(NodeTest, SpaceConversionFollowsAnchorScaleRotationAndParents) {
+    auto* parent = Node::create();
+    parent->setPosition(100, 200);
+    parent->setScale(2);
+    auto* child = Node::create();
+    child->setContentSize({40, 20});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(10, 10);
+    child->setRotation(90);  // clockwise
+    parent->addChild(child);
+    scene->addChild(parent);
+
+    // The child's anchor (its centre) sits at (10, 10) of the parent: (120, 220) in the world.
+    const Vec2 centre = child->convertToWorldSpace({20, 10});
+    EXPECT_NEAR(centre.x, 120, 1e-4);
+    EXPECT_NEAR(centre.y, 220, 1e-4);
+    // Turned clockwise, the child's right edge points down.
+    const Vec2 right = child->convertToWorldSpace({40, 10});
+    EXPECT_NEAR(right.x, 120, 1e-4);
+    EXPECT_NEAR(right.y, 180, 1e-4);
+    const Vec2 back = child->convertToNodeSpace({120, 180});
+    EXPECT_NEAR(back.x, 40, 1e-4);
+    EXPECT_NEAR(back.y, 10, 1e-4);
+
+    const Rect box = child->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 0, 1e-4);
+    EXPECT_NEAR(box.origin.y, -10, 1e-4);
+    EXPECT_NEAR(box.size.width, 20, 1e-4);
+    EXPECT_NEAR(box.size.height, 40, 1e-4);
+}
+
+TEST_F(NodeTest, NegativeScaleXMirrorsAboutTheAnchor) {
+    auto* node = Node::create();
+    node->setContentSize({80, 120});
+    node->setAnchorPoint({0.5f, 0});
+    node->setPosition(300, 100);
+    node->setScaleX(-1);
+    scene->addChild(node);
+    const Vec2 left = node->convertToWorldSpace({0, 0});
+    EXPECT_NEAR(left.x, 340, 1e-4);
+    const Rect box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 260, 1e-4);
+    EXPECT_NEAR(box.size.width, 80, 1e-4);
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereEnabled) {
+    auto* parent = Node::create();
+    auto* child = Node::create();
+    auto* grandchild = Node::create();
+    child->addChild(grandchild);
+    parent->addChild(child);
+    child->setOpacity(128);
+
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128) << "no cascade by default";
+
+    parent->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), 255) << "the child does not cascade";
+    child->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), 64);
+
+    parent->setCascadeColorEnabled(true);
+    parent->setColor({255, 128, 0});
+    child->setColor({128, 255, 255});
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{128, 128, 0}));
+
+    // A child added later inherits at once.
+    auto* late = Node::create();
+    parent->addChild(late);
+    EXPECT_EQ(late->getDisplayedOpacity(), 128);
+    EXPECT_EQ(late->getDisplayedColor(), (Color3B{255, 128, 0}));
+}
+
+TEST_F(NodeTest, EnterAndExitFollowTheRunningScene) {
+    auto* parent = ProbeNode::create();
+    auto* child = ProbeNode::create();
+    parent->addChild(child);
+    EXPECT_FALSE(child->isRunning());
+
+    scene->addChild(parent);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(child->enters, 1);
+
+    RefPtr<ProbeNode> keep(parent);
+    parent->removeFromParent();
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(child->exits, 1);
+}
+
+class CountingComponent : public Component {
+  public:
+    static CountingComponent* create(const std::string& name) {
+        auto* c = createAutoreleased<CountingComponent>();
+        c->setName(name);
+        return c;
+    }
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(NodeTest, ComponentsAreFoundByNameAndSteppedByTheNodesUpdate) {
+    auto* node = ProbeNode::create();
+    RefPtr<CountingComponent> move = CountingComponent::create("Move");
+    auto* status = CountingComponent::create("Status");
+    EXPECT_TRUE(node->addComponent(move));
+    EXPECT_TRUE(node->addComponent(status));
+    {
+        LogCapture log;
+        EXPECT_FALSE(node->addComponent(CountingComponent::create("Move")));
+        EXPECT_TRUE(log.contains("'Move' already exists"));
+    }
+    EXPECT_EQ(node->getComponent("Move"), move);
+    EXPECT_EQ(move->getOwner(), node);
+    EXPECT_EQ(node->getComponent("Render"), nullptr);
+
+    scene->addChild(node);
+    node->scheduleUpdate();
+    frames(3);
+    EXPECT_EQ(move->updates, 3);
+
+    status->setEnabled(false);
+    EXPECT_TRUE(node->removeComponent("Move"));
+    frames(2);
+    EXPECT_EQ(move->updates, 3);
+    EXPECT_EQ(status->updates, 3);
+    EXPECT_EQ(node->getComponent("Move"), nullptr);
+}
+
+TEST_F(NodeTest, NodeRemovingItselfInItsUpdateStaysValidUntilTheFrameEnds) {
+    static int destroyed = 0;
+    destroyed = 0;
+    class SelfRemoving : public ProbeNode {
+      public:
+        ~SelfRemoving() override { ++destroyed; }
+    };
+    auto* node = createAutoreleased<SelfRemoving>();
+    bool usedAfterRemoval = false;
+    node->onUpdate = [&](ProbeNode& self) {
+        self.removeFromParent();
+        // Still whole: the parent's reference was handed to the pool.
+        usedAfterRemoval = self.getParent() == nullptr && destroyed == 0;
+        self.setPosition(1, 2);
+    };
+    scene->addChild(node);
+    node->scheduleUpdate();
+    AutoreleasePool::getInstance().drain();  // only the scene holds it now
+
+    frames(1);
+    EXPECT_TRUE(usedAfterRemoval);
+    EXPECT_EQ(destroyed, 1) << "gone once the frame's pool was drained";
+    EXPECT_EQ(manager->getScheduler()->getUpdateCount(), 0u);
+}
+
+TEST_F(NodeTest, FailedAssertionLogsWhereAndGoesOn) {
+    LogCapture log;
+    int reached = 0;
+    CT_ASSERT(1 + 1 == 3, "arithmetic");
+    ++reached;
+    EXPECT_EQ(reached, 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_NE(line.find("1 + 1 == 3"), std::string::npos);
+    EXPECT_NE(line.find("arithmetic"), std::string::npos);
+    EXPECT_NE(line.find("test_node.cpp"), std::string::npos);
+    EXPECT_NE(line.find("TestBody"), std::string::npos);
+    EXPECT_NE(line.find("line "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ct
