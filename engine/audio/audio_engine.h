@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ct {
+
+// Where sound goes. The SDL backend decodes and plays; the recording backend (tests, driver)
+// writes down every call; the null backend (no sound device) does nothing.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Decodes an effect; false when the file cannot be read or decoded. May run on a worker
+    // thread (preloadEffects decodes in parallel), so it must not touch engine state.
+    virtual bool loadEffect(const std::string& fullPath) = 0;
+    // Plays a loaded effect; answers an id for stopEffect (0 when it could not play).
+    virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                float gain) = 0;
+    virtual void stopEffect(unsigned id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual bool loadMusic(const std::string& fullPath) = 0;
+    virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+    virtual void stopMusic() = 0;
+    virtual void setMusicVolume(float volume) = 0;
+    virtual void setEffectsVolume(float volume) = 0;
+};
+
+// The game's audio: preload and play effects (pitch, pan, gain) and looping background music,
+// and volumes. Files are found through FileSearch and cached by full path: preloading the same
+// file twice loads it once. A file that cannot be found or decoded is logged once.
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    // Replaces the backend (and forgets the cache); the default is the null backend.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    [[nodiscard]] AudioBackend* getBackend() const;
+
+    void preloadEffect(std::string_view file);
+    // Loads all at once, decoding in parallel; returns when every file is loaded.
+    void preloadEffects(const std::vector<std::string>& files);
+    unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+
+    void preloadBackgroundMusic(std::string_view file);
+    void playBackgroundMusic(std::string_view file, bool loop = true);
+    void stopBackgroundMusic();
+    [[nodiscard]] bool isBackgroundMusicPlaying() const;
+    [[nodiscard]] const std::string& getBackgroundMusic() const;
+
+    void setBackgroundMusicVolume(float volume);
+    [[nodiscard]] float getBackgroundMusicVolume() const;
+    void setEffectsVolume(float volume);
+    [[nodiscard]] float getEffectsVolume() const;
+
+    [[nodiscard]] bool isEffectLoaded(std::string_view file);
+    [[nodiscard]] std::size_t getLoadedEffectCount() const;
+
+    ~AudioEngine();
+
+private:
+    AudioEngine();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ct
