@@ -10,7 +10,7 @@ namespace ct {
 // Where sound goes. The SDL backend decodes and plays; the recording backend (tests, driver)
 // writes down every call; the null backend (no sound device) does nothing.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Decodes an effect; false when the file cannot be read or decoded. May run on a worker
     // thread (preloadEffects decodes in parallel), so it must not touch engine state.
@@ -27,18 +27,39 @@ public:
     virtual void setEffectsVolume(float volume) = 0;
 };
 
+// The default backend, for runs without a sound device: every call succeeds and does nothing.
+class NullAudioBackend : public AudioBackend {
+  public:
+    bool loadEffect(const std::string&) override { return true; }
+    unsigned playEffect(const std::string&, bool, float, float, float) override;
+    void stopEffect(unsigned) override {}
+    void stopAllEffects() override {}
+    bool loadMusic(const std::string&) override { return true; }
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+
+  private:
+    unsigned _nextId = 0;
+};
+
 // The game's audio: preload and play effects (pitch, pan, gain) and looping background music,
 // and volumes. Files are found through FileSearch and cached by full path: preloading the same
 // file twice loads it once. A file that cannot be found or decoded is logged once.
 class AudioEngine {
-public:
+  public:
     static AudioEngine* getInstance();
-    // Replaces the backend (and forgets the cache); the default is the null backend.
+    // Back to a fresh engine: null backend, empty cache, volumes 1 (tests).
+    static void destroyInstance();
+    // Replaces the backend (and forgets the cache); the default is the null backend. The
+    // present volumes are handed to the new backend.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     [[nodiscard]] AudioBackend* getBackend() const;
 
     void preloadEffect(std::string_view file);
-    // Loads all at once, decoding in parallel; returns when every file is loaded.
+    // Loads all at once, decoding in parallel on worker threads (up to one per hardware
+    // thread); returns when every file is loaded. Files already loaded are not loaded again.
     void preloadEffects(const std::vector<std::string>& files);
     unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
@@ -48,9 +69,12 @@ public:
     void preloadBackgroundMusic(std::string_view file);
     void playBackgroundMusic(std::string_view file, bool loop = true);
     void stopBackgroundMusic();
+    // From a successful playBackgroundMusic until stopBackgroundMusic.
     [[nodiscard]] bool isBackgroundMusicPlaying() const;
+    // The file name last passed to a successful playBackgroundMusic; "" once stopped.
     [[nodiscard]] const std::string& getBackgroundMusic() const;
 
+    // Volumes are clamped to 0..1 and handed to the backend.
     void setBackgroundMusicVolume(float volume);
     [[nodiscard]] float getBackgroundMusicVolume() const;
     void setEffectsVolume(float volume);
@@ -61,7 +85,7 @@ public:
 
     ~AudioEngine();
 
-private:
+  private:
     AudioEngine();
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -10,7 +10,7 @@ namespace ct {
 
 // Finds content files by name through an ordered list of search paths.
 class FileSearch {
-public:
+  public:
     static FileSearch* getInstance();
 
     void setSearchPaths(const std::vector<std::string>& paths);

@@ -12,10 +12,13 @@ namespace ct {
 // malformed file gives an empty dictionary and one log line naming the file, the line and what
 // was wrong; a bad value (<integer>abc</integer>) is such an error, never a 0.
 class PropertyList {
-public:
+  public:
     [[nodiscard]] static ValueMap readFile(const std::string& fullPath);
     // `nameForErrors` names the source in log lines.
     [[nodiscard]] static ValueMap readString(std::string_view xml, std::string_view nameForErrors);
+    // `map` as the text of an XML property list (what writeFile writes). Null values are
+    // written as empty strings.
+    [[nodiscard]] static std::string writeString(const ValueMap& map);
     // Writes `map` as an XML property list; false (logged) when the file cannot be written.
     static bool writeFile(const std::string& fullPath, const ValueMap& map);
 };

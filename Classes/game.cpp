@@ -1,1 +1,0 @@
-// The game's classes join this library one file pair each.

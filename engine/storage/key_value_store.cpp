@@ -1,0 +1,790 @@
+#include "engine/storage/key_value_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <system_error>
+
+#include "engine/base/log.h"
+
+namespace ct {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMemoryPath = ":memory:";
+// Marks the file as ours ("CTAP"), so that a foreign SQLite database is never taken over.
+constexpr int kApplicationId = 0x43544150;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)"
+    " WITHOUT ROWID";
+
+// One statement per operation, prepared once per connection.
+enum Statement { Select, Upsert, Remove, RemoveAll, SelectAll, StatementCount };
+constexpr const char* kStatementSql[StatementCount] = {
+    "SELECT type, value FROM kv WHERE key = ?1",
+    "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)"
+    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    "DELETE FROM kv WHERE key = ?1",
+    "DELETE FROM kv",
+    "SELECT key, type, value FROM kv ORDER BY key",
+};
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+std::optional<int64_t> parseWholeInteger(std::string_view text) {
+    int64_t result = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, result);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<double> parseWholeReal(std::string_view text) {
+    double result = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, result);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+int clampToInt(double value) {
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+int clampToInt(int64_t value) {
+    if (value > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+std::string floatText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The conversions documented in the header. `stored` holds a bool, an integer, a real or a
+// string; the answer is empty when the stored value has no meaning as `wanted`.
+std::optional<bool> asBool(const Value& stored) {
+    switch (stored.getType()) {
+        case Value::Type::Bool:
+        case Value::Type::Integer:
+            return stored.asInt64() != 0;
+        case Value::Type::Real:
+            return !std::isnan(stored.asDouble()) && stored.asDouble() != 0;
+        case Value::Type::String: {
+            const std::string text = lowercase(stored.asString());
+            if (text == "true" || text == "yes") {
+                return true;
+            }
+            if (text == "false" || text == "no") {
+                return false;
+            }
+            if (const auto number = parseWholeReal(text); number && !std::isnan(*number)) {
+                return *number != 0;
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<int> asInt(const Value& stored) {
+    switch (stored.getType()) {
+        case Value::Type::Bool:
+        case Value::Type::Integer:
+            return clampToInt(stored.asInt64());
+        case Value::Type::Real:
+            if (std::isnan(stored.asDouble())) {
+                return std::nullopt;
+            }
+            return clampToInt(stored.asDouble());
+        case Value::Type::String: {
+            const std::string text = stored.asString();
+            if (const auto integer = parseWholeInteger(text)) {
+                return clampToInt(*integer);
+            }
+            if (const auto real = parseWholeReal(text); real && !std::isnan(*real)) {
+                return clampToInt(*real);
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<float> asFloat(const Value& stored) {
+    switch (stored.getType()) {
+        case Value::Type::Bool:
+        case Value::Type::Integer:
+            return static_cast<float>(stored.asInt64());
+        case Value::Type::Real:
+            return static_cast<float>(stored.asDouble());
+        case Value::Type::String:
+            if (const auto real = parseWholeReal(stored.asString())) {
+                return static_cast<float>(*real);
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> asText(const Value& stored) {
+    switch (stored.getType()) {
+        case Value::Type::Bool:
+            return std::string(stored.asBool() ? "true" : "false");
+        case Value::Type::Integer:
+            return std::to_string(stored.asInt64());
+        case Value::Type::Real:
+            return floatText(static_cast<float>(stored.asDouble()));
+        case Value::Type::String:
+            return stored.asString();
+        default:
+            return std::nullopt;
+    }
+}
+
+// A value converted to the form it is stored in for `type`.
+std::optional<Value> convertForType(KeyValueStore::Type type, const Value& value) {
+    switch (type) {
+        case KeyValueStore::Type::Bool:
+            if (const auto b = asBool(value)) {
+                return Value(*b);
+            }
+            break;
+        case KeyValueStore::Type::Integer:
+            if (const auto i = asInt(value)) {
+                return Value(*i);
+            }
+            break;
+        case KeyValueStore::Type::Float:
+            if (const auto f = asFloat(value)) {
+                return Value(*f);
+            }
+            break;
+        case KeyValueStore::Type::String:
+            if (const auto s = asText(value)) {
+                return Value(*s);
+            }
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string utcTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &parts);
+    return buffer;
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statements[StatementCount] = {};
+    std::string path = kMemoryPath;
+    int lockFd = -1;
+
+    ~Impl() { closeAll(); }
+
+    void closeDatabase() {
+        for (sqlite3_stmt*& statement : statements) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        if (db) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+    }
+
+    void releaseLock() {
+        if (lockFd >= 0) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+            lockFd = -1;
+        }
+    }
+
+    void closeAll() {
+        closeDatabase();
+        releaseLock();
+        path = kMemoryPath;
+    }
+
+    std::string sqliteError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    bool exec(const char* sql, std::string& error) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            error = std::string(sql) + ": " + (message ? message : sqliteError());
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    }
+
+    // Runs a statement that answers one row and gives its first column as text or an integer.
+    bool queryText(const char* sql, std::string& result, std::string& error) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            error = std::string(sql) + ": " + sqliteError();
+            return false;
+        }
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "";
+        } else if (rc != SQLITE_DONE) {
+            error = std::string(sql) + ": " + sqliteError();
+            sqlite3_finalize(statement);
+            return false;
+        }
+        sqlite3_finalize(statement);
+        return true;
+    }
+
+    bool prepareStatements(std::string& error) {
+        for (int i = 0; i < StatementCount; ++i) {
+            if (sqlite3_prepare_v3(db, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                   &statements[i], nullptr) != SQLITE_OK) {
+                error = std::string("preparing '") + kStatementSql[i] + "': " + sqliteError();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool openMemory() {
+        closeDatabase();
+        std::string error;
+        if (sqlite3_open_v2(kMemoryPath, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK ||
+            !exec(kCreateTable, error) || !prepareStatements(error)) {
+            logLevel(LogLevel::Error, "key-value store: cannot create a store in memory: %s",
+                     error.empty() ? sqliteError().c_str() : error.c_str());
+            closeDatabase();
+            return false;
+        }
+        path = kMemoryPath;
+        return true;
+    }
+
+    // Takes PATH.lock without waiting; answers false (with the holder's pid, when known) when
+    // another process has it.
+    enum class LockResult { Taken, Busy, Error };
+    LockResult takeLock(const std::string& storePath, std::string& detail) {
+        const std::string lockPath = storePath + ".lock";
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            detail = "cannot open lock file " + lockPath + ": " + std::strerror(errno);
+            return LockResult::Error;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            char pid[32] = {};
+            const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                detail = "locked through " + lockPath;
+                if (n > 0) {
+                    detail += " by process " + std::string(pid, static_cast<size_t>(n));
+                }
+                return LockResult::Busy;
+            }
+            detail = "cannot lock " + lockPath + ": " + std::strerror(error);
+            return LockResult::Error;
+        }
+        // The holder's pid, for the message another process gives; only a diagnostic.
+        const std::string pid = std::to_string(::getpid());
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+        }
+        lockFd = fd;
+        return LockResult::Taken;
+    }
+
+    enum class FileState { Usable, Unusable, Error };
+    // Opens the database file and makes it a store; Unusable when the file is not an SQLite
+    // database, is damaged or belongs to something else.
+    FileState openFile(const std::string& storePath, std::string& error) {
+        closeDatabase();
+        if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            error = sqliteError();
+            closeDatabase();
+            return FileState::Error;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 2000);
+        // Set before the first access: the WAL index then lives in this process's memory and
+        // any other connection is kept out for as long as the store is open.
+        if (!exec("PRAGMA locking_mode = EXCLUSIVE", error)) {
+            return FileState::Error;
+        }
+        std::string check;
+        if (!queryText("PRAGMA quick_check", check, error)) {
+            const int code = sqlite3_errcode(db) & 0xff;
+            return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? FileState::Unusable
+                                                                   : FileState::Error;
+        }
+        if (check != "ok") {
+            error = "integrity check: " + check;
+            return FileState::Unusable;
+        }
+        std::string applicationId;
+        std::string tableCount;
+        if (!queryText("PRAGMA application_id", applicationId, error) ||
+            !queryText("SELECT count(*) FROM sqlite_master", tableCount, error)) {
+            return FileState::Unusable;
+        }
+        const bool fresh = applicationId == "0" && tableCount == "0";
+        if (!fresh && applicationId != std::to_string(kApplicationId)) {
+            error = "an SQLite database of another application (application_id " + applicationId +
+                    ")";
+            return FileState::Unusable;
+        }
+        std::string journalMode;
+        if (!queryText("PRAGMA journal_mode = WAL", journalMode, error)) {
+            return FileState::Error;
+        }
+        if (journalMode != "wal") {
+            error = "cannot switch to write-ahead logging (journal mode " + journalMode + ")";
+            return FileState::Error;
+        }
+        if (!exec("PRAGMA synchronous = FULL", error)) {
+            return FileState::Error;
+        }
+        if (fresh) {
+            const std::string setup = "BEGIN; PRAGMA application_id = " +
+                                      std::to_string(kApplicationId) + "; PRAGMA user_version = " +
+                                      std::to_string(kSchemaVersion) + "; " + kCreateTable +
+                                      "; COMMIT;";
+            if (!exec(setup.c_str(), error)) {
+                return FileState::Error;
+            }
+        }
+        if (!prepareStatements(error)) {
+            // Our marker but not our table: damaged or edited beyond use.
+            return FileState::Unusable;
+        }
+        return FileState::Usable;
+    }
+
+    // Moves the file (and its -wal/-shm) aside under a timestamped name; never overwrites.
+    bool moveAside(const std::string& storePath, std::string& asideName, std::string& error) {
+        const std::string base = storePath + ".broken-" + utcTimestamp();
+        asideName = base;
+        for (int n = 1; exists(asideName) || exists(asideName + "-wal"); ++n) {
+            asideName = base + "-" + std::to_string(n);
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const std::string from = storePath + suffix;
+            if (!exists(from)) {
+                continue;
+            }
+            std::error_code code;
+            fs::rename(from, asideName + suffix, code);
+            if (code) {
+                error = "cannot move " + from + " aside: " + code.message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    OpenResult openPath(const std::string& storePath) {
+        closeAll();
+        if (storePath == kMemoryPath) {
+            return openMemory() ? OpenResult::Opened : OpenResult::Failed;
+        }
+        auto fail = [this, &storePath](OpenResult result, const std::string& why) {
+            logLevel(LogLevel::Error, "key-value store %s: %s; using a store in memory",
+                     storePath.c_str(), why.c_str());
+            closeDatabase();
+            releaseLock();
+            openMemory();
+            return result;
+        };
+        if (storePath.empty()) {
+            return fail(OpenResult::Failed, "empty path");
+        }
+        std::error_code code;
+        const fs::path parent = fs::path(storePath).parent_path();
+        if (!parent.empty()) {
+            fs::create_directories(parent, code);
+            if (code) {
+                return fail(OpenResult::Failed,
+                            "cannot create " + parent.string() + ": " + code.message());
+            }
+        }
+        if (fs::is_directory(storePath, code)) {
+            return fail(OpenResult::Failed, "is a directory");
+        }
+        std::string detail;
+        switch (takeLock(storePath, detail)) {
+            case LockResult::Taken:
+                break;
+            case LockResult::Busy:
+                return fail(OpenResult::Locked, "already open in another process (" + detail +
+                                                    "); nothing was changed");
+            case LockResult::Error:
+                return fail(OpenResult::Failed, detail);
+        }
+        std::string error;
+        switch (openFile(storePath, error)) {
+            case FileState::Usable:
+                path = storePath;
+                return OpenResult::Opened;
+            case FileState::Error:
+                return fail(OpenResult::Failed, error);
+            case FileState::Unusable:
+                break;
+        }
+        closeDatabase();
+        std::string asideName;
+        std::string moveError;
+        if (!moveAside(storePath, asideName, moveError)) {
+            return fail(OpenResult::Failed, "not a usable store (" + error + ") and " + moveError);
+        }
+        logLevel(LogLevel::Error,
+                 "key-value store %s: not a usable store (%s); moved aside to %s, starting a "
+                 "fresh store",
+                 storePath.c_str(), error.c_str(), asideName.c_str());
+        error.clear();
+        if (openFile(storePath, error) != FileState::Usable) {
+            return fail(OpenResult::Failed, "cannot create a fresh store: " + error);
+        }
+        path = storePath;
+        return OpenResult::Recovered;
+    }
+
+    sqlite3_stmt* statement(Statement which) {
+        if (!db) {
+            openMemory();
+        }
+        sqlite3_stmt* s = statements[which];
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        return s;
+    }
+
+    static void bindKey(sqlite3_stmt* s, std::string_view key) {
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+
+    static Value columnValue(sqlite3_stmt* s, int column) {
+        switch (sqlite3_column_type(s, column)) {
+            case SQLITE_INTEGER:
+                return Value(static_cast<int64_t>(sqlite3_column_int64(s, column)));
+            case SQLITE_FLOAT:
+                return Value(sqlite3_column_double(s, column));
+            case SQLITE_NULL:
+                return Value();
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+                const int size = sqlite3_column_bytes(s, column);
+                return Value(std::string(text ? text : "", static_cast<size_t>(size)));
+            }
+        }
+    }
+
+    // A row as stored: its type and its value in that type; empty when absent or unreadable.
+    std::optional<Entry> rowEntry(sqlite3_stmt* s, std::string key, int typeColumn) {
+        const auto* typeText = reinterpret_cast<const char*>(sqlite3_column_text(s, typeColumn));
+        const auto type = parseStoreType(typeText ? typeText : "");
+        const Value raw = columnValue(s, typeColumn + 1);
+        std::optional<Value> value;
+        if (type) {
+            value = convertForType(*type, raw);
+        }
+        if (!value) {
+            logLevel(LogLevel::Error, "key-value store %s: key '%s' holds an unreadable value",
+                     path.c_str(), key.c_str());
+            return std::nullopt;
+        }
+        return Entry{std::move(key), *type, std::move(*value)};
+    }
+
+    std::optional<Entry> get(std::string_view key) {
+        sqlite3_stmt* s = statement(Select);
+        if (!s) {
+            return std::nullopt;
+        }
+        bindKey(s, key);
+        std::optional<Entry> entry;
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            entry = rowEntry(s, std::string(key), 0);
+        } else if (rc != SQLITE_DONE) {
+            logLevel(LogLevel::Error, "key-value store %s: cannot read key '%.*s': %s",
+                     path.c_str(), static_cast<int>(key.size()), key.data(),
+                     sqliteError().c_str());
+        }
+        sqlite3_reset(s);
+        return entry;
+    }
+
+    bool set(std::string_view key, Type type, const Value& value) {
+        sqlite3_stmt* s = statement(Upsert);
+        if (!s) {
+            return false;
+        }
+        bindKey(s, key);
+        sqlite3_bind_text(s, 2, toString(type), -1, SQLITE_STATIC);
+        switch (value.getType()) {
+            case Value::Type::Bool:
+            case Value::Type::Integer:
+                sqlite3_bind_int64(s, 3, value.asInt64());
+                break;
+            case Value::Type::Real:
+                sqlite3_bind_double(s, 3, value.asDouble());
+                break;
+            default: {
+                const std::string text = value.asString();
+                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        // Autocommit: when the step is done the value is in the synced write-ahead log.
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            logLevel(LogLevel::Error, "key-value store %s: cannot write key '%.*s': %s",
+                     path.c_str(), static_cast<int>(key.size()), key.data(),
+                     sqliteError().c_str());
+            return false;
+        }
+        return true;
+    }
+
+    void run(Statement which, std::string_view key, const char* what) {
+        sqlite3_stmt* s = statement(which);
+        if (!s) {
+            return;
+        }
+        if (which == Remove) {
+            bindKey(s, key);
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            logLevel(LogLevel::Error, "key-value store %s: cannot %s: %s", path.c_str(), what,
+                     sqliteError().c_str());
+        }
+    }
+};
+
+KeyValueStore::KeyValueStore() : _impl(std::make_unique<Impl>()) {}
+KeyValueStore::~KeyValueStore() = default;
+
+KeyValueStore* KeyValueStore::getInstance() {
+    static KeyValueStore instance;
+    return &instance;
+}
+
+KeyValueStore::OpenResult KeyValueStore::open(const std::string& path) {
+    Impl& impl = *getInstance()->_impl;
+    std::lock_guard lock(impl.mutex);
+    return impl.openPath(path);
+}
+
+void KeyValueStore::close() {
+    Impl& impl = *getInstance()->_impl;
+    std::lock_guard lock(impl.mutex);
+    impl.closeAll();
+}
+
+std::string KeyValueStore::defaultPath() {
+    // XDG base directories: a relative XDG_DATA_HOME is invalid and ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && home[0] ? home : ".") / ".local" / "share";
+    }
+    return (base / "chronotap" / "store.sqlite").string();
+}
+
+bool KeyValueStore::getBoolForKey(std::string_view key, bool defaultValue) {
+    std::lock_guard lock(_impl->mutex);
+    const auto entry = _impl->get(key);
+    return entry ? asBool(entry->value).value_or(defaultValue) : defaultValue;
+}
+
+int KeyValueStore::getIntegerForKey(std::string_view key, int defaultValue) {
+    std::lock_guard lock(_impl->mutex);
+    const auto entry = _impl->get(key);
+    return entry ? asInt(entry->value).value_or(defaultValue) : defaultValue;
+}
+
+float KeyValueStore::getFloatForKey(std::string_view key, float defaultValue) {
+    std::lock_guard lock(_impl->mutex);
+    const auto entry = _impl->get(key);
+    return entry ? asFloat(entry->value).value_or(defaultValue) : defaultValue;
+}
+
+std::string KeyValueStore::getStringForKey(std::string_view key, const std::string& defaultValue) {
+    std::lock_guard lock(_impl->mutex);
+    const auto entry = _impl->get(key);
+    return entry ? asText(entry->value).value_or(defaultValue) : defaultValue;
+}
+
+void KeyValueStore::setBoolForKey(std::string_view key, bool value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->set(key, Type::Bool, Value(value));
+}
+
+void KeyValueStore::setIntegerForKey(std::string_view key, int value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->set(key, Type::Integer, Value(value));
+}
+
+void KeyValueStore::setFloatForKey(std::string_view key, float value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->set(key, Type::Float, Value(value));
+}
+
+void KeyValueStore::setStringForKey(std::string_view key, std::string_view value) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->set(key, Type::String, Value(value));
+}
+
+bool KeyValueStore::setValueForKey(std::string_view key, Type type, const Value& value) {
+    const auto converted = convertForType(type, value);
+    std::lock_guard lock(_impl->mutex);
+    if (!converted) {
+        logLevel(LogLevel::Error, "key-value store %s: '%s' is not a %s value for key '%.*s'",
+                 _impl->path.c_str(), value.asString().c_str(), toString(type),
+                 static_cast<int>(key.size()), key.data());
+        return false;
+    }
+    return _impl->set(key, type, *converted);
+}
+
+bool KeyValueStore::hasKey(std::string_view key) {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->get(key).has_value();
+}
+
+void KeyValueStore::deleteKey(std::string_view key) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->run(Remove, key, "delete a key");
+}
+
+void KeyValueStore::reset() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->run(RemoveAll, {}, "remove every key");
+}
+
+std::vector<KeyValueStore::Entry> KeyValueStore::entries() {
+    std::lock_guard lock(_impl->mutex);
+    std::vector<Entry> result;
+    sqlite3_stmt* s = _impl->statement(SelectAll);
+    if (!s) {
+        return result;
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const int size = sqlite3_column_bytes(s, 0);
+        if (auto entry =
+                _impl->rowEntry(s, std::string(key ? key : "", static_cast<size_t>(size)), 1)) {
+            result.push_back(std::move(*entry));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        logLevel(LogLevel::Error, "key-value store %s: cannot list the keys: %s",
+                 _impl->path.c_str(), _impl->sqliteError().c_str());
+    }
+    sqlite3_reset(s);
+    return result;
+}
+
+std::optional<KeyValueStore::Entry> KeyValueStore::getEntry(std::string_view key) {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->get(key);
+}
+
+const std::string& KeyValueStore::getPath() const {
+    return _impl->path;
+}
+
+const char* toString(KeyValueStore::Type type) {
+    switch (type) {
+        case KeyValueStore::Type::Bool:
+            return "bool";
+        case KeyValueStore::Type::Integer:
+            return "int";
+        case KeyValueStore::Type::Float:
+            return "float";
+        case KeyValueStore::Type::String:
+            return "string";
+    }
+    return "?";
+}
+
+std::optional<KeyValueStore::Type> parseStoreType(std::string_view name) {
+    for (const auto type : {KeyValueStore::Type::Bool, KeyValueStore::Type::Integer,
+                            KeyValueStore::Type::Float, KeyValueStore::Type::String}) {
+        if (name == toString(type)) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace ct
