@@ -42,10 +42,15 @@ def sox(*args):
     return run([tool("sox"), "-R", *args])
 
 
-def synth(out, chains, channels=1):
+KINDS = ("sine", "square", "triangle", "sawtooth", "trapezium", "exp", "pluck", "whitenoise",
+         "pinknoise", "brownnoise", "tpdfnoise", "noise")
+
+
+def synth(out, chains):
     """Renders effect chains (lists of sox effect arguments, played one after the other)
-    from silence into the mono WAV `out`. With channels > 1 each chain may start with a
-    synth of several tones (one per channel), which `remix -` should fold to mono."""
+    from silence into the mono WAV `out`. A chain whose synth has several tones makes one
+    channel per tone and folds them with `remix -` (as `tone` does)."""
+    channels = max(1, max(sum(1 for a in chain if a in KINDS) for chain in chains))
     args = ["-r", SYNTH_RATE, "-c", channels, "-n", "-r", RATE, "-c", 1, str(out)]
     for index, chain in enumerate(chains):
         if index:
