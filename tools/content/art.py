@@ -166,6 +166,16 @@ class Svg:
                       stroke=OUTLINE, stroke_width=max(1.5, size / 12), paint_order="stroke")
         return self
 
+    def embed(self, other, x, y, w, h, view=None):
+        """Draws `other` into the box (x, y, w, h), showing its region `view` (x, y, w, h;
+        default all of it) scaled to cover the box and cut at its edges."""
+        vx, vy, vw, vh = view or (0, 0, other.width, other.height)
+        self.raw(f'<svg x="{_num(x)}" y="{_num(y)}" width="{_num(w)}" height="{_num(h)}" '
+                 f'viewBox="{_num(vx)} {_num(vy)} {_num(vw)} {_num(vh)}" '
+                 f'preserveAspectRatio="xMidYMid slice">')
+        self._parts.extend(other._parts)
+        return self.raw("</svg>")
+
     def to_string(self):
         body = "\n".join(self._parts)
         return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.width}" '

@@ -32,7 +32,14 @@ class Level:
 
     @property
     def page_image(self):
+        # The present's page always shows her home (stage0_<economy + 1>_image.png).
+        if self.name == PRESENT:
+            return "stage0_1_image.png"
         return f"level/stage_{self.name}_image.png"
+
+    @property
+    def subtitle(self):
+        return self.title.replace(self.name, "").strip()
 
     @property
     def page_title(self):
