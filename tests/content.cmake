@@ -10,3 +10,11 @@ if(Python3_Interpreter_FOUND)
 else()
   message(WARNING "python3 not found: the content check does not run")
 endif()
+
+# The same files through the engine's own property-list reader.
+add_executable(content_tests ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_reads.cpp)
+target_include_directories(content_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(content_tests PRIVATE chronotap::engine chronotap::backend_headless
+  GTest::gtest GTest::gtest_main chronotap_warnings)
+gtest_discover_tests(content_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res")
