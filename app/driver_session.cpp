@@ -108,6 +108,11 @@ Json toJson(const ct::Value& value) {
     }
 }
 
+// Frame times add up in binary: 120 frames of 1/60 s make 2.0000000000000013 s.
+double seconds(double value) {
+    return std::round(value * 1e6) / 1e6;
+}
+
 Json sizeJson(const ct::Size& size) {
     return Json::array({shortestDouble(size.width), shortestDouble(size.height)});
 }
@@ -330,7 +335,7 @@ Answer timeAnswer(uint64_t frames) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
     Answer answer = okAnswer();
     answer["frames"] = frames;
-    answer["time"] = manager->getTotalTime();
+    answer["time"] = seconds(manager->getTotalTime());
     if (manager->isEndRequested()) {
         answer["ended"] = true;
     }
@@ -615,8 +620,8 @@ std::string DriverSession::info(const Request&) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
     Answer answer = okAnswer();
     answer["frames"] = manager->getTotalFrames();
-    answer["time"] = manager->getTotalTime();
-    answer["clock"] = ct::Clock::now();
+    answer["time"] = seconds(manager->getTotalTime());
+    answer["clock"] = seconds(ct::Clock::now());
     answer["frame_size"] = sizeJson(manager->getFrameSize());
     answer["design_size"] = sizeJson(manager->getDesignResolutionSize());
     answer["visible_size"] = sizeJson(manager->getVisibleSize());

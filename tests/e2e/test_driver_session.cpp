@@ -150,11 +150,11 @@ TEST_F(DriverSessionTest, AdvanceRunsWholeFramesAndTheClockMovesOnlyWithThem) {
     EXPECT_EQ(ok({{"cmd", "advance"}, {"seconds", 0.025}})["frames"], 2);
     const Json none = ok({{"cmd", "advance"}, {"seconds", 0}});
     EXPECT_EQ(none["frames"], 0);
-    EXPECT_NEAR(none["time"].get<double>(), 63.0 / 60, 1e-9);
+    EXPECT_EQ(none["time"], 1.05) << "63 frames, to the microsecond";
 
     const Json info = ok({{"cmd", "info"}});
     EXPECT_EQ(info["frames"], 63);
-    EXPECT_NEAR(info["clock"].get<double>(), 1000 + 63.0 / 60, 1e-9);
+    EXPECT_EQ(info["clock"], 1001.05);
     EXPECT_EQ(ok({{"cmd", "info"}})["clock"], info["clock"])
         << "time stands still between commands";
 }
