@@ -7,6 +7,11 @@ if(Python3_Interpreter_FOUND)
       --res ${PROJECT_SOURCE_DIR}/res)
   add_test(NAME content_check_catches_faults
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
+  # The committed res/ is what the generators make (skipped without the content tools).
+  add_test(NAME content_reproducible
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-content --verify
+      --res ${PROJECT_SOURCE_DIR}/res)
+  set_tests_properties(content_reproducible PROPERTIES SKIP_RETURN_CODE 77)
 else()
   message(WARNING "python3 not found: the content check does not run")
 endif()
