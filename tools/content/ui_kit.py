@@ -130,6 +130,13 @@ def red_button():  # "Button_Red": the time machine's button
     return svg
 
 
+def button_socket():  # "Sprite_Button": the plate the red button sits in
+    svg = Svg(150, 150)
+    svg.circle(75, 75, 70, shade("#b8c2cc", -0.35), width=4)
+    svg.circle(75, 75, 62, GLASS, width=3)
+    return svg
+
+
 def radar():  # "Sprite_Radar"
     svg = Svg(100, 100)
     svg.circle(50, 50, 46, GLASS, width=4)
@@ -248,6 +255,7 @@ def generate(ctx):
         "ui/digit_panel.png": digit_panel(),
         "ui/console_digits.png": digits(),
         "ui/button_red.png": red_button(),
+        "ui/button_socket.png": button_socket(),
         "ui/radar.png": radar(),
         "ui/radar_sweep.png": radar_sweep(),
         "ui/intro_panel.png": intro_panel(),
