@@ -16,8 +16,12 @@ else()
   message(WARNING "python3 not found: the content check does not run")
 endif()
 
-# The same files through the engine's own property-list reader.
-add_executable(content_tests ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_reads.cpp)
+# The same files through the engine's own readers (layouts once the engine has its loader).
+set(content_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_reads.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/engine/layout/layout_loader.cpp)
+  list(APPEND content_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_layouts.cpp)
+endif()
+add_executable(content_tests ${content_test_sources})
 target_include_directories(content_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(content_tests PRIVATE chronotap::engine chronotap::backend_headless
   GTest::gtest GTest::gtest_main chronotap_warnings)
