@@ -134,7 +134,7 @@ def render_music(ctx, name):
     bass, arp, lead = [], [], []
     for bar, chord in enumerate(bars):
         triad = CHORDS[chord]
-        # Bass: root on beats 1 and 3, fifth on the second half of the last round's bars.
+        # Bass: the root on beat 1, on beat 3 the root again (even bars) or the fifth.
         for step in range(2):
             note = triad[0] if step == 0 or bar % 2 == 0 else triad[2]
             bass.append(tone(beat * 2, _note(note, 2), track["bass"], fade=0.03, gain=-8))
