@@ -45,6 +45,18 @@ def write(name, data):
     return lambda res: (res / name).write_bytes(data)
 
 
+def stereo(name):
+    def mutate(res):
+        data = bytearray((res / name).read_bytes())
+        data[3] &= 0x3F  # channel mode bits of the first frame: stereo
+        (res / name).write_bytes(bytes(data))
+    return mutate
+
+
+def longer(name, times):
+    return lambda res: (res / name).write_bytes((res / name).read_bytes() * times)
+
+
 def first_line(speech):
     return next(iter(speech.values()))
 
@@ -76,6 +88,15 @@ FAULTS = (
     ("a sound is not mp3",
      write("se_ng.mp3", b"RIFF\x00\x00\x00\x00WAVEfmt "),
      "res/se_ng.mp3: is not an mp3 file"),
+    ("a sound is stereo",
+     stereo("se_album.mp3"),
+     "res/se_album.mp3: is not mono"),
+    ("an effect is long",
+     longer("se_clear.mp3", 4),
+     "res/se_clear.mp3: lasts 4."),
+    ("a voice outlasts its line",
+     edit_plist("girl/speech_0.plist", lambda v: first_line(v)["2"].update(interval=500)),
+     "its line is shown 0.5 s"),  # res/voice/p0_l0_s2.mp3
     ("a property list holds a bad value",
      write("GameOver.plist", b'<?xml version="1.0"?><plist version="1.0"><dict><key>1</key>'
                              b"<integer>abc</integer></dict></plist>"),
