@@ -7,6 +7,8 @@ if(Python3_Interpreter_FOUND)
       --res ${PROJECT_SOURCE_DIR}/res)
   add_test(NAME content_check_catches_faults
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
+  add_test(NAME content_library
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_library.py)
   # The committed res/ is what the generators make (skipped without the content tools).
   add_test(NAME content_reproducible
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-content --verify
