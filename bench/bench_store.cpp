@@ -1,6 +1,9 @@
 // The key-value store's set and get against SQLite used directly with the same settings (WAL,
 // synchronous=FULL, exclusive locking, the same table, a prepared statement), in the same run
 // and on the same disk. Every set writes a new value: an unchanged one would cost nothing.
+// Sets wait for the disk, whose speed drifts with whatever else writes to it; for a fair
+// comparison interleave the runs:
+//   bench_store --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
