@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppDelegate.h"
 #include "engine/backend/sdl/sdl_app.h"
 #include "engine/base.h"
 #include "engine/platform.h"
@@ -140,6 +141,8 @@ int runGame(int argc, char** argv) {
     }
 
     auto* manager = ct::SceneManager::getInstance();
+    AppDelegate delegate;
+    delegate.initContextAttributes();  // asked before the window exists
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
@@ -159,7 +162,8 @@ int runGame(int argc, char** argv) {
     std::printf("chronotap: %s, frame %gx%g, design %gx%g points\n",
                 options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
                 visible.height);
-    manager->runWithScene(ct::Scene::create());
+    app.setDelegate(&delegate);
+    delegate.applicationDidFinishLaunching();
 
     uint64_t frames = 0;
     if (options.headless) {
