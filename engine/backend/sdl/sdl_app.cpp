@@ -229,7 +229,8 @@ struct SdlApp::Impl {
         }
     }
 
-    void draw(bool step) {
+    // Steps a frame with drawing, or draws `root` (the running scene when null) as it is.
+    void draw(bool step, Node* root = nullptr) {
         SceneManager* manager = SceneManager::getInstance();
         syncFrameSize();
         const Size output = outputSize();
@@ -240,12 +241,32 @@ struct SdlApp::Impl {
             manager->setRenderer(renderer.get());
             manager->stepFrame();
             manager->setRenderer(previous);
+        } else if (root != nullptr) {
+            const Node* parent = root->getParent();
+            root->visit(*renderer, parent != nullptr ? parent->getNodeToWorldTransform()
+                                                     : AffineTransform::identity());
         } else if (Scene* scene = manager->getRunningScene()) {
             scene->visit(*renderer, AffineTransform::identity());
         }
         renderer->endFrame();
     }
+
+    [[nodiscard]] Image readBack() const;
 };
+
+Image SdlApp::Impl::readBack() const {
+    Image image;
+    const Size output = outputSize();
+    image.width = static_cast<int>(output.width);
+    image.height = static_cast<int>(output.height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             image.width * 4) != 0) {
+        logLevel(LogLevel::Warning, "the frame could not be read back (%s)", SDL_GetError());
+        return {};
+    }
+    return image;
+}
 
 SdlApp::SdlApp() : _impl(std::make_unique<Impl>()) {}
 
@@ -425,25 +446,27 @@ void SdlApp::drawScene() {
 }
 
 Image SdlApp::captureFrame() {
-    Image image;
     if (!isInitialized()) {
-        return image;
-    }
-    drawScene();
-    const Size output = _impl->outputSize();
-    image.width = static_cast<int>(output.width);
-    image.height = static_cast<int>(output.height);
-    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    if (SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
-                             image.width * 4) != 0) {
-        logLevel(LogLevel::Warning, "the frame could not be read back (%s)", SDL_GetError());
         return {};
     }
-    return image;
+    drawScene();
+    return _impl->readBack();
+}
+
+Image SdlApp::captureFrame(Node& root) {
+    if (!isInitialized()) {
+        return {};
+    }
+    _impl->draw(false, &root);
+    return _impl->readBack();
 }
 
 bool SdlApp::saveScreenshot(const std::string& path) {
     return writePng(captureFrame(), path);
+}
+
+bool SdlApp::saveScreenshot(Node& root, const std::string& path) {
+    return writePng(captureFrame(root), path);
 }
 
 uint64_t SdlApp::advance(double seconds) {
