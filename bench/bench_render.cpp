@@ -55,6 +55,7 @@ struct Setup {
 
     explicit Setup(int count) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         window = SDL_CreateWindow("bench", 0, 0, 720, 1280, SDL_WINDOW_HIDDEN);
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
