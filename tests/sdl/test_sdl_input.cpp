@@ -117,6 +117,23 @@ TEST_P(SdlInputTest, FingersAreTouchesOfTheirOwn) {
     EXPECT_EQ(seen[2].id, seen[0].id);
 }
 
+TEST_P(SdlInputTest, LosingFocusCancelsTouchesWhereTheyWere) {
+    const FrameCase& c = GetParam();
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, c.pixel));
+    push(finger(SDL_FINGERDOWN, 5, {0, 0}));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    push(mouseButton(SDL_MOUSEBUTTONUP, c.pixel));  // released elsewhere: already cancelled
+    deliver();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(seen[3].phase, TouchPhase::Cancelled);
+    expectNear(seen[2].location, c.design);
+}
+
 TEST_P(SdlInputTest, ClosingTheWindowEndsTheGame) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -411,6 +411,29 @@ TEST_F(SdlRenderTest, PolygonsFillConcaveShapesAndBorders) {
     EXPECT_TRUE(matchesGolden(frame, "polygons"));
 }
 
+TEST_F(SdlRenderTest, FadeTransitionIsDrawnThroughItsColour) {
+    background();
+    auto* next = Scene::create();
+    next->addChild(RectNode::create({160, 160}, {0, 0, 255}));
+    auto* fade = TransitionFade::create(1.0, next, Color3B::WHITE);
+    manager->replaceScene(fade);
+    for (int i = 0; i < 15; ++i) {
+        manager->stepFrame();
+    }
+    // A quarter through: the outgoing scene under the colour.
+    const int a = fade->getOverlayOpacity();
+    ASSERT_GT(a, 0);
+    const auto over = [&](int below) { return uint8_t((255 * a + below * (255 - a)) / 255); };
+    EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {over(70), over(70), over(80), 255}, 3));
+    for (int i = 0; i < 30; ++i) {
+        manager->stepFrame();
+    }
+    // Three quarters: the incoming scene comes out of it.
+    const int b = fade->getOverlayOpacity();
+    const auto over2 = [&](int below) { return uint8_t((255 * b + below * (255 - b)) / 255); };
+    EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {over2(0), over2(0), over2(255), 255}, 3));
+}
+
 TEST_F(SdlRenderTest, PicturesAreCachedByFullPathAndMissingOnesLoggedOnce) {
     LogCapture log;
     Texture* first = arrow();

@@ -82,7 +82,12 @@ struct SdlApp::Impl {
     bool inBackground = false;
 
     bool mouseDown = false;
-    std::map<SDL_FingerID, int> fingers;
+    Vec2 mousePixel;
+    struct Finger {
+        int id = 0;
+        Vec2 pixel;
+    };
+    std::map<SDL_FingerID, Finger> fingers;
     int nextFingerId = 1;
 
     // The output in pixels; the scene manager's frame follows it (a resized window, or a view
@@ -129,12 +134,13 @@ struct SdlApp::Impl {
     void cancelAll() {
         if (mouseDown) {
             mouseDown = false;
-            SceneManager::getInstance()->queueTouch(TouchPhase::Cancelled, kMouseTouchId, {});
+            queue(TouchPhase::Cancelled, kMouseTouchId, mousePixel);
         }
-        for (const auto& [finger, id] : fingers) {
-            SceneManager::getInstance()->queueTouch(TouchPhase::Cancelled, id, {});
+        for (const auto& [sdlId, finger] : fingers) {
+            queue(TouchPhase::Cancelled, finger.id, finger.pixel);
         }
         fingers.clear();
+        nextFingerId = 1;
     }
 
     void handle(const SDL_Event& event) {
@@ -174,25 +180,25 @@ struct SdlApp::Impl {
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID && !mouseDown) {
                     mouseDown = true;
-                    queue(TouchPhase::Began, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.button.x),
-                                        static_cast<float>(event.button.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Began, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
-                    queue(TouchPhase::Moved, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.motion.x),
-                                        static_cast<float>(event.motion.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.motion.x),
+                                               static_cast<float>(event.motion.y));
+                    queue(TouchPhase::Moved, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
                     mouseDown = false;
-                    queue(TouchPhase::Ended, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.button.x),
-                                        static_cast<float>(event.button.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Ended, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -207,11 +213,13 @@ struct SdlApp::Impl {
                 auto it = fingers.find(event.tfinger.fingerId);
                 if (event.type == SDL_FINGERDOWN) {
                     if (it == fingers.end()) {
-                        it = fingers.emplace(event.tfinger.fingerId, nextFingerId++).first;
-                        queue(TouchPhase::Began, it->second, pixel);
+                        it = fingers.emplace(event.tfinger.fingerId, Finger{nextFingerId++, pixel})
+                                 .first;
+                        queue(TouchPhase::Began, it->second.id, pixel);
                     }
                 } else if (it != fingers.end()) {
-                    const int id = it->second;
+                    const int id = it->second.id;
+                    it->second.pixel = pixel;
                     if (event.type == SDL_FINGERUP) {
                         fingers.erase(it);
                         queue(TouchPhase::Ended, id, pixel);

@@ -255,7 +255,9 @@ struct SdlRenderer::Impl {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
     _impl->sdl = renderer;
-    if (TTF_Init() != 0) {
+    // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
+    // engine, and quitting here would pull FreeType from under them.
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         logLevel(LogLevel::Warning, "text not drawn: SDL_ttf failed to start (%s)", TTF_GetError());
     }
 }
@@ -270,9 +272,6 @@ SdlRenderer::~SdlRenderer() {
         }
     }
     _impl->fonts.clear();
-    if (TTF_WasInit() > 0) {
-        TTF_Quit();
-    }
 }
 
 const SdlRenderer::Stats& SdlRenderer::getStats() const {
@@ -412,6 +411,11 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
     // sharp on any window and not redrawn while a label scales.
     const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * _impl->scale)));
     const float pointsPerPixel = fontSize / static_cast<float>(pixels);
+    TTF_Font* font = _impl->font(fontPath, pixels);
+    if (font == nullptr) {
+        return;
+    }
+    const float lineSkip = static_cast<float>(TTF_FontLineSkip(font)) * pointsPerPixel;
     for (const TextLine& line : lines) {
         if (line.text.empty()) {
             continue;
@@ -420,9 +424,11 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
         if (texture == nullptr) {
             continue;
         }
-        const Rect box(line.origin.x, line.origin.y,
-                       static_cast<float>(texture->width) * pointsPerPixel,
-                       static_cast<float>(texture->height) * pointsPerPixel);
+        // Lines are laid out a line skip apart; the glyph picture is the font's height, ascent
+        // at its top, so it hangs from the top of its line's box.
+        const float height = static_cast<float>(texture->height) * pointsPerPixel;
+        const Rect box(line.origin.x, line.origin.y + lineSkip - height,
+                       static_cast<float>(texture->width) * pointsPerPixel, height);
         _impl->drawQuad(nodeToWorld, box, texture, Rect(0, 0, 1, 1), color);
     }
 }
