@@ -32,11 +32,11 @@ inline std::filesystem::path scratchDirectory() {
 class SdlTest : public ::testing::Test {
   protected:
     // A design of `design` points shown in a frame of `frame` pixels (fixed width).
-    void start(Size frame, Size design) {
+    void start(Size frame, Size design, bool headless = true) {
         manager = SceneManager::getInstance();
         manager->setAnimationInterval(1.0 / 60.0);
         sdl::SdlApp::Options options;
-        options.headless = true;
+        options.headless = headless;
         options.frameSize = frame;
         std::string error;
         ASSERT_TRUE(app.init(options, &error)) << error;

@@ -155,9 +155,10 @@ bool near(Color4B a, Color4B b, int tolerance = 12) {
 class SdlRenderTest : public SdlTest {
   protected:
     void SetUp() override {
-        start({160, 160}, {160, 160});
+        start({160, 160}, {160, 160}, headless);
         dir = scratchDirectory();
     }
+    bool headless = true;
 
     // An arrow 40 x 24 pointing right, with a blue mark in its top left corner.
     Texture* arrow() {
@@ -518,6 +519,36 @@ TEST_F(SdlRenderTest, UnbalancedClipsAndGridsAreLoggedNotFatal) {
     EXPECT_TRUE(log.contains("never ended"));
     background();
     EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {70, 70, 80, 255}));
+}
+
+// Needs a display (skipped without one): the window's GPU renderer draws what the software
+// renderer draws, up to its own rounding.
+class SdlWindowTest : public SdlRenderTest {
+  protected:
+    void SetUp() override {
+        if (!sdl::SdlApp::hasDisplay()) {
+            GTEST_SKIP() << "no display";
+        }
+        headless = false;
+        SdlRenderTest::SetUp();
+    }
+};
+
+TEST_F(SdlWindowTest, WindowDrawsWhatTheSoftwareRendererDraws) {
+    background();
+    auto* clip = ClipNode::create(circle({60, 80}, 40), false);
+    scene->addChild(clip);
+    auto* picture = PictureNode::create(checkerboard(), {100, 100});
+    picture->setPosition(60, 80);
+    clip->addChild(picture);
+    auto* hole = ClipNode::create(circle({130, 80}, 15), true);
+    scene->addChild(hole);
+    hole->addChild(
+        PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow, 0, kClear));
+    const Image frame = app.captureFrame();
+    ASSERT_EQ(frame.width, 160);
+    // Edges are sampled and rounded differently: a looser tolerance than for the software one.
+    EXPECT_TRUE(matchesGolden(frame, "circular_clip", 64, 0.05));
 }
 
 }  // namespace
