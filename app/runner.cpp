@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "AppDelegate.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -141,29 +144,41 @@ int runGame(int argc, char** argv) {
     }
 
     auto* manager = ct::SceneManager::getInstance();
+    // Headless runs go faster than real time: no sound (the null backend) rather than a rush.
+    if (!options.headless) {
+        ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
+    }
     AppDelegate delegate;
-    delegate.initContextAttributes();  // asked before the window exists
+    delegate.initContextAttributes();
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
+    appOptions.title = AppDelegate::kWindowTitle;
     appOptions.frameSize = {static_cast<float>(options.frameWidth),
                             static_cast<float>(options.frameHeight)};
     std::string error;
     if (!app.init(appOptions, &error)) {
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
         ct::SceneManager::destroyInstance();
+        ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
         return 1;
     }
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    app.setDelegate(&delegate);
+    // The launch finds the view in place and sets the design resolution and the first scene.
+    if (!delegate.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "chronotap: the game could not start\n");
+        ct::SceneManager::destroyInstance();
+        app.shutdown();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        return 1;
+    }
     const ct::Size frame = app.getFrameSize();
     const ct::Size visible = manager->getVisibleSize();
     std::printf("chronotap: %s, frame %gx%g, design %gx%g points\n",
                 options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
                 visible.height);
-    app.setDelegate(&delegate);
-    delegate.applicationDidFinishLaunching();
 
     uint64_t frames = 0;
     if (options.headless) {
@@ -188,6 +203,7 @@ int runGame(int argc, char** argv) {
     }
     ct::SceneManager::destroyInstance();
     app.shutdown();
+    ct::AudioEngine::destroyInstance();
     ct::KeyValueStore::close();
     return status;
 }
