@@ -12,6 +12,7 @@
 #include "Message_CXX.h"
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
+#include "ZuPlayerInfo.h"
 #include "engine/backend/jni/jni_strings.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/scene_manager.h"
@@ -23,7 +24,6 @@ namespace {
 struct TestState {
     std::string results;
     std::string alerts;
-    int pills = 0;
 };
 
 TestState& state() {
@@ -73,7 +73,6 @@ JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_startEngine(JNIEnv*, jclass
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(interval);
     manager->runWithScene(ct::Scene::create());
-    setPillStore({[] { return state().pills; }, [](int n) { state().pills = n; }});
     ct::setNativeAlertPresenter([](const ct::NativeAlert& alert) {
         state().alerts += alert.title + ":" + alert.message + ";";
     });
@@ -145,11 +144,11 @@ JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_callbackResults(JNIEnv* 
 }
 
 JNIEXPORT jint JNICALL Java_app_chronotap_BridgeTest_pills(JNIEnv*, jclass) {
-    return state().pills;
+    return ZuPlayerInfo::getInstance()->getPills();
 }
 
 JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_setPills(JNIEnv*, jclass, jint pills) {
-    state().pills = pills;
+    ZuPlayerInfo::getInstance()->setPills(pills);
 }
 
 JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_alerts(JNIEnv* env, jclass) {
