@@ -198,6 +198,27 @@ TEST_F(DesktopJavaSideTest, OverlaysFollowTheRunningScene) {
     EXPECT_EQ(results, 1);
 }
 
+TEST_F(DesktopJavaSideTest, NativeAlertsShowAsOverlaysWhileAsked) {
+    int confirmed = 0;
+    Message_CXX::showMessageBox("box", "", "Confirm", [&](int) { ++confirmed; });
+    java.setPresentsNativeAlerts(true);
+    ct::showNativeAlert("Success", "Use Clock");
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::MessageBox, Kind::NativeAlert}));
+    EXPECT_EQ(java.getOverlays()[1].title, "Use Clock");
+    EXPECT_EQ(java.getOverlays()[1].message, "Success");
+    press("OK");
+    advance(0.1);
+    EXPECT_EQ(kinds(), std::vector<Kind>{Kind::MessageBox});
+    EXPECT_EQ(confirmed, 0) << "an alert confirms nothing";
+    press("Confirm");
+
+    java.setPresentsNativeAlerts(false);
+    ct::NativeAlertRecorder alerts;
+    ct::showNativeAlert("m", "t");
+    EXPECT_TRUE(java.getOverlays().empty());
+    EXPECT_EQ(alerts.getAlerts().size(), 1u);
+}
+
 TEST_F(DesktopJavaSideTest, MeasurementsAreOne) {
     EXPECT_EQ(JniTestC::getScale(), 1.0f);
     EXPECT_EQ(JniTestC::getDisplayMetrics(), 1.0f);

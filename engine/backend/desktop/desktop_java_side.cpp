@@ -41,7 +41,7 @@ Size visibleSize() {
 // An estimate of a text's advance in DejaVu Sans: Latin glyphs are about half an em wide, wide
 // scripts (CJK, emoji) a full em.
 float codePointWidth(char32_t c, float fontSize) {
-    return (c < 0x1100 ? 0.58f : 1.0f) * fontSize;
+    return (c < 0x1100 ? 0.55f : 1.0f) * fontSize;
 }
 
 // Splits UTF-8 text into code points with their byte ranges.
@@ -233,6 +233,15 @@ class DesktopJavaSide::Overlay : public Node {
         renderer.drawText(nodeToWorld,
                           centredLines(wrap(message, kMessageSize, textWidth), kMessageSize, box),
                           fontPath, kMessageSize, text);
+        if (kind == OverlayKind::VideoAd) {
+            const Rect track(panel.getMinX() + kPadding, panel.getMidY(), textWidth, 12);
+            const float played =
+                std::clamp(1 - videoLeft / DesktopJavaSide::kVideoSeconds, 0.0f, 1.0f);
+            renderer.drawSolidRect(nodeToWorld, track, kNegativeButton);
+            renderer.drawSolidRect(
+                nodeToWorld, Rect(track.origin, Size(track.size.width * played, track.size.height)),
+                kButton);
+        }
         for (size_t i = 0; i < buttons.size(); ++i) {
             const Button& button = buttons[i];
             const bool negative = buttons.size() == 2 && i == 0;
@@ -271,9 +280,24 @@ DesktopJavaSide::DesktopJavaSide(std::string bridgeClass, std::string fontFile)
 }
 
 DesktopJavaSide::~DesktopJavaSide() {
+    setPresentsNativeAlerts(false);
     _overlays.clear();
     _bannerShown = false;
     detach();
+}
+
+void DesktopJavaSide::setPresentsNativeAlerts(bool presents) {
+    if (presents == _presentsAlerts) {
+        return;
+    }
+    _presentsAlerts = presents;
+    if (presents) {
+        _previousPresenter = setNativeAlertPresenter([this](const NativeAlert& alert) {
+            open(OverlayKind::NativeAlert, alert.title, alert.message, {"OK"}, {nullptr});
+        });
+    } else {
+        setNativeAlertPresenter(std::move(_previousPresenter));
+    }
 }
 
 StaticMethodBackend* DesktopJavaSide::install() {

@@ -8,6 +8,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/platform/native_alert.h"
 #include "engine/platform/static_method_lookup.h"
 
 namespace ct {
@@ -27,6 +28,7 @@ class TouchListener;
 // Overlays are drawn above the running scene (they follow it across scene changes), newest on
 // top, and take every touch while one is open, before any game listener; the banner takes the
 // touches that fall on it. Natives are called on the engine's thread, from the frame loop.
+// Texts are laid out with estimated glyph widths (no font metrics here).
 class DesktopJavaSide : public StaticMethodBackend {
   public:
     static constexpr float kVideoSeconds = 3.0f;
@@ -43,7 +45,11 @@ class DesktopJavaSide : public StaticMethodBackend {
     // Makes this the Java side the module talks to; answers the previous one.
     StaticMethodBackend* install();
 
-    enum class OverlayKind { MessageBox, Interstitial, VideoAd, SharePanel };
+    // The engine's native alerts as overlays too (a box with an "OK" button that only closes
+    // it), until this Java side goes; false puts back the presenter there was before.
+    void setPresentsNativeAlerts(bool presents);
+
+    enum class OverlayKind { MessageBox, Interstitial, VideoAd, SharePanel, NativeAlert };
     struct OverlayInfo {
         OverlayKind kind;
         std::string title;
@@ -100,6 +106,8 @@ class DesktopJavaSide : public StaticMethodBackend {
     RefPtr<TouchListener> _listener;
     std::vector<RefPtr<Overlay>> _overlays;
     bool _bannerShown = false;
+    bool _presentsAlerts = false;
+    NativeAlertPresenter _previousPresenter;
     // The button pressed by a touch still down: its overlay and index.
     Overlay* _pressedOverlay = nullptr;
     int _pressedButton = -1;
