@@ -40,14 +40,17 @@ add_custom_target(chronotap_bridge_java ALL
   DEPENDS ${bridge_out}/classes.stamp ${bridge_out}/android.stamp)
 
 find_program(CHRONOTAP_JAVA java REQUIRED)
+add_test(NAME bridge_jvm COMMAND ${CHRONOTAP_JAVA} -Xcheck:jni -Djava.awt.headless=true
+  -Djava.library.path=${bridge_out}/lib -cp ${bridge_out}/classes app.chronotap.BridgeTest)
+set_tests_properties(bridge_jvm PROPERTIES
+  FAIL_REGULAR_EXPRESSION "WARNING|FATAL ERROR|Exception in thread")
 if(CHRONOTAP_SANITIZE)
-  # An instrumented library cannot be loaded into an uninstrumented JVM.
-  message(STATUS "bridge_jvm: not run with sanitizers")
-else()
-  add_test(NAME bridge_jvm COMMAND ${CHRONOTAP_JAVA} -Xcheck:jni -Djava.awt.headless=true
-    -Djava.library.path=${bridge_out}/lib -cp ${bridge_out}/classes app.chronotap.BridgeTest)
-  set_tests_properties(bridge_jvm PROPERTIES
-    FAIL_REGULAR_EXPRESSION "WARNING|FATAL ERROR|Exception in thread")
+  # The JVM is not instrumented: the runtime is preloaded, and the JVM keeps its own SIGSEGV
+  # handling (it uses faults for null checks). Its allocations are not ours to check for leaks.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set_tests_properties(bridge_jvm PROPERTIES ENVIRONMENT
+    "LD_PRELOAD=${asan_runtime};ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
 endif()
 add_test(NAME bridge_android_java COMMAND ${CHRONOTAP_JAVA}
   -cp ${bridge_out}/android:${bridge_out}/check
