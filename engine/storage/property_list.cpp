@@ -235,8 +235,8 @@ class Reader {
             return readDict(root, result, 1);
         }
         if (std::strcmp(root.name(), "plist") != 0) {
-            return fail(root, "the root element is <" + std::string(root.name()) +
-                                  ">, expected <plist>");
+            return fail(root,
+                        "the root element is <" + std::string(root.name()) + ">, expected <plist>");
         }
         pugi::xml_node top;
         for (const pugi::xml_node& child : root.children()) {
@@ -254,8 +254,8 @@ class Reader {
             return fail(root, "<plist> holds no value");
         }
         if (std::strcmp(top.name(), "dict") != 0) {
-            return fail(top, "the top-level value is <" + std::string(top.name()) +
-                                 ">, expected <dict>");
+            return fail(
+                top, "the top-level value is <" + std::string(top.name()) + ">, expected <dict>");
         }
         return readDict(top, result, 1);
     }
@@ -276,8 +276,8 @@ class Reader {
             if (isText(child)) {
                 text.append(child.value());
             } else if (child.type() == pugi::node_element) {
-                return fail(child, "<" + std::string(child.name()) + "> inside <" +
-                                       node.name() + ">");
+                return fail(child,
+                            "<" + std::string(child.name()) + "> inside <" + node.name() + ">");
             }
         }
         return true;
@@ -329,8 +329,10 @@ class Reader {
                 return false;
             }
             if (map.count(key) != 0) {
-                logLevel(LogLevel::Warning, "%s:%d: property list: duplicate key %s; the later "
-                         "value is used", _name.c_str(), lineAt(_source, keyNode.offset_debug()),
+                logLevel(LogLevel::Warning,
+                         "%s:%d: property list: duplicate key %s; the later "
+                         "value is used",
+                         _name.c_str(), lineAt(_source, keyNode.offset_debug()),
                          quoted(key).c_str());
             }
             map.insert_or_assign(std::move(key), std::move(value));
@@ -429,7 +431,9 @@ void writeValue(pugi::xml_node parent, const Value& value) {
         case Value::Type::Map: {
             pugi::xml_node dict = parent.append_child("dict");
             for (const auto& [key, item] : value.asValueMap()) {
-                dict.append_child("key").append_child(pugi::node_pcdata).set_value(key.data(), key.size());
+                dict.append_child("key")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(key.data(), key.size());
                 writeValue(dict, item);
             }
             break;

@@ -50,7 +50,8 @@ enum class Containment { Inside, Outside, Partial };
 
 // Where a primitive lies relative to one convex counter-clockwise piece. Outside is answered
 // only when it is certain (one edge separates them); Partial may still clip to nothing.
-[[nodiscard]] Containment classify(const ClipPoint* points, std::size_t count, const Polygon& piece);
+[[nodiscard]] Containment classify(const ClipPoint* points, std::size_t count,
+                                   const Polygon& piece);
 
 // Sutherland-Hodgman: the part of the convex primitive `in` inside the convex
 // counter-clockwise piece, into `out` (empty when nothing is left). `scratch` avoids allocations.
