@@ -389,10 +389,20 @@ std::string DriverSession::touch(const Request& request) {
     const auto y = static_cast<float>(request.number("y"));
     const int id = request.integer("id", 0);
     for (const auto& [name, phase] : kPhases) {
-        if (name == phaseName) {
-            ct::SceneManager::getInstance()->queueTouch(phase, id, ct::Vec2(x, y));
-            return dump(timeAnswer(runFrames(1)));
+        if (name != phaseName) {
+            continue;
         }
+        // The engine drops the rest of a gesture that never began; a script means something else.
+        if (phase == ct::TouchPhase::Began) {
+            _activeTouches.insert(id);
+        } else if (!_activeTouches.contains(id)) {
+            throw RequestError("Touch " + std::to_string(id) +
+                               " has not begun: send phase began first.");
+        } else if (phase != ct::TouchPhase::Moved) {
+            _activeTouches.erase(id);
+        }
+        ct::SceneManager::getInstance()->queueTouch(phase, id, ct::Vec2(x, y));
+        return dump(timeAnswer(runFrames(1)));
     }
     throw RequestError("'phase' must be began, moved, ended or cancelled.");
 }
@@ -402,6 +412,7 @@ void DriverSession::tapAt(float x, float y, int id) {
     manager->queueTouch(ct::TouchPhase::Began, id, ct::Vec2(x, y));
     runFrames(1);
     manager->queueTouch(ct::TouchPhase::Ended, id, ct::Vec2(x, y));
+    _activeTouches.erase(id);
 }
 
 std::string DriverSession::tap(const Request& request) {

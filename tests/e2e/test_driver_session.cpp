@@ -128,6 +128,8 @@ TEST_F(DriverSessionTest, BadLinesGetAnErrorAnswerAndTheSessionGoesOn) {
         {"{\"cmd\":\"advance\",\"seconds\":1e300}", "'seconds' must be from 0"},
         {"{\"cmd\":\"touch\",\"phase\":\"hover\",\"x\":1,\"y\":1}", "'phase' must be"},
         {"{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", "touch needs 'y'"},
+        {"{\"cmd\":\"touch\",\"phase\":\"moved\",\"x\":1,\"y\":1,\"id\":4}",
+         "Touch 4 has not begun"},
         {"{\"cmd\":\"tap\",\"x\":1,\"y\":2,\"id\":1.5}", "'id' must be a whole number"},
         {"{\"cmd\":\"find\"}", "find needs 'name' or 'type'"},
         {"{\"cmd\":\"tap_node\"}", "tap_node needs 'name'"},
@@ -288,6 +290,9 @@ TEST_F(DriverSessionTest, TouchesArriveInDesignCoordinatesOneFrameEach) {
     ok({{"cmd", "touch"}, {"phase", "moved"}, {"x", 15}, {"y", 25}, {"id", 3}});
     const Json last = ok({{"cmd", "touch"}, {"phase", "ended"}, {"x", 16}, {"y", 26}, {"id", 3}});
     EXPECT_EQ(last["frames"], 1);
+    EXPECT_EQ(send({{"cmd", "touch"}, {"phase", "ended"}, {"x", 16}, {"y", 26}, {"id", 3}})["ok"],
+              false)
+        << "the gesture is over";
     ok({{"cmd", "tap"}, {"x", 1}, {"y", 2}});
     EXPECT_EQ(journal, (std::vector<std::string>{"pad began 10,20 #3 @0", "pad moved 15,25 #3 @1",
                                                  "pad ended 16,26 #3 @2", "pad began 1,2 #0 @3",
