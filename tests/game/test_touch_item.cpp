@@ -232,6 +232,29 @@ TEST_F(TouchItemTest, OnlyATouchBeganInsideOfATouchableItemIsATap) {
     EXPECT_EQ(log.count("ZuTIRenderTouchEvent 4"), 2);
 }
 
+TEST_F(TouchItemTest, ATapOnThePictureReachesTheWorldUnlessNotTouch) {
+    ZuTouchItem* item = makeItem(TouchItemStatusStop);
+    ZuTouchItem* untouchable = makeItem(TouchItemStatusStop, true);
+    for (ZuTouchItem* each : {item, untouchable}) {
+        givePicture(each, 80, 120);
+        each->getPosition()->setX(each == item ? 100 : 400);
+        each->getPosition()->setY(400);
+        each->changeStatus(TouchItemStatusWalking);  // shown, with its touch area, next frame
+    }
+    const std::size_t before = manager->getEventDispatcher()->getListenerCount();
+    frames(1);
+    EXPECT_NE(item->getRender()->getTouchListener(), nullptr);
+    EXPECT_EQ(untouchable->getRender()->getTouchListener(), nullptr);
+    EXPECT_EQ(manager->getEventDispatcher()->getListenerCount(), before + 1);
+    item->changeStatus(TouchItemStatusPunch);  // stands still for the taps
+    untouchable->changeStatus(TouchItemStatusPunch);
+    frames(1);
+    tapAt(untouchable->getRender()->getRootNode()->getPosition());
+    EXPECT_TRUE(recorder.events.empty());
+    tapAt(item->getRender()->getRootNode()->getPosition());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"tap 5"}));
+}
+
 TEST_F(TouchItemTest, FrameEventsAreForwarded) {
     ZuTouchItem* item = makeItem(TouchItemStatusPunch);
     item->ZuTIRenderFrameEvent(item->getRender(), "punch");
