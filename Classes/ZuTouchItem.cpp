@@ -196,6 +196,15 @@ void ZuTouchItem::update(float dt) {
     Node::update(dt);
 }
 
+void ZuTouchItem::describeProps(ct::ValueMap& props) const {
+    props["status"] = getCurrentStatus();
+    if (const ZuTouchItemPosition* position = getPosition()) {
+        props["x"] = position->getX();
+        props["y"] = position->getY();
+        props["moveDirection"] = position->getMoveDirection();
+    }
+}
+
 void ZuTouchItem::ZuTIRenderTouchEvent(ZuTouchItemRender* render, ZuTIRenderTouchStatus phase) {
     (void)render;
     ct::log("ZuTIRenderTouchEvent %d", static_cast<int>(phase));

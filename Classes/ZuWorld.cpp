@@ -268,6 +268,11 @@ void ZuWorld::countAdTouch() {
     }
 }
 
+void ZuWorld::describeProps(ct::ValueMap& props) const {
+    props["collectCount"] = _collectCount;
+    props["itemCount"] = getCurrentItemCount();
+}
+
 std::string ZuWorld::getBackgroundName() {
     return _settings[kBackgroundKey].asString();
 }

@@ -56,6 +56,8 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     [[nodiscard]] ZuTouchItem* getTouchedItem() const { return _touchedItem; }
     [[nodiscard]] const std::vector<ct::RefPtr<ZuTouchItem>>& getItems() const { return _items; }
     [[nodiscard]] ct::TouchListener* getAdTouchListener() const { return _adTouchListener; }
+    // For inspection: collectCount and itemCount.
+    void describeProps(ct::ValueMap& props) const override;
 
     // Readers of the world settings; each reads its entry anew.
     [[nodiscard]] std::string getBackgroundName();
