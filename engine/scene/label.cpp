@@ -16,9 +16,10 @@ namespace ct {
 namespace {
 
 // Fonts stay open for the life of the process: labels are measured all the time and the set of
-// (file, size) pairs a game uses is small.
+// (file, size) pairs a game uses is small. The cache itself is never destroyed, so the fonts stay
+// reachable until exit instead of being lost when static objects are torn down.
 TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
     static bool initialised = TTF_WasInit() > 0 || TTF_Init() == 0;
     if (!initialised || path.empty()) {
         return nullptr;
