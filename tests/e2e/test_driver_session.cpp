@@ -32,6 +32,7 @@ class TextProbe : public ct::Node {
     void describeProps(ct::ValueMap& props) const override {
         props["status"] = 2;
         props["x"] = getPositionX();
+        props["speed"] = 2.9f;
     }
     std::string text = "Level \"2015\"\n";
     std::string image = "pic/girl.png";
@@ -214,7 +215,8 @@ TEST_F(DriverSessionTest, TreeDescribesEveryNode) {
     EXPECT_EQ(titleJson["type"], "TextProbe");
     EXPECT_EQ(titleJson["text"], "Level \"2015\"\n");
     EXPECT_EQ(titleJson["image"], "pic/girl.png");
-    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}}));
+    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}, {"speed", 2.9}}))
+        << "floats read as written, not as their widened doubles";
     EXPECT_EQ(titleJson["touch"], false);
 
     EXPECT_EQ(layerJson["children"][3]["shown"], false) << "opacity 0";
