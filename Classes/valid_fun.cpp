@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ZuPlayerInfo.h"
 #include "engine/actions/action.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/scene/scene.h"
@@ -15,19 +16,11 @@ TopBarPillsRefresh& topBarPillsRefresh() {
     return refresh;
 }
 
-PillStore& pillStore() {
-    static PillStore store;
-    return store;
-}
-
 void grantPill() {
-    const PillStore& store = pillStore();
-    if (!store.get || !store.set) {
-        return;
-    }
-    store.set(store.get() + 1);
+    ZuPlayerInfo* player = ZuPlayerInfo::getInstance();
+    player->setPills(player->getPills() + 1);
     if (const TopBarPillsRefresh& refresh = topBarPillsRefresh()) {
-        refresh(store.get());
+        refresh(player->getPills());
     }
 }
 
@@ -56,10 +49,6 @@ void addItem() {
     }
     scene->runAction(
         ct::Sequence::create({ct::DelayTime::create(0.01), ct::CallFunc::create(grantPill)}));
-}
-
-PillStore setPillStore(PillStore store) {
-    return std::exchange(pillStore(), std::move(store));
 }
 
 TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh) {

@@ -25,10 +25,3 @@ void addItem();
 // until then. Answers the previous hook.
 using TopBarPillsRefresh = std::function<void(int pills)>;
 TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh);
-
-// Where the player's pills are read and stored (the player progress, until it is linked here).
-struct PillStore {
-    std::function<int()> get;
-    std::function<void(int)> set;
-};
-PillStore setPillStore(PillStore store);

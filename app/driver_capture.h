@@ -3,23 +3,28 @@
 #include <memory>
 #include <string>
 
-namespace ct {
-class Node;
+namespace ct::sdl {
+class SdlApp;
 }
 
 namespace chronotap {
 
-// Renders a frame offscreen and writes it as a PNG.
+// Draws the current frame offscreen with the software renderer and writes it as a PNG. Video
+// starts with the first screenshot, so sessions that take none never start it.
 class FrameCapture {
   public:
-    virtual ~FrameCapture() = default;
-    // Draws `root` into a frame of the session's size and writes it to `path`; false with a
-    // sentence in `error` when it could not.
-    virtual bool save(ct::Node& root, const std::string& path, std::string& error) = 0;
+    FrameCapture(int frameWidth, int frameHeight);
+    ~FrameCapture();
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
 
-    // Null (with the reason in `error`) when this build or machine cannot render offscreen.
-    [[nodiscard]] static std::unique_ptr<FrameCapture> create(int frameWidth, int frameHeight,
-                                                              std::string& error);
+    // False with a sentence in `error` when it could not.
+    bool save(const std::string& path, std::string& error);
+
+  private:
+    int _frameWidth;
+    int _frameHeight;
+    std::unique_ptr<ct::sdl::SdlApp> _app;
 };
 
 }  // namespace chronotap

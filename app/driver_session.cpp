@@ -9,16 +9,20 @@
 #include <limits>
 #include <stdexcept>
 
+#include "JniBriage.h"
 #include "driver_capture.h"
 #include "driver_inspect.h"
 #include "driver_json.h"
 #include "driver_recorders.h"
 #include "driver_scenes.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/backend/headless/headless_app.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/static_method_lookup.h"
+#include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/platform/transition.h"
 #include "engine/platform/view.h"
 #include "engine/scene/scene.h"
@@ -31,9 +35,6 @@ namespace {
 // Objects keep their keys in the order written: "ok" comes first.
 using Json = nlohmann::ordered_json;
 using Answer = Json;
-
-// The bridge class of the game's Java side and its two native methods.
-constexpr std::string_view kBridgeClass = "app/chronotap/JniBriage";
 
 // More than a day of frames in one command is a mistake, not a scenario.
 constexpr double kMaxAdvanceSeconds = 86400;
@@ -113,8 +114,16 @@ double seconds(double value) {
     return std::round(value * 1e6) / 1e6;
 }
 
+// Whole numbers as integers ([720, 1280]), others as the shortest decimal.
+Json number(float value) {
+    if (std::trunc(value) == value && std::abs(value) < 1e9f) {
+        return static_cast<int64_t>(value);
+    }
+    return shortestDouble(value);
+}
+
 Json sizeJson(const ct::Size& size) {
-    return Json::array({shortestDouble(size.width), shortestDouble(size.height)});
+    return Json::array({number(size.width), number(size.height)});
 }
 
 }  // namespace
@@ -188,13 +197,12 @@ DriverSession::DriverSession(DriverOptions options)
 
 DriverSession::~DriverSession() {
     // The scenes go first: their teardown may still reach the Java side, audio and the store.
+    _capture.reset();
     ct::SceneManager::destroyInstance();
     _scenes.reset();
-    if (ct::StaticMethodLookup::getBackend() == _java.get()) {
-        ct::StaticMethodLookup::setBackend(nullptr);
-    }
-    _java.reset();
+    _java.reset();  // uninstalls itself
     if (_started) {
+        ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
         ct::Clock::useSystemTime();
     }
@@ -252,8 +260,25 @@ bool DriverSession::setUp(std::string& error) {
         ct::Clock::setCurrentTime(duration<double>(system_clock::now().time_since_epoch()).count());
     }
 
-    _java = std::make_unique<JavaCallRecorder>();
-    ct::StaticMethodLookup::setBackend(_java.get());
+    // Every method of the bridge is there; the two measurements answer 1.0.
+    _java = std::make_unique<ct::StaticMethodRecorder>();
+    for (const auto& method : JniBriage::kStaticMethods) {
+        const bool measurement = method.signature.ends_with(")F");
+        _java->answer(JniBriage::kClassName, method.name, method.signature,
+                      measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
+    }
+    _java->setOnCall([this](const ct::StaticMethodRecorder::Call&) {
+        _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
+    });
+    _java->install();
+    JniBriage::registerNatives();
+
+    // One load after another: the calls are written down in the order the game asks.
+    auto audio = std::make_unique<ct::RecordingAudioBackend>();
+    audio->setLoadThreads(1);
+    _audio = audio.get();
+    ct::AudioEngine::getInstance()->setBackend(std::move(audio));
+    _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's
 
     // What the launch sets up too; a world or a level started on its own needs the same.
     ct::SceneManager* manager = ct::SceneManager::getInstance();
@@ -262,7 +287,7 @@ bool DriverSession::setUp(std::string& error) {
     manager->setView(
         ct::View::create("chronotap", ct::Size(static_cast<float>(_options.frameWidth),
                                                static_cast<float>(_options.frameHeight))));
-    _capture = FrameCapture::create(_options.frameWidth, _options.frameHeight, _captureError);
+    _capture = std::make_unique<FrameCapture>(_options.frameWidth, _options.frameHeight);
     return true;
 }
 
@@ -364,10 +389,20 @@ std::string DriverSession::touch(const Request& request) {
     const auto y = static_cast<float>(request.number("y"));
     const int id = request.integer("id", 0);
     for (const auto& [name, phase] : kPhases) {
-        if (name == phaseName) {
-            ct::SceneManager::getInstance()->queueTouch(phase, id, ct::Vec2(x, y));
-            return dump(timeAnswer(runFrames(1)));
+        if (name != phaseName) {
+            continue;
         }
+        // The engine drops the rest of a gesture that never began; a script means something else.
+        if (phase == ct::TouchPhase::Began) {
+            _activeTouches.insert(id);
+        } else if (!_activeTouches.contains(id)) {
+            throw RequestError("Touch " + std::to_string(id) +
+                               " has not begun: send phase began first.");
+        } else if (phase != ct::TouchPhase::Moved) {
+            _activeTouches.erase(id);
+        }
+        ct::SceneManager::getInstance()->queueTouch(phase, id, ct::Vec2(x, y));
+        return dump(timeAnswer(runFrames(1)));
     }
     throw RequestError("'phase' must be began, moved, ended or cancelled.");
 }
@@ -377,6 +412,7 @@ void DriverSession::tapAt(float x, float y, int id) {
     manager->queueTouch(ct::TouchPhase::Began, id, ct::Vec2(x, y));
     runFrames(1);
     manager->queueTouch(ct::TouchPhase::Ended, id, ct::Vec2(x, y));
+    _activeTouches.erase(id);
 }
 
 std::string DriverSession::tap(const Request& request) {
@@ -539,15 +575,17 @@ std::string DriverSession::storeSet(const Request& request) {
 std::string DriverSession::java(const Request&) {
     Answer answer = okAnswer();
     Json calls = Json::array();
-    for (const auto& call : _java->calls()) {
+    const auto& recorded = _java->getCalls();
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const auto& call = recorded[i];
         Json args = Json::array();
-        for (const auto& arg : call.args) {
+        for (const auto& arg : call.arguments) {
             args.push_back(toJson(arg));
         }
         Json entry;
-        entry["method"] = call.method;
+        entry["method"] = call.methodName;
         entry["args"] = std::move(args);
-        entry["frame"] = call.frame;
+        entry["frame"] = i < _javaFrames.size() ? _javaFrames[i] : 0;
         entry["class"] = call.className;
         entry["signature"] = call.descriptor;
         calls.push_back(std::move(entry));
@@ -557,31 +595,41 @@ std::string DriverSession::java(const Request&) {
 }
 
 std::string DriverSession::javaConfirm(const Request&) {
-    if (!ct::StaticMethodLookup::callNativeMethod(kBridgeClass, "CallFun", "()V")) {
+    if (!_java->callNative(JniBriage::kClassName, "CallFun")) {
         throw RequestError("The game has no native CallFun for the Java side to call.");
     }
     return dump(okAnswer());
 }
 
 std::string DriverSession::javaReward(const Request&) {
-    if (!ct::StaticMethodLookup::callNativeMethod(kBridgeClass, "AddItem", "()V")) {
+    if (!_java->callNative(JniBriage::kClassName, "AddItem")) {
         throw RequestError("The game has no native AddItem for the Java side to call.");
     }
     return dump(okAnswer());
 }
 
 std::string DriverSession::audio(const Request&) {
-    if (!_audio) {
-        throw RequestError("Audio calls are not recorded in this build yet.");
+    std::string prefix = ct::FileSearch::getInstance()->getResourceDirectory();
+    if (!prefix.empty() && prefix.back() != '/') {
+        prefix += '/';
     }
     Answer answer = okAnswer();
     Json calls = Json::array();
-    for (const auto& call : _audio->calls()) {
+    for (const auto& call : _audio->getCalls()) {
         Json entry;
         entry["op"] = call.op;
-        entry["file"] = call.file;
-        for (const auto& [key, number] : call.numbers) {
-            entry[key] = shortestDouble(number);
+        entry["file"] = call.file.starts_with(prefix) ? call.file.substr(prefix.size()) : call.file;
+        if (call.op == "playEffect") {
+            entry["loop"] = call.loop;
+            entry["pitch"] = shortestDouble(call.pitch);
+            entry["pan"] = shortestDouble(call.pan);
+            entry["gain"] = shortestDouble(call.gain);
+        } else if (call.op == "playMusic") {
+            entry["loop"] = call.loop;
+        } else if (call.op == "setMusicVolume" || call.op == "setEffectsVolume") {
+            entry["volume"] = shortestDouble(call.volume);
+        } else if (call.op == "loadEffect" || call.op == "loadMusic") {
+            entry["loaded"] = call.loaded;
         }
         calls.push_back(std::move(entry));
     }
@@ -604,11 +652,8 @@ std::string DriverSession::screenshot(const Request& request) {
     if (path.empty()) {
         throw RequestError("'path' must not be empty.");
     }
-    if (!_capture) {
-        throw RequestError(_captureError);
-    }
     std::string error;
-    if (!_capture->save(requireRoot(), path, error)) {
+    if (!_capture->save(path, error)) {
         throw RequestError(error);
     }
     Answer answer = okAnswer();

@@ -1,22 +1,24 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver_options.h"
 
 namespace ct {
 class Node;
+class RecordingAudioBackend;
 class Scene;
+class StaticMethodRecorder;
 }  // namespace ct
 
 namespace chronotap {
 
-class AudioCallRecorder;
 class DriverScenes;
 class FrameCapture;
-class JavaCallRecorder;
 class LogRecorder;
 class NodeInspector;
 
@@ -74,12 +76,13 @@ class DriverSession {
 
     DriverOptions _options;
     std::unique_ptr<LogRecorder> _log;
-    std::unique_ptr<JavaCallRecorder> _java;
-    std::unique_ptr<AudioCallRecorder> _audio;
+    std::unique_ptr<ct::StaticMethodRecorder> _java;
+    std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
+    ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;
-    std::string _captureError;  // why there is no capture
+    std::set<int> _activeTouches;  // touch ids that began and have not ended
     bool _started = false;
     bool _quit = false;
 };

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "AppDelegate.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -50,7 +54,8 @@ void printUsage(std::FILE* to) {
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
 }
 
-bool parseOptions(int argc, char** argv, Options& options) {
+// False, with what was wrong in `problem`, for a bad command line.
+bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -63,6 +68,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.quitAfter = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
+                problem =
+                    std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
                 return false;
             }
             options.quitAfterGiven = true;
@@ -72,6 +79,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
                             &tail) != 2 ||
                 options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
                 options.frameHeight > 16384) {
+                problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
                 return false;
             }
         } else if (arg == "--screenshot" && hasValue) {
@@ -81,6 +89,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--store" && hasValue) {
             options.store = argv[++i];
         } else {
+            problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
+                                                          : "'" + arg + "' needs a value";
             return false;
         }
     }
@@ -100,7 +110,9 @@ std::string defaultScreenshotPath() {
 
 int runGame(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
+    std::string problem;
+    if (!parseOptions(argc, argv, options, problem)) {
+        std::fprintf(stderr, "chronotap: %s\n", problem.c_str());
         printUsage(stderr);
         return 2;
     }
@@ -140,26 +152,41 @@ int runGame(int argc, char** argv) {
     }
 
     auto* manager = ct::SceneManager::getInstance();
+    // Headless runs go faster than real time: no sound (the null backend) rather than a rush.
+    if (!options.headless) {
+        ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
+    }
+    AppDelegate delegate;
+    delegate.initContextAttributes();
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
+    appOptions.title = AppDelegate::kWindowTitle;
     appOptions.frameSize = {static_cast<float>(options.frameWidth),
                             static_cast<float>(options.frameHeight)};
     std::string error;
     if (!app.init(appOptions, &error)) {
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
         ct::SceneManager::destroyInstance();
+        ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
         return 1;
     }
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    app.setDelegate(&delegate);
+    // The launch finds the view in place and sets the design resolution and the first scene.
+    if (!delegate.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "chronotap: the game could not start\n");
+        ct::SceneManager::destroyInstance();
+        app.shutdown();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        return 1;
+    }
     const ct::Size frame = app.getFrameSize();
     const ct::Size visible = manager->getVisibleSize();
     std::printf("chronotap: %s, frame %gx%g, design %gx%g points\n",
                 options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
                 visible.height);
-    manager->runWithScene(ct::Scene::create());
 
     uint64_t frames = 0;
     if (options.headless) {
@@ -184,6 +211,7 @@ int runGame(int argc, char** argv) {
     }
     ct::SceneManager::destroyInstance();
     app.shutdown();
+    ct::AudioEngine::destroyInstance();
     ct::KeyValueStore::close();
     return status;
 }

@@ -36,8 +36,8 @@ constexpr const char* kCreateTable =
 enum Statement { Select, Upsert, Remove, RemoveAll, SelectAll, StatementCount };
 constexpr const char* kStatementSql[StatementCount] = {
     "SELECT type, value FROM kv WHERE key = ?1",
-    "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    ("INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)"
+     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
     "DELETE FROM kv WHERE key = ?1",
     "DELETE FROM kv",
     "SELECT key, type, value FROM kv ORDER BY key",

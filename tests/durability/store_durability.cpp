@@ -37,10 +37,15 @@ std::string valueText(int n) {
     return std::to_string(n) + std::string(static_cast<size_t>((n % 97) * 53), 'a' + n % 26);
 }
 
-// Writes value_N, then counter = N, then acknowledges N; forever, until killed.
+// Sends 0 once the store is open; then writes value_N, then counter = N, then acknowledges N;
+// forever, until killed.
 int runWriter(const std::string& path, int ackFd) {
     if (KeyValueStore::open(path) != KeyValueStore::OpenResult::Opened) {
         return 3;
+    }
+    const int opened = 0;
+    if (::write(ackFd, &opened, sizeof opened) != static_cast<ssize_t>(sizeof opened)) {
+        return 4;
     }
     KeyValueStore* store = KeyValueStore::getInstance();
     for (int n = store->getIntegerForKey("counter") + 1;; ++n) {
@@ -67,13 +72,15 @@ int roundsFromEnvironment() {
 }
 
 struct Round {
+    bool opened = false;
     int lastAck = 0;  // 0: nothing acknowledged in this round
     int status = 0;
 };
 
-// Starts a writer, kills it after `delay` while reading its acknowledgements, then reads the
-// ones it sent before it died.
-Round killWriterAfter(const std::string& path, std::chrono::microseconds delay) {
+// Starts a writer and kills it `delay` after it started, or after it opened the store when
+// `afterOpening`, while reading its acknowledgements; then reads the ones it sent before it
+// died.
+Round killWriterAfter(const std::string& path, std::chrono::microseconds delay, bool afterOpening) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -96,12 +103,20 @@ Round killWriterAfter(const std::string& path, std::chrono::microseconds delay) 
         int n = 0;
         const ssize_t got = ::read(fds[0], &n, sizeof n);
         if (got == static_cast<ssize_t>(sizeof n)) {
+            if (n == 0) {
+                round.opened = true;
+                return true;
+            }
             EXPECT_TRUE(round.lastAck == 0 || n == round.lastAck + 1) << n;
             round.lastAck = n;
             return true;
         }
         return false;  // end of file: the writer is gone
     };
+    if (afterOpening) {
+        while (!round.opened && readAcks(-1)) {
+        }
+    }
     const auto killAt = std::chrono::steady_clock::now() + delay;
     while (std::chrono::steady_clock::now() < killAt) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -122,8 +137,9 @@ TEST(StoreDurability, EveryAcknowledgedValueSurvivesSigkill) {
     const unsigned seed = seedFromEnvironment();
     const int rounds = roundsFromEnvironment();
     std::mt19937 random(seed);
-    // The kill lands anywhere from before the store is open to deep into a run of writes.
-    std::uniform_int_distribution<int> delayUs(0, 40000);
+    // One kill in four counts from the start of the process, so that it may land before or
+    // while the store opens; the others count from the opened store, deep into the writes.
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     SCOPED_TRACE("CHRONOTAP_DURABILITY_SEED=" + std::to_string(seed));
 
     char pattern[] = "/tmp/ct-durability-XXXXXX";
@@ -135,7 +151,8 @@ TEST(StoreDurability, EveryAcknowledgedValueSurvivesSigkill) {
     int roundsWithWrites = 0;
     for (int i = 0; i < rounds; ++i) {
         SCOPED_TRACE("round " + std::to_string(i));
-        const Round round = killWriterAfter(path, std::chrono::microseconds(delayUs(random)));
+        const Round round =
+            killWriterAfter(path, std::chrono::microseconds(delayUs(random)), i % 4 != 0);
         ASSERT_TRUE(WIFSIGNALED(round.status) && WTERMSIG(round.status) == SIGKILL)
             << "the writer ended by itself, status " << round.status;
         if (round.lastAck != 0) {
@@ -162,7 +179,7 @@ TEST(StoreDurability, EveryAcknowledgedValueSurvivesSigkill) {
     }
     std::printf("%d kills, %d with acknowledged writes, %d values\n", rounds, roundsWithWrites,
                 acknowledged);
-    EXPECT_GE(roundsWithWrites, rounds / 2) << "too few kills landed among the writes";
+    EXPECT_GE(roundsWithWrites, rounds / 4) << "too few kills landed among the writes";
     fs::remove_all(dir);
 }
 

@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Message_CXX.h"
 #include "driver_session.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/backend/sdl/sdl_app.h"
 #include "engine/base.h"
 #include "engine/events.h"
 #include "engine/platform.h"
 #include "engine/platform/static_method_lookup.h"
 #include "engine/scene.h"
+#include "engine/scene/color_layer.h"
+#include "engine/storage/file_search.h"
 
 namespace chronotap {
 namespace {
@@ -27,6 +34,7 @@ class TextProbe : public ct::Node {
     void describeProps(ct::ValueMap& props) const override {
         props["status"] = 2;
         props["x"] = getPositionX();
+        props["speed"] = 2.9f;
     }
     std::string text = "Level \"2015\"\n";
     std::string image = "pic/girl.png";
@@ -123,6 +131,8 @@ TEST_F(DriverSessionTest, BadLinesGetAnErrorAnswerAndTheSessionGoesOn) {
         {"{\"cmd\":\"advance\",\"seconds\":1e300}", "'seconds' must be from 0"},
         {"{\"cmd\":\"touch\",\"phase\":\"hover\",\"x\":1,\"y\":1}", "'phase' must be"},
         {"{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", "touch needs 'y'"},
+        {"{\"cmd\":\"touch\",\"phase\":\"moved\",\"x\":1,\"y\":1,\"id\":4}",
+         "Touch 4 has not begun"},
         {"{\"cmd\":\"tap\",\"x\":1,\"y\":2,\"id\":1.5}", "'id' must be a whole number"},
         {"{\"cmd\":\"find\"}", "find needs 'name' or 'type'"},
         {"{\"cmd\":\"tap_node\"}", "tap_node needs 'name'"},
@@ -207,7 +217,8 @@ TEST_F(DriverSessionTest, TreeDescribesEveryNode) {
     EXPECT_EQ(titleJson["type"], "TextProbe");
     EXPECT_EQ(titleJson["text"], "Level \"2015\"\n");
     EXPECT_EQ(titleJson["image"], "pic/girl.png");
-    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}}));
+    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}, {"speed", 2.9}}))
+        << "floats read as written, not as their widened doubles";
     EXPECT_EQ(titleJson["touch"], false);
 
     EXPECT_EQ(layerJson["children"][3]["shown"], false) << "opacity 0";
@@ -283,6 +294,9 @@ TEST_F(DriverSessionTest, TouchesArriveInDesignCoordinatesOneFrameEach) {
     ok({{"cmd", "touch"}, {"phase", "moved"}, {"x", 15}, {"y", 25}, {"id", 3}});
     const Json last = ok({{"cmd", "touch"}, {"phase", "ended"}, {"x", 16}, {"y", 26}, {"id", 3}});
     EXPECT_EQ(last["frames"], 1);
+    EXPECT_EQ(send({{"cmd", "touch"}, {"phase", "ended"}, {"x", 16}, {"y", 26}, {"id", 3}})["ok"],
+              false)
+        << "the gesture is over";
     ok({{"cmd", "tap"}, {"x", 1}, {"y", 2}});
     EXPECT_EQ(journal, (std::vector<std::string>{"pad began 10,20 #3 @0", "pad moved 15,25 #3 @1",
                                                  "pad ended 16,26 #3 @2", "pad began 1,2 #0 @3",
@@ -315,6 +329,9 @@ TEST_F(DriverSessionTest, JavaCallsAreRecordedAndMeasurementsAnswerOne) {
     auto banner = ct::StaticMethodLookup::find("app/chronotap/JniBriage", "showAdBanner", "(Z)V");
     banner->call({true});
 
+    EXPECT_FALSE(ct::StaticMethodLookup::find("app/chronotap/JniBriage", "launchRocket", "()V"))
+        << "only the bridge's methods are there";
+
     const Json calls = ok({{"cmd", "java"}})["calls"];
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0]["method"], "getScale");
@@ -326,20 +343,69 @@ TEST_F(DriverSessionTest, JavaCallsAreRecordedAndMeasurementsAnswerOne) {
     EXPECT_EQ(calls[2]["args"], Json({true}));
 }
 
-TEST_F(DriverSessionTest, JavaConfirmAndRewardCallTheGamesNatives) {
-    // Until the game registers them, the Java side has nothing to call.
-    EXPECT_EQ(send({{"cmd", "java_confirm"}})["ok"], false);
-    int confirms = 0;
-    int rewards = 0;
-    ct::StaticMethodLookup::registerNativeMethod("app/chronotap/JniBriage", "CallFun", "()V",
-                                                 [&] { ++confirms; });
-    ct::StaticMethodLookup::registerNativeMethod("app/chronotap/JniBriage", "AddItem", "()V",
-                                                 [&] { ++rewards; });
+TEST_F(DriverSessionTest, JavaConfirmDeliversTheMessageBoxCallbackAFrameLater) {
+    std::vector<int> results;
+    Message_CXX::showMessageBox("Stage clear", "", "Confirm",
+                                [&](int result) { results.push_back(result); });
+    EXPECT_EQ(ok({{"cmd", "java"}})["calls"][0]["method"], "messageBoxC");
     ok({{"cmd", "java_confirm"}});
+    EXPECT_TRUE(results.empty()) << "the bridge delays the callback by 0.01 s";
+    ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
+    EXPECT_EQ(results, std::vector<int>{1});
     ok({{"cmd", "java_reward"}});
-    ok({{"cmd", "java_reward"}});
-    EXPECT_EQ(confirms, 1);
-    EXPECT_EQ(rewards, 2);
+}
+
+TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResourceFolder) {
+    const auto folder = std::filesystem::temp_directory_path() / "driver_audio_test";
+    std::filesystem::create_directories(folder / "voice");
+    std::ofstream(folder / "se_punch.mp3") << "x";
+    std::ofstream(folder / "voice" / "hello.mp3") << "x";
+    DriverOptions options;
+    options.resourceDirectory = folder.string();
+    DriverSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.startWithScene(ct::Scene::create(), error)) << error;
+    ct::FileSearch::getInstance()->setSearchPaths({"res"});
+
+    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
+    audio->preloadEffect("voice/hello.mp3");
+    audio->playEffect("se_punch.mp3", false, 1.0f, 0.0f, 0.7f);
+    audio->setBackgroundMusicVolume(0.7f);
+    const Json calls = Json::parse(session.handle(R"({"cmd":"audio"})"))["calls"];
+    ASSERT_EQ(calls.size(), 4u) << calls.dump();
+    EXPECT_EQ(calls[0],
+              Json({{"op", "loadEffect"}, {"file", "voice/hello.mp3"}, {"loaded", true}}));
+    EXPECT_EQ(calls[1]["file"], "se_punch.mp3");
+    EXPECT_EQ(calls[2], Json({{"op", "playEffect"},
+                              {"file", "se_punch.mp3"},
+                              {"loop", false},
+                              {"pitch", 1},
+                              {"pan", 0},
+                              {"gain", 0.7}}));
+    EXPECT_EQ(calls[3], Json({{"op", "setMusicVolume"}, {"file", ""}, {"volume", 0.7}}));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
+    // Red over the bottom half of the visible area, black above it.
+    scene->addChild(ct::ColorLayer::create(ct::Color4B(255, 0, 0, 255), 640, 569));
+    const auto path = std::filesystem::temp_directory_path() / "driver_screenshot_test.png";
+    const Json answer = ok({{"cmd", "screenshot"}, {"path", path.string()}});
+    EXPECT_EQ(answer["path"], path.string());
+    const ct::sdl::Image image = ct::sdl::readPng(path.string());
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 1280);
+    auto pixel = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * image.width + x) * 4;
+        return std::vector<int>(image.rgba.begin() + at, image.rgba.begin() + at + 3);
+    };
+    EXPECT_EQ(pixel(360, 1200), (std::vector<int>{255, 0, 0})) << "bottom: the layer";
+    EXPECT_EQ(pixel(360, 100), (std::vector<int>{0, 0, 0})) << "top: nothing";
+    std::filesystem::remove(path);
+
+    const Json refused = send({{"cmd", "screenshot"}, {"path", "/nonexistent/dir/x.png"}});
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("could not be written"), std::string::npos);
 }
 
 TEST_F(DriverSessionTest, LogAnswersTheLinesSinceTheLastLog) {

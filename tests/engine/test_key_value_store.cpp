@@ -390,6 +390,29 @@ TEST_F(KeyValueStoreTest, TheSameFileUnderAnotherNameIsRefusedUntouched) {
     EXPECT_EQ(store->getIntegerForKey("key2"), 2);
 }
 
+TEST_F(KeyValueStoreTest, AWriteAheadLogLeftByADeletedStoreDoesNotComeBack) {
+    const fs::path path = dir / "store.sqlite";
+    // A process that dies with its store open leaves the write-ahead log behind.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KeyValueStore::open(path.string());
+        KeyValueStore::getInstance()->setIntegerForKey("old", 1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+    fs::remove(path);  // the player deletes the save to start over
+
+    ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
+    EXPECT_FALSE(store->hasKey("old"));
+    store->setIntegerForKey("new", 2);
+    KeyValueStore::close();
+    ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
+    EXPECT_EQ(store->getIntegerForKey("new"), 2);
+    EXPECT_FALSE(store->hasKey("old"));
+}
+
 TEST(KeyValueStorePath, FollowsTheXdgDataDirectory) {
     struct Env {
         const char* name;

@@ -221,6 +221,12 @@ TEST(PropertyList, WrittenListsReadBackEqual) {
         {"empty dict", Value(ValueMap{})},
         {"nested", Value(ValueMap{{"inner", Value(ValueList{Value("a"), Value(3)})}})},
         {"unicode", Value("\xe5\xb9\xb4")},
+        // Text that XML cannot carry as it is goes out as <data>.
+        {"crlf", Value("one\r\ntwo")},
+        {"nul", Value(std::string("a\0b", 3))},
+        {"control", Value("\x01\x1f")},
+        {"not utf-8", Value("\xff\xfe")},
+        {"surrogate", Value("\xed\xa0\x80")},
     };
     const std::string text = PropertyList::writeString(map);
     test::LogCapture log;

@@ -12,8 +12,10 @@
 #include "Singleton.h"
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
+#include "ZuPlayerInfo.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
 #include "valid_fun.h"
 
@@ -34,10 +36,13 @@ class BridgeTest : public ct::test::EngineTest {
         java.answer(JniBriage::kClassName, "getScale", "()F", 2.0f);
         java.answer(JniBriage::kClassName, "getDisplayMetrics", "()F", 3.0f);
         java.install();
-        previousStore = setPillStore({[this] { return pills; }, [this](int n) { pills = n; }});
+        ASSERT_EQ(ct::KeyValueStore::open(":memory:"), ct::KeyValueStore::OpenResult::Opened);
+        player = ZuPlayerInfo::getInstance();
+        player->setPills(0);
     }
     void TearDown() override {
-        setPillStore(std::move(previousStore));
+        ZuPlayerInfo::destroyInstance();
+        ct::KeyValueStore::close();
         setTopBarPillsRefresh(nullptr);
         valid_fun = nullptr;
         ct::StaticMethodLookup::setBackend(nullptr);
@@ -55,8 +60,7 @@ class BridgeTest : public ct::test::EngineTest {
     void earnPill() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "AddItem")); }
 
     StaticMethodRecorder java;
-    PillStore previousStore;
-    int pills = 0;
+    ZuPlayerInfo* player = nullptr;
     ct::NativeAlertRecorder alerts;
 };
 
@@ -202,28 +206,29 @@ TEST_F(BridgeTest, ExecuteCallbackPassesOneWhateverTheWrapperIs) {
 }
 
 TEST_F(BridgeTest, ThreePillRewardsInOneFrameAddThreePills) {
-    pills = 2;
+    player->setPills(2);
     std::vector<int> shown;
     setTopBarPillsRefresh([&](int n) { shown.push_back(n); });
     earnPill();
     earnPill();
     earnPill();
-    EXPECT_EQ(pills, 2) << "the reward waits for the frame loop";
+    EXPECT_EQ(player->getPills(), 2) << "the reward waits for the frame loop";
     advance(0.1);
-    EXPECT_EQ(pills, 5);
+    EXPECT_EQ(player->getPills(), 5);
+    EXPECT_EQ(ct::KeyValueStore::getInstance()->getIntegerForKey("kKeyDefaultPills"), 5);
     EXPECT_EQ(shown, (std::vector<int>{3, 4, 5}));
 }
 
 TEST_F(BridgeTest, APillRewardWithoutTopBarStillAddsThePill) {
     earnPill();
     advance(0.1);
-    EXPECT_EQ(pills, 1);
+    EXPECT_EQ(player->getPills(), 1);
 }
 
 TEST_F(BridgeTest, APillRewardWithoutRunningSceneIsGrantedAtOnce) {
     ct::SceneManager::destroyInstance();
     earnPill();
-    EXPECT_EQ(pills, 1);
+    EXPECT_EQ(player->getPills(), 1);
 }
 
 TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
@@ -235,7 +240,7 @@ TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
     VideoAD_CXX::show();
     WeiboShare::showPanel();
     advance(0.1);
-    EXPECT_EQ(pills, 2);
+    EXPECT_EQ(player->getPills(), 2);
 }
 
 // A counted object standing in for the top bar.

@@ -82,7 +82,12 @@ struct SdlApp::Impl {
     bool inBackground = false;
 
     bool mouseDown = false;
-    std::map<SDL_FingerID, int> fingers;
+    Vec2 mousePixel;
+    struct Finger {
+        int id = 0;
+        Vec2 pixel;
+    };
+    std::map<SDL_FingerID, Finger> fingers;
     int nextFingerId = 1;
 
     // The output in pixels; the scene manager's frame follows it (a resized window, or a view
@@ -129,12 +134,13 @@ struct SdlApp::Impl {
     void cancelAll() {
         if (mouseDown) {
             mouseDown = false;
-            SceneManager::getInstance()->queueTouch(TouchPhase::Cancelled, kMouseTouchId, {});
+            queue(TouchPhase::Cancelled, kMouseTouchId, mousePixel);
         }
-        for (const auto& [finger, id] : fingers) {
-            SceneManager::getInstance()->queueTouch(TouchPhase::Cancelled, id, {});
+        for (const auto& [sdlId, finger] : fingers) {
+            queue(TouchPhase::Cancelled, finger.id, finger.pixel);
         }
         fingers.clear();
+        nextFingerId = 1;
     }
 
     void handle(const SDL_Event& event) {
@@ -174,25 +180,25 @@ struct SdlApp::Impl {
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID && !mouseDown) {
                     mouseDown = true;
-                    queue(TouchPhase::Began, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.button.x),
-                                        static_cast<float>(event.button.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Began, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
-                    queue(TouchPhase::Moved, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.motion.x),
-                                        static_cast<float>(event.motion.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.motion.x),
+                                               static_cast<float>(event.motion.y));
+                    queue(TouchPhase::Moved, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
                     mouseDown = false;
-                    queue(TouchPhase::Ended, kMouseTouchId,
-                          windowToFrame(static_cast<float>(event.button.x),
-                                        static_cast<float>(event.button.y)));
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Ended, kMouseTouchId, mousePixel);
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -207,11 +213,13 @@ struct SdlApp::Impl {
                 auto it = fingers.find(event.tfinger.fingerId);
                 if (event.type == SDL_FINGERDOWN) {
                     if (it == fingers.end()) {
-                        it = fingers.emplace(event.tfinger.fingerId, nextFingerId++).first;
-                        queue(TouchPhase::Began, it->second, pixel);
+                        it = fingers.emplace(event.tfinger.fingerId, Finger{nextFingerId++, pixel})
+                                 .first;
+                        queue(TouchPhase::Began, it->second.id, pixel);
                     }
                 } else if (it != fingers.end()) {
-                    const int id = it->second;
+                    const int id = it->second.id;
+                    it->second.pixel = pixel;
                     if (event.type == SDL_FINGERUP) {
                         fingers.erase(it);
                         queue(TouchPhase::Ended, id, pixel);
@@ -229,7 +237,8 @@ struct SdlApp::Impl {
         }
     }
 
-    void draw(bool step) {
+    // Steps a frame with drawing, or draws `root` (the running scene when null) as it is.
+    void draw(bool step, Node* root = nullptr) {
         SceneManager* manager = SceneManager::getInstance();
         syncFrameSize();
         const Size output = outputSize();
@@ -240,12 +249,32 @@ struct SdlApp::Impl {
             manager->setRenderer(renderer.get());
             manager->stepFrame();
             manager->setRenderer(previous);
+        } else if (root != nullptr) {
+            const Node* parent = root->getParent();
+            root->visit(*renderer, parent != nullptr ? parent->getNodeToWorldTransform()
+                                                     : AffineTransform::identity());
         } else if (Scene* scene = manager->getRunningScene()) {
             scene->visit(*renderer, AffineTransform::identity());
         }
         renderer->endFrame();
     }
+
+    [[nodiscard]] Image readBack() const;
 };
+
+Image SdlApp::Impl::readBack() const {
+    Image image;
+    const Size output = outputSize();
+    image.width = static_cast<int>(output.width);
+    image.height = static_cast<int>(output.height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             image.width * 4) != 0) {
+        logLevel(LogLevel::Warning, "the frame could not be read back (%s)", SDL_GetError());
+        return {};
+    }
+    return image;
+}
 
 SdlApp::SdlApp() : _impl(std::make_unique<Impl>()) {}
 
@@ -297,6 +326,8 @@ bool SdlApp::init(const Options& options, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (options.headless) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // The window's own pixels, not a texture of a GPU renderer (OpenGL through llvmpipe).
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     }
     const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -330,6 +361,7 @@ bool SdlApp::init(const Options& options, std::string* error) {
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     } else {
         impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -425,25 +457,27 @@ void SdlApp::drawScene() {
 }
 
 Image SdlApp::captureFrame() {
-    Image image;
     if (!isInitialized()) {
-        return image;
-    }
-    drawScene();
-    const Size output = _impl->outputSize();
-    image.width = static_cast<int>(output.width);
-    image.height = static_cast<int>(output.height);
-    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    if (SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
-                             image.width * 4) != 0) {
-        logLevel(LogLevel::Warning, "the frame could not be read back (%s)", SDL_GetError());
         return {};
     }
-    return image;
+    drawScene();
+    return _impl->readBack();
+}
+
+Image SdlApp::captureFrame(Node& root) {
+    if (!isInitialized()) {
+        return {};
+    }
+    _impl->draw(false, &root);
+    return _impl->readBack();
 }
 
 bool SdlApp::saveScreenshot(const std::string& path) {
     return writePng(captureFrame(), path);
+}
+
+bool SdlApp::saveScreenshot(Node& root, const std::string& path) {
+    return writePng(captureFrame(root), path);
 }
 
 uint64_t SdlApp::advance(double seconds) {
@@ -466,10 +500,16 @@ uint64_t SdlApp::advance(double seconds) {
 }
 
 uint64_t SdlApp::runLoop(double seconds) {
+    // Whole frames of the animation interval, as many as real time asks for (up to a few per
+    // pass, so a slow renderer does not slow the game down), only the last of them drawn.
+    constexpr uint64_t kMaxStepsPerPass = 4;
     SceneManager* manager = SceneManager::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
-    double next = 0;
+    auto elapsed = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    };
+    double gameTime = 0;  // real time the frames run so far stand for
     uint64_t frames = 0;
     while (!manager->isEndRequested()) {
         pumpEvents();
@@ -477,20 +517,33 @@ uint64_t SdlApp::runLoop(double seconds) {
             break;
         }
         const double interval = manager->getAnimationInterval();
-        if (manager->isAnimating()) {
-            renderFrame();
-            ++frames;
-        }
-        const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        const double now = elapsed();
         if (seconds > 0 && now >= seconds) {
             break;
         }
-        next += interval;
-        if (next < now - 0.25) {
-            next = now;  // far behind (a debugger, a slow frame): do not run to catch up
+        if (!manager->isAnimating()) {
+            // In the background: nothing to step; keep the clock from piling up frames.
+            gameTime = now;
+            SDL_Delay(static_cast<Uint32>(interval * 1000));
+            continue;
         }
-        if (next > now) {
-            SDL_Delay(static_cast<Uint32>((next - now) * 1000));
+        auto due = static_cast<uint64_t>(std::max(0.0, (now - gameTime) / interval));
+        if (due > kMaxStepsPerPass) {
+            gameTime = now - kMaxStepsPerPass * interval;  // far behind: drop, do not rush
+            due = kMaxStepsPerPass;
+        }
+        for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
+            manager->stepFrame();
+            ++frames;
+        }
+        if (due > 0) {
+            renderFrame();
+            ++frames;
+            gameTime += static_cast<double>(due) * interval;
+        }
+        const double wait = gameTime + interval - elapsed();
+        if (wait > 0.001) {
+            SDL_Delay(static_cast<Uint32>(wait * 1000));
         }
     }
     return frames;

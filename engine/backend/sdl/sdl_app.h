@@ -11,7 +11,8 @@
 
 namespace ct {
 class ApplicationDelegate;
-}
+class Node;
+}  // namespace ct
 
 namespace ct::sdl {
 
@@ -73,6 +74,9 @@ class SdlApp {
     // Draws the scene as it is now and reads the pixels back.
     [[nodiscard]] Image captureFrame();
     bool saveScreenshot(const std::string& path);
+    // The same for any node and its subtree, drawn with its world transform.
+    [[nodiscard]] Image captureFrame(Node& root);
+    bool saveScreenshot(Node& root, const std::string& path);
 
     // Virtual time, as fast as the CPU allows: round(seconds / interval) frames (at least one
     // for any positive time) while the frame loop animates, only the last one drawn. Answers

@@ -9,48 +9,24 @@ namespace {
 
 // Below this, points are the same corner and turns are straight (design points).
 constexpr double kEpsilon = 1e-4;
-// "Everything" as a polygon, for inverted stencils: far beyond any screen.
-constexpr float kFar = 1e6f;
 
 double cross(Vec2 o, Vec2 a, Vec2 b) {
     return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
 }
 
+// Which side of the line through a and b the point p lies on, the same number (negated) for
+// b and a, so two clips along one line agree exactly.
+double side(Vec2 a, Vec2 b, Vec2 p) {
+    const bool ordered = a.x < b.x || (a.x == b.x && a.y <= b.y);
+    return ordered ? cross(a, b, p) : -cross(b, a, p);
+}
+
+// How far beyond any screen the wedges of inverted stencils reach.
+constexpr float kFar = 1e5f;
+
 Vec2 lerp(Vec2 a, Vec2 b, double t) {
     return {static_cast<float>(a.x + (double(b.x) - a.x) * t),
             static_cast<float>(a.y + (double(b.y) - a.y) * t)};
-}
-
-// Where the segment p..q crosses the line through a..b (p and q on opposite sides).
-double crossingParameter(Vec2 a, Vec2 b, Vec2 p, Vec2 q) {
-    const double dp = cross(a, b, p);
-    const double dq = cross(a, b, q);
-    return dp / (dp - dq);
-}
-
-// The part of `polygon` left of a..b (keepLeft) or right of it.
-Polygon clipHalfPlane(const Polygon& polygon, Vec2 a, Vec2 b, bool keepLeft) {
-    Polygon out;
-    const std::size_t n = polygon.size();
-    out.reserve(n + 1);
-    const double sign = keepLeft ? 1.0 : -1.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec2 p = polygon[i];
-        const Vec2 q = polygon[(i + 1) % n];
-        const double dp = sign * cross(a, b, p);
-        const double dq = sign * cross(a, b, q);
-        if (dp >= 0) {
-            out.push_back(p);
-        }
-        if ((dp >= 0) != (dq >= 0) && dp != 0 && dq != 0) {
-            out.push_back(lerp(p, q, crossingParameter(a, b, p, q)));
-        }
-    }
-    return out;
-}
-
-bool hasArea(const Polygon& polygon) {
-    return polygon.size() >= 3 && std::abs(signedArea2(polygon)) > kEpsilon;
 }
 
 }  // namespace
@@ -227,60 +203,91 @@ void triangulate(const Polygon& polygon, std::vector<int>& indices) {
     indices.insert(indices.end(), {ring[0], ring[1], ring[2]});
 }
 
-ClipRegion ClipRegion::intersect(const Polygon& stencil, bool inverted) const {
-    const Polygon shape = normalizedConvex(stencil);
-    ClipRegion result;
-    result._everything = false;
-    if (shape.empty()) {
-        // An empty stencil keeps nothing, or inverted, everything that was kept.
-        return inverted ? *this : result;
-    }
-    if (isEmpty()) {
-        return result;
-    }
-    const std::size_t n = shape.size();
-    if (!inverted) {
-        if (_everything) {
-            result._pieces.push_back(shape);
-            return result;
-        }
-        for (const Polygon& piece : _pieces) {
-            Polygon kept = piece;
-            for (std::size_t i = 0; i < n && !kept.empty(); ++i) {
-                kept = clipHalfPlane(kept, shape[i], shape[(i + 1) % n], true);
-            }
-            if (hasArea(kept)) {
-                result._pieces.push_back(std::move(kept));
-            }
-        }
-        return result;
-    }
-    // Outside a convex shape: for each edge, what lies beyond it but inside every edge before,
-    // so the pieces never overlap (an overlap would be drawn twice).
-    const std::vector<Polygon> far = {{{-kFar, -kFar}, {kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}}};
-    for (const Polygon& piece : _everything ? far : _pieces) {
-        Polygon rest = piece;
-        for (std::size_t i = 0; i < n && hasArea(rest); ++i) {
-            Polygon beyond = clipHalfPlane(rest, shape[i], shape[(i + 1) % n], false);
-            if (hasArea(beyond)) {
-                result._pieces.push_back(normalizedConvex(beyond));
-            }
-            rest = clipHalfPlane(rest, shape[i], shape[(i + 1) % n], true);
-        }
-    }
-    std::erase_if(result._pieces, [](const Polygon& p) { return p.size() < 3; });
-    return result;
+namespace {
+
+// Crossings are computed from the lesser end of an edge, so a neighbour walking the same
+// edge the other way gets the very same point.
+ClipPoint crossing(const ClipPoint& p, const ClipPoint& q, double dp, double dq) {
+    const bool forward = p.pos.x < q.pos.x || (p.pos.x == q.pos.x && p.pos.y < q.pos.y);
+    const ClipPoint& from = forward ? p : q;
+    const ClipPoint& to = forward ? q : p;
+    const double dFrom = forward ? dp : dq;
+    const double dTo = forward ? dq : dp;
+    const double t = dFrom / (dFrom - dTo);
+    return {lerp(from.pos, to.pos, t), lerp(from.uv, to.uv, t)};
 }
 
-Containment classify(const ClipPoint* points, std::size_t count, const Polygon& piece) {
-    const std::size_t n = piece.size();
+void keepLeft(const std::vector<ClipPoint>& in, Vec2 a, Vec2 b, std::vector<ClipPoint>& out) {
+    out.clear();
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipPoint& p = in[i];
+        const ClipPoint& q = in[(i + 1) % n];
+        const double dp = side(a, b, p.pos);
+        const double dq = side(a, b, q.pos);
+        if (dp >= 0) {
+            out.push_back(p);
+        }
+        if ((dp > 0 && dq < 0) || (dp < 0 && dq > 0)) {
+            out.push_back(crossing(p, q, dp, dq));
+        }
+    }
+}
+
+}  // namespace
+
+void splitByLine(const std::vector<ClipPoint>& in, Vec2 a, Vec2 b, std::vector<ClipPoint>& left,
+                 std::vector<ClipPoint>& right) {
+    left.clear();
+    right.clear();
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipPoint& p = in[i];
+        const ClipPoint& q = in[(i + 1) % n];
+        const double dp = side(a, b, p.pos);
+        const double dq = side(a, b, q.pos);
+        if (dp >= 0) {
+            left.push_back(p);
+        }
+        if (dp <= 0) {
+            right.push_back(p);
+        }
+        if ((dp > 0 && dq < 0) || (dp < 0 && dq > 0)) {
+            const ClipPoint c = crossing(p, q, dp, dq);
+            left.push_back(c);
+            right.push_back(c);
+        }
+    }
+    if (left.size() < 3) {
+        left.clear();
+    }
+    if (right.size() < 3) {
+        right.clear();
+    }
+}
+
+void clipToConvex(const std::vector<ClipPoint>& in, const Polygon& convex,
+                  std::vector<ClipPoint>& out, std::vector<ClipPoint>& scratch) {
+    out = in;
+    const std::size_t n = convex.size();
+    for (std::size_t i = 0; i < n && out.size() >= 3; ++i) {
+        keepLeft(out, convex[i], convex[(i + 1) % n], scratch);
+        out.swap(scratch);
+    }
+    if (out.size() < 3) {
+        out.clear();
+    }
+}
+
+Containment classify(const ClipPoint* points, std::size_t count, const Polygon& convex) {
+    const std::size_t n = convex.size();
     bool inside = true;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec2 a = piece[i];
-        const Vec2 b = piece[(i + 1) % n];
+        const Vec2 a = convex[i];
+        const Vec2 b = convex[(i + 1) % n];
         std::size_t out = 0;
         for (std::size_t k = 0; k < count; ++k) {
-            out += cross(a, b, points[k].pos) < -kEpsilon;
+            out += side(a, b, points[k].pos) < -kEpsilon;
         }
         if (out == count) {
             return Containment::Outside;
@@ -290,33 +297,48 @@ Containment classify(const ClipPoint* points, std::size_t count, const Polygon& 
     return inside ? Containment::Inside : Containment::Partial;
 }
 
-void clipToPiece(const std::vector<ClipPoint>& in, const Polygon& piece,
-                 std::vector<ClipPoint>& out, std::vector<ClipPoint>& scratch) {
-    out = in;
-    const std::size_t n = piece.size();
-    for (std::size_t i = 0; i < n && !out.empty(); ++i) {
-        const Vec2 a = piece[i];
-        const Vec2 b = piece[(i + 1) % n];
-        scratch.clear();
-        const std::size_t m = out.size();
-        for (std::size_t k = 0; k < m; ++k) {
-            const ClipPoint& p = out[k];
-            const ClipPoint& q = out[(k + 1) % m];
-            const double dp = cross(a, b, p.pos);
-            const double dq = cross(a, b, q.pos);
-            if (dp >= 0) {
-                scratch.push_back(p);
-            }
-            if ((dp >= 0) != (dq >= 0) && dp != 0 && dq != 0) {
-                const double t = dp / (dp - dq);
-                scratch.push_back({lerp(p.pos, q.pos, t), lerp(p.uv, q.uv, t)});
+void Clipper::push(const Polygon& stencil, bool inverted) {
+    Stencil entry{normalizedConvex(stencil), inverted, {}};
+    if (inverted && !entry.shape.empty()) {
+        Vec2 centre;
+        for (const Vec2& p : entry.shape) {
+            centre += p;
+        }
+        centre = centre / static_cast<float>(entry.shape.size());
+        // Each far point is computed once and shared by the two wedges that meet there.
+        Polygon far;
+        for (const Vec2& p : entry.shape) {
+            const Vec2 out = p - centre;
+            const float length = out.length();
+            far.push_back(length > 0 ? p + out / length * kFar : p);
+        }
+        const std::size_t n = entry.shape.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            entry.outside.push_back({entry.shape[i], far[i], far[j], entry.shape[j]});
+        }
+        for (Polygon& wedge : entry.outside) {
+            if (signedArea2(wedge) < 0) {
+                std::reverse(wedge.begin(), wedge.end());
             }
         }
-        out.swap(scratch);
     }
-    if (out.size() < 3) {
-        out.clear();
+    _active += !(entry.inverted && entry.shape.empty());
+    _stencils.push_back(std::move(entry));
+}
+
+void Clipper::pop() {
+    if (_stencils.empty()) {
+        return;
     }
+    const Stencil& last = _stencils.back();
+    _active -= !(last.inverted && last.shape.empty());
+    _stencils.pop_back();
+}
+
+void Clipper::clear() {
+    _stencils.clear();
+    _active = 0;
 }
 
 }  // namespace ct::sdl

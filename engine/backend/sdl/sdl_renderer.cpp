@@ -56,7 +56,7 @@ struct TextEntry {
 struct GridLevel {
     SDL_Texture* savedTarget = nullptr;
     AffineTransform savedToPixel;
-    std::vector<ClipRegion> savedClips;
+    Clipper savedClipper;
     Texture* texture = nullptr;  // null when the renderer has no target textures
 };
 
@@ -73,8 +73,7 @@ struct SdlRenderer::Impl {
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
     Stats stats;
 
-    std::vector<ClipRegion> clips;
-    std::vector<ClipPoint> clipIn, clipOut, clipScratch;
+    Clipper clipper;
     std::vector<int> triangleIndices;
     std::vector<Vec2> worldPoints;
     bool reportedConcave = false;
@@ -133,25 +132,12 @@ struct SdlRenderer::Impl {
         SDL_Texture* sdlTexture = texture != nullptr ? texture->sdl : nullptr;
         setBatch(sdlTexture, texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
         const SDL_Color c = toSdl(color);
-        if (clips.empty() || clips.back().isEverything()) {
+        if (clipper.keepsEverything()) {
             appendFan(points, count, c);
             return;
         }
-        const ClipRegion& region = clips.back();
-        for (const Polygon& piece : region.pieces()) {
-            const Containment where = classify(points, count, piece);
-            if (where == Containment::Inside) {
-                appendFan(points, count, c);
-                return;  // the pieces do not overlap: nothing of it is in another one
-            }
-            if (where == Containment::Partial) {
-                clipIn.assign(points, points + count);
-                clipToPiece(clipIn, piece, clipOut, clipScratch);
-                if (!clipOut.empty()) {
-                    appendFan(clipOut.data(), clipOut.size(), c);
-                }
-            }
-        }
+        clipper.clip(points, count,
+                     [&](const ClipPoint* part, std::size_t size) { appendFan(part, size, c); });
     }
 
     void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
@@ -164,7 +150,7 @@ struct SdlRenderer::Impl {
                                  {rect.getMaxX(), rect.getMaxY()},
                                  {rect.getMinX(), rect.getMaxY()}};
         const Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-        if (clips.empty() || clips.back().isEverything()) {
+        if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
             setBatch(texture != nullptr ? texture->sdl : nullptr,
                      texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
@@ -262,13 +248,16 @@ struct SdlRenderer::Impl {
         flush();
         SDL_SetRenderTarget(sdl, grids.front().savedTarget);
         toPixel = grids.front().savedToPixel;
+        clipper = std::move(grids.front().savedClipper);
         grids.clear();
     }
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
     _impl->sdl = renderer;
-    if (TTF_Init() != 0) {
+    // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
+    // engine, and quitting here would pull FreeType from under them.
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         logLevel(LogLevel::Warning, "text not drawn: SDL_ttf failed to start (%s)", TTF_GetError());
     }
 }
@@ -283,9 +272,6 @@ SdlRenderer::~SdlRenderer() {
         }
     }
     _impl->fonts.clear();
-    if (TTF_WasInit() > 0) {
-        TTF_Quit();
-    }
 }
 
 const SdlRenderer::Stats& SdlRenderer::getStats() const {
@@ -294,7 +280,7 @@ const SdlRenderer::Stats& SdlRenderer::getStats() const {
 
 void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear) {
     _impl->endOpenGrids();
-    _impl->clips.clear();
+    _impl->clipper.clear();
     _impl->scale = scale > 0 ? scale : 1;
     _impl->toPixel = {_impl->scale, 0, 0, -_impl->scale, 0, static_cast<float>(pixelHeight)};
     _impl->stats = {};
@@ -304,10 +290,10 @@ void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear)
 
 void SdlRenderer::endFrame() {
     _impl->endOpenGrids();
-    if (!_impl->clips.empty()) {
+    if (_impl->clipper.depth() > 0) {
         logLevel(LogLevel::Warning, "%zu clip(s) pushed this frame were never popped",
-                 _impl->clips.size());
-        _impl->clips.clear();
+                 _impl->clipper.depth());
+        _impl->clipper.clear();
     }
     flush();
     ++_impl->frame;
@@ -425,6 +411,11 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
     // sharp on any window and not redrawn while a label scales.
     const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * _impl->scale)));
     const float pointsPerPixel = fontSize / static_cast<float>(pixels);
+    TTF_Font* font = _impl->font(fontPath, pixels);
+    if (font == nullptr) {
+        return;
+    }
+    const float lineSkip = static_cast<float>(TTF_FontLineSkip(font)) * pointsPerPixel;
     for (const TextLine& line : lines) {
         if (line.text.empty()) {
             continue;
@@ -433,18 +424,19 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
         if (texture == nullptr) {
             continue;
         }
-        const Rect box(line.origin.x, line.origin.y,
-                       static_cast<float>(texture->width) * pointsPerPixel,
-                       static_cast<float>(texture->height) * pointsPerPixel);
+        // Lines are laid out a line skip apart; the glyph picture is the font's height, ascent
+        // at its top, so it hangs from the top of its line's box.
+        const float height = static_cast<float>(texture->height) * pointsPerPixel;
+        const Rect box(line.origin.x, line.origin.y + lineSkip - height,
+                       static_cast<float>(texture->width) * pointsPerPixel, height);
         _impl->drawQuad(nodeToWorld, box, texture, Rect(0, 0, 1, 1), color);
     }
 }
 
 void SdlRenderer::pushClip(const std::vector<Vec2>& stencilWorld, bool inverted) {
     Impl& impl = *_impl;
-    const ClipRegion outer = impl.clips.empty() ? ClipRegion::everything() : impl.clips.back();
     if (isConvex(stencilWorld)) {
-        impl.clips.push_back(outer.intersect(stencilWorld, inverted));
+        impl.clipper.push(stencilWorld, inverted);
         return;
     }
     if (!impl.reportedConcave) {
@@ -454,15 +446,15 @@ void SdlRenderer::pushClip(const std::vector<Vec2>& stencilWorld, bool inverted)
                  "(reported once)",
                  stencilWorld.size());
     }
-    impl.clips.push_back(outer.intersect(convexHull(stencilWorld), inverted));
+    impl.clipper.push(convexHull(stencilWorld), inverted);
 }
 
 void SdlRenderer::popClip() {
-    if (_impl->clips.empty()) {
+    if (_impl->clipper.depth() == 0) {
         logLevel(LogLevel::Warning, "popClip without a pushed clip");
         return;
     }
-    _impl->clips.pop_back();
+    _impl->clipper.pop();
 }
 
 void SdlRenderer::beginGrid(const Rect& area) {
@@ -478,8 +470,8 @@ void SdlRenderer::beginGrid(const Rect& area) {
     level.texture = impl.gridTexture(impl.grids.size(), width, height);
     if (level.texture != nullptr && SDL_SetRenderTarget(impl.sdl, level.texture->sdl) == 0) {
         // The subtree is drawn unclipped into the picture; the mesh is clipped when drawn.
-        level.savedClips = std::move(impl.clips);
-        impl.clips.clear();
+        level.savedClipper = std::move(impl.clipper);
+        impl.clipper = Clipper();
         SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 0);
         SDL_RenderClear(impl.sdl);
         impl.toPixel = {impl.scale,
@@ -508,7 +500,7 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
     impl.flush();
     SDL_SetRenderTarget(impl.sdl, level.savedTarget);
     impl.toPixel = level.savedToPixel;
-    impl.clips = std::move(level.savedClips);
+    impl.clipper = std::move(level.savedClipper);
 
     const Texture* picture = level.texture;
     // The picture may be a little larger than the area (whole pixels).

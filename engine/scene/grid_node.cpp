@@ -1,0 +1,85 @@
+#include "engine/scene/grid_node.h"
+
+#include <algorithm>
+
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/renderer.h"
+
+namespace ct {
+
+GridNode* GridNode::create() {
+    return createAutoreleased<GridNode>();
+}
+
+GridNode* GridNode::create(const Rect& area) {
+    return createAutoreleased<GridNode>(area);
+}
+
+bool GridNode::init() {
+    return Node::init();
+}
+
+bool GridNode::init(const Rect& area) {
+    if (!init()) {
+        return false;
+    }
+    _area = area;
+    return true;
+}
+
+Rect GridNode::getGridArea() const {
+    if (_area.size.width > 0 && _area.size.height > 0) {
+        return _area;
+    }
+    const Size& size = getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        return {0, 0, size.width, size.height};
+    }
+    return {Vec2(), SceneManager::getInstance()->getVisibleSize()};
+}
+
+void GridNode::setGrid(int cols, int rows) {
+    _cols = std::max(1, cols);
+    _rows = std::max(1, rows);
+    const Rect area = getGridArea();
+    _vertices.clear();
+    _vertices.reserve(static_cast<std::size_t>((_cols + 1) * (_rows + 1)));
+    for (int j = 0; j <= _rows; ++j) {
+        for (int i = 0; i <= _cols; ++i) {
+            _vertices.push_back({{area.origin.x + area.size.width * static_cast<float>(i) / _cols,
+                                  area.origin.y + area.size.height * static_cast<float>(j) / _rows},
+                                 0});
+        }
+    }
+    _active = true;
+}
+
+std::vector<Vec2> GridNode::getProjectedVertices(const AffineTransform& nodeToWorld) const {
+    // A camera looking at the window centre from the distance that shows the window height at a
+    // 60-degree field of view: z = eye distance would be at the camera itself.
+    const Size window = SceneManager::getInstance()->getVisibleSize();
+    const Vec2 centre(window.width / 2, window.height / 2);
+    const float eye = window.height / 1.1566f;
+    std::vector<Vec2> projected;
+    projected.reserve(_vertices.size());
+    for (const GridVertex& vertex : _vertices) {
+        const Vec2 world = nodeToWorld.apply(vertex.position);
+        const float z = std::min(vertex.z, eye * 0.9f);
+        projected.push_back(centre + (world - centre) * (eye / (eye - z)));
+    }
+    return projected;
+}
+
+void GridNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!_active || !isVisible()) {
+        Node::visit(renderer, parentToWorld);
+        return;
+    }
+    const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+    const Rect worldArea = toWorld.applyToRect(getGridArea());
+    renderer.beginGrid(worldArea);
+    Node::visit(renderer, parentToWorld);
+    renderer.endGrid(worldArea, _cols, _rows, getProjectedVertices(toWorld));
+}
+
+}  // namespace ct

@@ -1,0 +1,342 @@
+#include "engine/scene/label.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "engine/base/log.h"
+#include "engine/storage/file_search.h"
+
+namespace ct {
+namespace {
+
+// Fonts stay open for the life of the process: labels are measured all the time and the set of
+// (file, size) pairs a game uses is small. The cache itself is never destroyed, so the fonts stay
+// reachable until exit instead of being lost when static objects are torn down.
+TTF_Font* openFont(const std::string& path, int pixelSize) {
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
+    static bool initialised = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!initialised || path.empty()) {
+        return nullptr;
+    }
+    const auto key = std::make_pair(path, pixelSize);
+    if (auto hit = fonts.find(key); hit != fonts.end()) {
+        return hit->second;
+    }
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (font == nullptr) {
+        logLevel(LogLevel::Error, "font '%s' cannot be opened: %s", path.c_str(), TTF_GetError());
+    }
+    fonts.emplace(key, font);
+    return font;
+}
+
+int pixelSizeOf(float fontSize) {
+    return std::max(1, static_cast<int>(std::lround(fontSize)));
+}
+
+bool isFontFile(const std::string& name) {
+    const std::string extension = std::filesystem::path(name).extension().string();
+    return extension == ".ttf" || extension == ".otf" || extension == ".ttc" ||
+           extension == ".TTF" || extension == ".OTF";
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::string systemFontPath() {
+    FileSearch* search = FileSearch::getInstance();
+    if (search->isFileExist(SYSTEM_FONT_FILE)) {
+        return search->fullPathForFilename(SYSTEM_FONT_FILE);
+    }
+    // Tests and tools that set no search paths still measure with the real font.
+    if (const char* res = std::getenv("CHRONOTAP_RES")) {
+        std::string path = std::string(res) + "/" + SYSTEM_FONT_FILE;
+        if (exists(path)) {
+            return path;
+        }
+    }
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        if (exists(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+// Byte length of the UTF-8 sequence starting at text[i].
+std::size_t charLength(const std::string& text, std::size_t i) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+        ++n;
+    }
+    return n;
+}
+
+struct Measurer {
+    TTF_Font* font = nullptr;
+    float fontSize = 0;
+
+    float width(const std::string& text) const {
+        if (text.empty()) {
+            return 0;
+        }
+        if (font != nullptr) {
+            int w = 0;
+            int h = 0;
+            if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0) {
+                return static_cast<float>(w);
+            }
+        }
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < text.size(); i += charLength(text, i)) {
+            ++chars;
+        }
+        return 0.6f * fontSize * static_cast<float>(chars);
+    }
+    float lineHeight() const {
+        return font != nullptr ? static_cast<float>(TTF_FontLineSkip(font))
+                               : std::ceil(1.2f * fontSize);
+    }
+};
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') {
+        s.pop_back();
+    }
+    return s;
+}
+
+// Greedy wrapping of one paragraph (no '\n' in it) at `width`.
+void wrapParagraph(const std::string& paragraph, float width, const Measurer& measure,
+                   std::vector<std::string>& out) {
+    if (width <= 0 || measure.width(paragraph) <= width) {
+        out.push_back(paragraph);
+        return;
+    }
+    std::string line;
+    std::size_t i = 0;
+    while (i < paragraph.size()) {
+        // The next word with the spaces before it.
+        std::size_t end = i;
+        while (end < paragraph.size() && paragraph[end] == ' ') {
+            ++end;
+        }
+        while (end < paragraph.size() && paragraph[end] != ' ') {
+            end += charLength(paragraph, end);
+        }
+        const std::string word = paragraph.substr(i, end - i);
+        i = end;
+        if (measure.width(line + word) <= width) {
+            line += word;
+            continue;
+        }
+        std::string rest = line.empty() ? word : word.substr(word.find_first_not_of(' '));
+        if (!line.empty()) {
+            out.push_back(trimRight(line));
+            line.clear();
+        }
+        // A word wider than the box breaks between characters, at least one per line.
+        while (measure.width(rest) > width) {
+            std::size_t fit = charLength(rest, 0);
+            while (fit < rest.size()) {
+                const std::size_t next = fit + charLength(rest, fit);
+                if (measure.width(rest.substr(0, next)) > width) {
+                    break;
+                }
+                fit = next;
+            }
+            out.push_back(rest.substr(0, fit));
+            rest.erase(0, fit);
+        }
+        line = rest;
+    }
+    if (!line.empty()) {
+        out.push_back(trimRight(line));
+    }
+}
+
+}  // namespace
+
+std::string resolveFontPath(const std::string& fontName) {
+    if (isFontFile(fontName)) {
+        FileSearch* search = FileSearch::getInstance();
+        if (search->isFileExist(fontName)) {
+            return search->fullPathForFilename(fontName);
+        }
+        if (exists(fontName)) {
+            return fontName;
+        }
+        logLevel(LogLevel::Warning, "font '%s' not found; using the system font", fontName.c_str());
+    }
+    static std::string system;
+    if (system.empty()) {
+        system = systemFontPath();
+        if (system.empty()) {
+            logLevel(LogLevel::Error, "system font '%s' not found; text sizes are estimated",
+                     SYSTEM_FONT_FILE);
+        }
+    }
+    return system;
+}
+
+float measureTextWidth(const std::string& fontPath, float fontSize, const std::string& text) {
+    return Measurer{openFont(fontPath, pixelSizeOf(fontSize)), fontSize}.width(text);
+}
+
+TextBlock layoutText(const std::string& text, const TextStyle& style) {
+    TextBlock block;
+    block.fontPath = resolveFontPath(style.fontName);
+    const Measurer measure{openFont(block.fontPath, pixelSizeOf(style.fontSize)), style.fontSize};
+    if (measure.font == nullptr) {
+        block.fontPath.clear();
+    }
+    block.lineHeight = measure.lineHeight();
+
+    std::vector<std::string> texts;
+    if (!text.empty()) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = text.find('\n', start);
+            wrapParagraph(text.substr(start, end == std::string::npos ? end : end - start),
+                          style.dimensions.width, measure, texts);
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+
+    float widest = 0;
+    block.lines.reserve(texts.size());
+    for (std::string& line : texts) {
+        TextLine laid;
+        laid.width = measure.width(line);
+        laid.text = std::move(line);
+        widest = std::max(widest, laid.width);
+        block.lines.push_back(std::move(laid));
+    }
+    const float textHeight = block.lineHeight * static_cast<float>(block.lines.size());
+    block.size.width = style.dimensions.width > 0 ? style.dimensions.width : widest;
+    block.size.height = style.dimensions.height > 0 ? style.dimensions.height : textHeight;
+
+    float top = block.size.height;
+    if (style.vertical == VerticalAlignment::Center) {
+        top = block.size.height - (block.size.height - textHeight) / 2;
+    } else if (style.vertical == VerticalAlignment::Bottom) {
+        top = textHeight;
+    }
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        TextLine& line = block.lines[i];
+        float x = 0;
+        if (style.horizontal == TextAlignment::Center) {
+            x = (block.size.width - line.width) / 2;
+        } else if (style.horizontal == TextAlignment::Right) {
+            x = block.size.width - line.width;
+        }
+        line.origin = {x, top - block.lineHeight * static_cast<float>(i + 1)};
+    }
+    return block;
+}
+
+Color4B multiplyColor(const Color4B& text, const Color3B& displayed, uint8_t displayedOpacity) {
+    return {static_cast<uint8_t>(text.r * displayed.r / 255),
+            static_cast<uint8_t>(text.g * displayed.g / 255),
+            static_cast<uint8_t>(text.b * displayed.b / 255),
+            static_cast<uint8_t>(text.a * displayedOpacity / 255)};
+}
+
+void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const TextBlock& block,
+                   float fontSize, const Color4B& color) {
+    if (block.lines.empty() || block.fontPath.empty() || color.a == 0) {
+        return;
+    }
+    renderer.drawText(nodeToWorld, block.lines, block.fontPath, fontSize, color);
+}
+
+Label* Label::create() {
+    return createAutoreleased<Label>();
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextAlignment horizontal,
+                                   VerticalAlignment vertical) {
+    Label* label = create();
+    label->_text = text;
+    label->_style = TextStyle{font, fontSize, dimensions, horizontal, vertical};
+    label->relayout();
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextAlignment horizontal,
+                            VerticalAlignment vertical) {
+    return createWithSystemFont(text, fontFile, fontSize, dimensions, horizontal, vertical);
+}
+
+bool Label::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setAnchorPoint({0.5f, 0.5f});
+    relayout();
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    relayout();
+}
+
+void Label::setSystemFontName(const std::string& font) {
+    _style.fontName = font;
+    relayout();
+}
+
+void Label::setSystemFontSize(float size) {
+    _style.fontSize = size;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    _style.dimensions = {std::max(0.0f, width), std::max(0.0f, height)};
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextAlignment alignment) {
+    _style.horizontal = alignment;
+    relayout();
+}
+
+void Label::setVerticalAlignment(VerticalAlignment alignment) {
+    _style.vertical = alignment;
+    relayout();
+}
+
+void Label::setAlignment(TextAlignment horizontal, VerticalAlignment vertical) {
+    _style.horizontal = horizontal;
+    _style.vertical = vertical;
+    relayout();
+}
+
+void Label::relayout() {
+    _block = layoutText(_text, _style);
+    setContentSize(_block.size);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    drawTextBlock(renderer, nodeToWorld, _block, _style.fontSize,
+                  multiplyColor(_textColor, getDisplayedColor(), getDisplayedOpacity()));
+}
+
+}  // namespace ct

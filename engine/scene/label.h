@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/node.h"
+#include "engine/scene/renderer.h"
+
+namespace ct {
+
+// Any font name that is not a font file resolves to this one (the "system font").
+inline constexpr const char* SYSTEM_FONT_FILE = "fonts/DejaVuSans.ttf";
+
+// How a text block is set: font, size, the box it wraps in, alignment.
+struct TextStyle {
+    std::string fontName;  // a .ttf/.otf file, or any other name for the system font
+    float fontSize = 12;
+    // Width > 0 wraps lines at that width; height > 0 fixes the box height (the text is aligned
+    // in it and may overflow), height 0 follows the text.
+    Size dimensions;
+    TextAlignment horizontal = TextAlignment::Left;
+    VerticalAlignment vertical = VerticalAlignment::Top;
+};
+
+// A laid-out block of text, measured with the font's real metrics.
+struct TextBlock {
+    std::vector<TextLine> lines;
+    Size size;
+    std::string fontPath;  // empty when no font could be opened (sizes are then estimated)
+    float lineHeight = 0;
+};
+
+// Breaks `text` into lines ('\n' always breaks; with a width, words wrap and a word wider than
+// the box breaks between characters) and places them in the box.
+[[nodiscard]] TextBlock layoutText(const std::string& text, const TextStyle& style);
+// The font file a font name stands for ("" when neither it nor the system font is found).
+[[nodiscard]] std::string resolveFontPath(const std::string& fontName);
+// Width of one line of text in points.
+[[nodiscard]] float measureTextWidth(const std::string& fontPath, float fontSize,
+                                     const std::string& text);
+
+// A node showing text. Its content size is the laid-out text's box.
+class Label : public Node {
+  public:
+    static Label* create();
+    static Label* createWithSystemFont(const std::string& text, const std::string& font,
+                                       float fontSize, const Size& dimensions = Size(),
+                                       TextAlignment horizontal = TextAlignment::Left,
+                                       VerticalAlignment vertical = VerticalAlignment::Top);
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size(),
+                                TextAlignment horizontal = TextAlignment::Left,
+                                VerticalAlignment vertical = VerticalAlignment::Top);
+    bool init() override;
+
+    void setString(const std::string& text);
+    [[nodiscard]] const std::string& getString() const { return _text; }
+    void setSystemFontName(const std::string& font);
+    [[nodiscard]] const std::string& getSystemFontName() const { return _style.fontName; }
+    void setSystemFontSize(float size);
+    [[nodiscard]] float getSystemFontSize() const { return _style.fontSize; }
+    void setDimensions(float width, float height);
+    [[nodiscard]] const Size& getDimensions() const { return _style.dimensions; }
+    void setWidth(float width) { setDimensions(width, _style.dimensions.height); }
+    void setHorizontalAlignment(TextAlignment alignment);
+    [[nodiscard]] TextAlignment getHorizontalAlignment() const { return _style.horizontal; }
+    void setVerticalAlignment(VerticalAlignment alignment);
+    [[nodiscard]] VerticalAlignment getVerticalAlignment() const { return _style.vertical; }
+    void setAlignment(TextAlignment horizontal, VerticalAlignment vertical);
+    // The text's own colour, multiplied with the node's colour and opacity.
+    void setTextColor(const Color4B& color) { _textColor = color; }
+    [[nodiscard]] const Color4B& getTextColor() const { return _textColor; }
+
+    [[nodiscard]] const TextBlock& getTextBlock() const { return _block; }
+    [[nodiscard]] std::size_t getLineCount() const { return _block.lines.size(); }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
+  private:
+    void relayout();
+
+    std::string _text;
+    TextStyle _style;
+    Color4B _textColor;
+    TextBlock _block;
+};
+
+// Draws a laid-out block with `color` (already multiplied with what the node displays).
+void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const TextBlock& block,
+                   float fontSize, const Color4B& color);
+// `text` colour times the node's displayed colour and opacity.
+[[nodiscard]] Color4B multiplyColor(const Color4B& text, const Color3B& displayed,
+                                    uint8_t displayedOpacity);
+
+}  // namespace ct

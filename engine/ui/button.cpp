@@ -1,0 +1,130 @@
+#include "engine/ui/button.h"
+
+#include "engine/scene/label.h"
+#include "engine/scene/renderer.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/file_search.h"
+
+namespace ct::ui {
+
+Button* Button::create() {
+    return createAutoreleased<Button>();
+}
+
+Button* Button::create(const std::string& normal, const std::string& pressed,
+                       const std::string& disabled) {
+    return createAutoreleased<Button>(normal, pressed, disabled);
+}
+
+bool Button::init() {
+    if (!Widget::init()) {
+        return false;
+    }
+    setTouchEnabled(true);
+    return true;
+}
+
+bool Button::init(const std::string& normal, const std::string& pressed,
+                  const std::string& disabled) {
+    if (!init()) {
+        return false;
+    }
+    loadTextures(normal, pressed, disabled);
+    return true;
+}
+
+void Button::load(Picture& picture, const std::string& file) {
+    picture.file = file;
+    picture.fullPath =
+        file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+}
+
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
+    loadTextureNormal(normal);
+    loadTexturePressed(pressed);
+    loadTextureDisabled(disabled);
+}
+
+void Button::loadTextureNormal(const std::string& file) {
+    load(_normal, file);
+    setContentSize(getPictureSize(_normal.fullPath));
+}
+
+void Button::loadTexturePressed(const std::string& file) {
+    load(_pressed, file);
+}
+
+void Button::loadTextureDisabled(const std::string& file) {
+    load(_disabled, file);
+}
+
+const std::string& Button::getShownFile() const {
+    if (!isEnabled() && !_disabled.fullPath.empty()) {
+        return _disabled.file;
+    }
+    if (isHighlighted() && !_pressed.fullPath.empty()) {
+        return _pressed.file;
+    }
+    return _normal.file;
+}
+
+Label* Button::getTitleRenderer() {
+    if (_title == nullptr) {
+        _title = Label::create();
+        _title->setAlignment(TextAlignment::Center, VerticalAlignment::Center);
+        const Size& size = getContentSize();
+        _title->setPosition(size.width / 2, size.height / 2);
+        addChild(_title);
+    }
+    return _title;
+}
+
+void Button::setTitleText(const std::string& text) {
+    getTitleRenderer()->setString(text);
+}
+
+std::string Button::getTitleText() const {
+    return _title != nullptr ? _title->getString() : std::string();
+}
+
+void Button::setTitleFontSize(float size) {
+    getTitleRenderer()->setSystemFontSize(size);
+}
+
+float Button::getTitleFontSize() const {
+    return _title != nullptr ? _title->getSystemFontSize() : 12.0f;
+}
+
+void Button::setTitleFontName(const std::string& name) {
+    getTitleRenderer()->setSystemFontName(name);
+}
+
+void Button::setTitleColor(const Color3B& color) {
+    getTitleRenderer()->setColor(color);
+}
+
+Color3B Button::getTitleColor() const {
+    return _title != nullptr ? _title->getColor() : Color3B::WHITE;
+}
+
+void Button::setContentSize(const Size& size) {
+    Widget::setContentSize(size);
+    if (_title != nullptr) {
+        _title->setPosition(size.width / 2, size.height / 2);
+    }
+}
+
+void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    const Picture* picture = &_normal;
+    if (!isEnabled() && !_disabled.fullPath.empty()) {
+        picture = &_disabled;
+    } else if (isHighlighted() && !_pressed.fullPath.empty()) {
+        picture = &_pressed;
+    }
+    const Size& size = getContentSize();
+    drawPicture(renderer, nodeToWorld, picture->fullPath, Rect(0, 0, size.width, size.height),
+                Color4B(getDisplayedColor(), getDisplayedOpacity()));
+}
+
+}  // namespace ct::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/widget.h"
+
+namespace ct {
+class Label;
+}
+
+namespace ct::ui {
+
+// A pressable picture: the normal picture, the pressed one while a press is on it, the disabled
+// one when disabled (each falls back to the normal picture). Touch-enabled from the start; its
+// content size follows the normal picture. An optional title label sits in its middle.
+class Button : public Widget {
+  public:
+    static Button* create();
+    static Button* create(const std::string& normal, const std::string& pressed = "",
+                          const std::string& disabled = "");
+    bool init() override;
+    bool init(const std::string& normal, const std::string& pressed, const std::string& disabled);
+
+    void loadTextures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled);
+    void loadTextureNormal(const std::string& file);
+    void loadTexturePressed(const std::string& file);
+    void loadTextureDisabled(const std::string& file);
+    [[nodiscard]] const std::string& getNormalFile() const { return _normal.file; }
+    [[nodiscard]] const std::string& getPressedFile() const { return _pressed.file; }
+    [[nodiscard]] const std::string& getDisabledFile() const { return _disabled.file; }
+    // The file drawn in the present state.
+    [[nodiscard]] const std::string& getShownFile() const;
+
+    void setTitleText(const std::string& text);
+    [[nodiscard]] std::string getTitleText() const;
+    void setTitleFontSize(float size);
+    [[nodiscard]] float getTitleFontSize() const;
+    void setTitleFontName(const std::string& name);
+    void setTitleColor(const Color3B& color);
+    [[nodiscard]] Color3B getTitleColor() const;
+    // Created on first use.
+    Label* getTitleRenderer();
+
+    void setContentSize(const Size& size) override;
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
+  private:
+    struct Picture {
+        std::string file;
+        std::string fullPath;
+    };
+    void load(Picture& picture, const std::string& file);
+
+    Picture _normal;
+    Picture _pressed;
+    Picture _disabled;
+    Label* _title = nullptr;  // a child
+};
+
+}  // namespace ct::ui

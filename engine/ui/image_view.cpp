@@ -1,0 +1,40 @@
+#include "engine/ui/image_view.h"
+
+#include "engine/scene/sprite.h"
+#include "engine/storage/file_search.h"
+
+namespace ct::ui {
+
+ImageView* ImageView::create() {
+    return createAutoreleased<ImageView>();
+}
+
+ImageView* ImageView::create(const std::string& file) {
+    return createAutoreleased<ImageView>(file);
+}
+
+bool ImageView::init() {
+    return Widget::init();
+}
+
+bool ImageView::init(const std::string& file) {
+    if (!init()) {
+        return false;
+    }
+    loadTexture(file);
+    return true;
+}
+
+void ImageView::loadTexture(const std::string& file) {
+    _file = file;
+    _fullPath = file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    setContentSize(getPictureSize(_fullPath));
+}
+
+void ImageView::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    const Size& size = getContentSize();
+    drawPicture(renderer, nodeToWorld, _fullPath, Rect(0, 0, size.width, size.height),
+                Color4B(getDisplayedColor(), getDisplayedOpacity()));
+}
+
+}  // namespace ct::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/widget.h"
+
+namespace ct::ui {
+
+// A picture as a widget; its content size follows the picture (a layout may set another, which
+// stretches it).
+class ImageView : public Widget {
+  public:
+    static ImageView* create();
+    static ImageView* create(const std::string& file);
+    bool init() override;
+    bool init(const std::string& file);
+
+    // A local picture file, found through the search paths.
+    void loadTexture(const std::string& file);
+    [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
+  private:
+    std::string _file;
+    std::string _fullPath;
+};
+
+}  // namespace ct::ui

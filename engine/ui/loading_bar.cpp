@@ -1,0 +1,61 @@
+#include "engine/ui/loading_bar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/renderer.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/file_search.h"
+
+namespace ct::ui {
+
+LoadingBar* LoadingBar::create() {
+    return createAutoreleased<LoadingBar>();
+}
+
+LoadingBar* LoadingBar::create(const std::string& file, float percent) {
+    return createAutoreleased<LoadingBar>(file, percent);
+}
+
+bool LoadingBar::init() {
+    return Widget::init();
+}
+
+bool LoadingBar::init(const std::string& file, float percent) {
+    if (!init()) {
+        return false;
+    }
+    loadTexture(file);
+    setPercent(percent);
+    return true;
+}
+
+void LoadingBar::loadTexture(const std::string& file) {
+    _file = file;
+    _fullPath = file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    setContentSize(getPictureSize(_fullPath));
+}
+
+void LoadingBar::setPercent(float percent) {
+    _percent = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
+}
+
+void LoadingBar::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (_fullPath.empty() || _percent <= 0) {
+        return;
+    }
+    const Texture* texture = renderer.getTexture(_fullPath);
+    if (texture == nullptr) {
+        return;
+    }
+    const Size& size = getContentSize();
+    const float part = _percent / 100;
+    const float width = size.width * part;
+    const bool fromLeft = _direction == Direction::Left;
+    const Rect rect(fromLeft ? 0 : size.width - width, 0, width, size.height);
+    const Rect uv(fromLeft ? 0 : 1 - part, 0, part, 1);
+    renderer.drawTexture(nodeToWorld, rect, texture, uv,
+                         Color4B(getDisplayedColor(), getDisplayedOpacity()));
+}
+
+}  // namespace ct::ui

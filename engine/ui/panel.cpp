@@ -1,0 +1,63 @@
+#include "engine/ui/panel.h"
+
+#include "engine/scene/renderer.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/file_search.h"
+
+namespace ct::ui {
+
+Panel* Panel::create() {
+    return createAutoreleased<Panel>();
+}
+
+bool Panel::init() {
+    if (!Widget::init()) {
+        return false;
+    }
+    setAnchorPoint({0, 0});
+    return true;
+}
+
+void Panel::setBackGroundColor(const Color3B& color) {
+    _backgroundColor = color;
+    _colorType = BackGroundColorType::Solid;
+}
+
+void Panel::setBackGroundImage(const std::string& file) {
+    _imageFile = file;
+    _imagePath =
+        file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+}
+
+void Panel::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    const Size& size = getContentSize();
+    const Rect box(0, 0, size.width, size.height);
+    if (_colorType == BackGroundColorType::Solid) {
+        const auto alpha = static_cast<uint8_t>(_backgroundOpacity * getDisplayedOpacity() / 255);
+        if (alpha > 0) {
+            const Color3B& shown = getDisplayedColor();
+            const Color3B color{static_cast<uint8_t>(_backgroundColor.r * shown.r / 255),
+                                static_cast<uint8_t>(_backgroundColor.g * shown.g / 255),
+                                static_cast<uint8_t>(_backgroundColor.b * shown.b / 255)};
+            renderer.drawSolidRect(nodeToWorld, box, Color4B(color, alpha));
+        }
+    }
+    drawPicture(renderer, nodeToWorld, _imagePath, box,
+                Color4B(getDisplayedColor(), getDisplayedOpacity()));
+}
+
+void Panel::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!_clipping || !isVisible()) {
+        Widget::visit(renderer, parentToWorld);
+        return;
+    }
+    const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+    const Size& size = getContentSize();
+    renderer.pushClip({toWorld.apply({0, 0}), toWorld.apply({size.width, 0}),
+                       toWorld.apply({size.width, size.height}), toWorld.apply({0, size.height})},
+                      false);
+    Widget::visit(renderer, parentToWorld);
+    renderer.popClip();
+}
+
+}  // namespace ct::ui

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/storage/file_search.h"
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+using test::EngineTest;
+
+// Records the primitives nodes draw.
+class RecordingRenderer : public Renderer {
+  public:
+    Texture* getTexture(const std::string& fullPath) override {
+        textures.push_back(fullPath);
+        return reinterpret_cast<Texture*>(this);
+    }
+    void drawTexture(const AffineTransform& t, const Rect& rect, const Texture*, const Rect&,
+                     const Color4B& color) override {
+        quads.push_back({t.apply(rect.origin), rect.size, color});
+    }
+    void drawText(const AffineTransform&, const std::vector<TextLine>& lines, const std::string&,
+                  float, const Color4B&) override {
+        textLines += static_cast<int>(lines.size());
+    }
+    void pushClip(const std::vector<Vec2>& stencil, bool inverted) override {
+        clips.push_back({stencil, inverted});
+        events.push_back("push");
+    }
+    void popClip() override { events.push_back("pop"); }
+    void drawPolygon(const AffineTransform&, const std::vector<Vec2>& points, const Color4B& fill,
+                     float, const Color4B&) override {
+        polygons.push_back({points, fill});
+        events.push_back("polygon");
+    }
+    void beginGrid(const Rect& area) override {
+        events.push_back("beginGrid");
+        gridArea = area;
+    }
+    void endGrid(const Rect&, int c, int r, const std::vector<Vec2>& vertices) override {
+        events.push_back("endGrid");
+        cols = c;
+        rows = r;
+        gridVertices = vertices;
+    }
+
+    struct Quad {
+        Vec2 origin;
+        Size size;
+        Color4B color;
+    };
+    struct Clip {
+        std::vector<Vec2> stencil;
+        bool inverted;
+    };
+    struct Polygon {
+        std::vector<Vec2> points;
+        Color4B fill;
+    };
+    std::vector<std::string> textures;
+    std::vector<Quad> quads;
+    std::vector<Clip> clips;
+    std::vector<Polygon> polygons;
+    std::vector<std::string> events;
+    int textLines = 0;
+    Rect gridArea;
+    int cols = 0, rows = 0;
+    std::vector<Vec2> gridVertices;
+};
+
+class SceneNodesTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("ct_nodes_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        FileSearch::getInstance()->setSearchPaths({dir.string()});
+        FileSearch::getInstance()->purgeCache();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        FileSearch::getInstance()->setSearchPaths({});
+        FileSearch::getInstance()->purgeCache();
+        EngineTest::TearDown();
+    }
+    // A PNG header is all the size reader needs.
+    void writePng(const std::string& name, uint32_t w, uint32_t h) {
+        std::ofstream out(dir / name, std::ios::binary);
+        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+        out.write(reinterpret_cast<const char*>(head), sizeof head);
+        for (uint32_t v : {w, h}) {
+            const unsigned char be[] = {
+                static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+            out.write(reinterpret_cast<const char*>(be), 4);
+        }
+        out.write("\x08\x06\x00\x00\x00", 5);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneNodesTest, SpriteTakesThePictureSizeAndAMissingFileGivesAnEmptySprite) {
+    writePng("hero.png", 80, 120);
+    Sprite* hero = Sprite::create("hero.png");
+    EXPECT_EQ(hero->getContentSize(), Size(80, 120));
+    EXPECT_EQ(hero->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    Sprite* missing = Sprite::create("nowhere.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->hasPicture());
+    EXPECT_EQ(missing->getContentSize(), Size());
+
+    RecordingRenderer renderer;
+    hero->setPosition(100, 100);
+    hero->setOpacity(128);
+    hero->visit(renderer, AffineTransform::identity());
+    missing->visit(renderer, AffineTransform::identity());
+    ASSERT_EQ(renderer.quads.size(), 1u);
+    EXPECT_EQ(renderer.quads[0].origin, Vec2(60, 40));
+    EXPECT_EQ(renderer.quads[0].color.a, 128);
+}
+
+TEST_F(SceneNodesTest, LabelSizeComesFromTheFontAndWrapsAtItsWidth) {
+    Label* one = Label::createWithSystemFont("Hello world", "Arial", 30);
+    ASSERT_FALSE(one->getTextBlock().fontPath.empty()) << "the system font must be found";
+    const float lineHeight = one->getTextBlock().lineHeight;
+    EXPECT_GT(lineHeight, 30.0f);
+    EXPECT_LT(lineHeight, 45.0f);
+    EXPECT_EQ(one->getLineCount(), 1u);
+    EXPECT_FLOAT_EQ(one->getContentSize().height, lineHeight);
+    const float oneLineWidth = one->getContentSize().width;
+    EXPECT_GT(oneLineWidth, 100.0f);
+
+    // The same text in a box narrower than one line: two lines, the box's width, the height
+    // following the text.
+    Label* wrapped =
+        Label::createWithSystemFont("Hello world", "Arial", 30, Size(oneLineWidth - 10, 0));
+    EXPECT_EQ(wrapped->getLineCount(), 2u);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().width, oneLineWidth - 10);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().height, 2 * lineHeight);
+    EXPECT_EQ(wrapped->getTextBlock().lines[0].text, "Hello");
+    EXPECT_EQ(wrapped->getTextBlock().lines[1].text, "world");
+
+    // Line breaks always break; a word wider than the box breaks between characters.
+    Label* broken = Label::createWithSystemFont("a\n\nb", "", 30);
+    EXPECT_EQ(broken->getLineCount(), 3u);
+    Label* longWord = Label::createWithSystemFont("abcdefghijklmnop", "", 30, Size(60, 0));
+    EXPECT_GT(longWord->getLineCount(), 3u);
+    for (const TextLine& line : longWord->getTextBlock().lines) {
+        EXPECT_LE(line.width, 60.0f);
+        EXPECT_FALSE(line.text.empty());
+    }
+
+    // A fixed height keeps the box; a larger font makes taller lines.
+    wrapped->setDimensions(oneLineWidth - 10, 500);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().height, 500);
+    one->setSystemFontSize(60);
+    EXPECT_GT(one->getContentSize().height, 1.8f * lineHeight);
+    Label* empty = Label::create();
+    EXPECT_EQ(empty->getContentSize(), Size());
+}
+
+TEST_F(SceneNodesTest, LabelAlignsLinesInItsBox) {
+    struct Case {
+        TextAlignment align;
+        float expectedX;  // as a fraction of the free width
+    };
+    for (const Case& c : {Case{TextAlignment::Left, 0.0f}, Case{TextAlignment::Center, 0.5f},
+                          Case{TextAlignment::Right, 1.0f}}) {
+        Label* label = Label::createWithSystemFont("Hi", "", 20, Size(300, 100), c.align,
+                                                   VerticalAlignment::Center);
+        const TextLine& line = label->getTextBlock().lines.at(0);
+        EXPECT_NEAR(line.origin.x, (300 - line.width) * c.expectedX, 0.01f);
+        const float lh = label->getTextBlock().lineHeight;
+        EXPECT_NEAR(line.origin.y, (100 - lh) / 2, 0.01f);
+    }
+}
+
+TEST_F(SceneNodesTest, ShapeNodeCircleStartsAtItsAngle) {
+    ShapeNode* shape = ShapeNode::create();
+    shape->drawSolidCircle({0, 0}, 40, 1.5707964f, 50, Color4F{1, 0, 0, 0});
+    ASSERT_EQ(shape->getShapes().size(), 1u);
+    const auto& points = shape->getShapes()[0].points;
+    ASSERT_EQ(points.size(), 50u);
+    EXPECT_NEAR(points[0].x, 0, 1e-4);
+    EXPECT_NEAR(points[0].y, 40, 1e-4);
+    for (const Vec2& p : points) {
+        EXPECT_NEAR(p.length(), 40, 1e-3);
+    }
+    RecordingRenderer renderer;
+    shape->visit(renderer, AffineTransform::identity());
+    ASSERT_EQ(renderer.polygons.size(), 1u);
+    EXPECT_EQ(renderer.polygons[0].fill, Color4B(255, 0, 0, 0));
+}
+
+TEST_F(SceneNodesTest, ClippingNodeClipsItsChildrenToTheStencilOutline) {
+    ShapeNode* stencil = ShapeNode::create();
+    stencil->drawPolygon({{0, 5}, {100, 5}, {100, 97}, {0, 97}}, Color4F{}, 1, Color4F{});
+    stencil->setPosition(10, 20);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    ShapeNode* content = ShapeNode::create();
+    content->drawSolidRect({0, 0}, {5, 5}, Color4F{});
+    clip->addChild(content);
+    clip->setPosition(100, 0);
+    scene->addChild(clip);
+    EXPECT_TRUE(stencil->isRunning()) << "the stencil enters with its clipping node";
+
+    RecordingRenderer renderer;
+    scene->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(renderer.events, (std::vector<std::string>{"push", "polygon", "pop"}))
+        << "the stencil itself is never drawn";
+    ASSERT_EQ(renderer.clips.size(), 1u);
+    EXPECT_FALSE(renderer.clips[0].inverted);
+    EXPECT_EQ(renderer.clips[0].stencil[0], Vec2(110, 25));
+
+    EXPECT_TRUE(clip->showsWorldPoint({150, 50}));
+    EXPECT_FALSE(clip->showsWorldPoint({150, 10}));
+    clip->setInverted(true);
+    EXPECT_FALSE(clip->showsWorldPoint({150, 50}));
+    EXPECT_TRUE(clip->showsWorldPoint({150, 10}));
+}
+
+TEST_F(SceneNodesTest, RippleMovesGridVerticesInsideItsRadiusOnlyAndAFlatRippleSmoothsThem) {
+    GridNode* grid = GridNode::create();
+    grid->setContentSize({640, 900});
+    scene->addChild(grid);
+    // A quarter second into a 1-second ripple of 1 wave: sin(pi/2 + r/100).
+    grid->runAction(Sequence::create({Ripple3D::create(1.0, 8, 8, {320, 450}, 300, 1, 100),
+                                      Ripple3D::create(0.1, 10, 10, {320, 450}, 0, 0, 0)}));
+    advance(0.25);
+    ASSERT_EQ(grid->getGridColumns(), 8);
+    ASSERT_EQ(grid->getVertices().size(), 81u);
+    const GridVertex& centre = grid->getVertices()[4 * 9 + 4];
+    EXPECT_EQ(centre.position, Vec2(320, 450));
+    EXPECT_NEAR(centre.z, 100 * std::sin(M_PI / 2), 1.0);
+    const GridVertex& corner = grid->getVertices()[0];
+    EXPECT_EQ(corner.z, 0) << "outside the radius nothing moves";
+
+    RecordingRenderer renderer;
+    scene->visit(renderer, AffineTransform::identity());
+    EXPECT_EQ(renderer.events, (std::vector<std::string>{"beginGrid", "endGrid"}));
+    EXPECT_EQ(renderer.cols, 8);
+    EXPECT_EQ(renderer.gridVertices.size(), 81u);
+    EXPECT_EQ(renderer.gridArea, Rect(0, 0, 640, 900));
+    // A raised vertex off the centre appears pushed away from the window centre.
+    const Vec2 raised = grid->getVertices()[4 * 9 + 5].position;
+    EXPECT_GT(renderer.gridVertices[4 * 9 + 5].x, raised.x);
+
+    advance(1.0);
+    EXPECT_EQ(grid->getGridColumns(), 10);
+    for (const GridVertex& v : grid->getVertices()) {
+        EXPECT_EQ(v.z, 0);
+    }
+    EXPECT_TRUE(grid->isGridActive());
+}
+
+}  // namespace
+}  // namespace ct
