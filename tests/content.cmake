@@ -9,6 +9,12 @@ if(Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
   add_test(NAME content_library
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_library.py)
+  if(TARGET chronotap)
+    add_test(NAME content_launch
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_launch_with_content.py
+        $<TARGET_FILE:chronotap> ${PROJECT_SOURCE_DIR}/res)
+    set_tests_properties(content_launch PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  endif()
   # The committed res/ is what the generators make (skipped without the content tools).
   add_test(NAME content_reproducible
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-content --verify
