@@ -16,13 +16,12 @@ class ZuLevelInfo : public ct::Ref {
 
     // Null when the entry breaks a rule of the level entry (see initWith).
     static ZuLevelInfo* create(const std::string& name, const ct::ValueMap& entry);
-    // Takes "map" (text), "lock" (texts), "times" (at least one integer of at least 1) and
+    // Takes "map" (text), "lock" (level names), "times" (at least one positive integer) and
     // "LastLevelFlag" (boolean) from the entry. A missing key or a value of another kind is a
     // content error naming the file and the key (e.g. '2012.times'); the record is then not
     // built and initWith answers false.
     bool initWith(const std::string& name, const ct::ValueMap& entry);
 
-    ~ZuLevelInfo() override;
     [[nodiscard]] virtual std::string getName() const;
     virtual void setName(const std::string& name);
     [[nodiscard]] virtual std::string getMap() const;
@@ -67,7 +66,13 @@ class ZuLevelInfo : public ct::Ref {
 
     ZuLevelInfo() = default;
 
+  protected:
+    ~ZuLevelInfo() override;
+
   private:
+    // times[stage], with the stage clamped into the list.
+    [[nodiscard]] int pointsOfStage(int stage) const;
+
     std::string _name;
     std::string _map;
     ct::ValueList _lockArray;

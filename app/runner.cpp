@@ -2,75 +2,218 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
-#include "engine/backend/headless/headless_app.h"
+#include "AppDelegate.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/storage/file_search.h"
+#include "engine/storage/key_value_store.h"
 
 namespace chronotap {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: chronotap [--quit-after SECONDS] [--frame-size WxH]\n"
-    "  --quit-after SECONDS  virtual seconds to run before quitting (default 10)\n"
-    "  --frame-size WxH      frame size in pixels (default 720x1280)\n";
+constexpr double kDefaultHeadlessSeconds = 10;
 
 struct Options {
-    double quitAfter = 10;
+    bool headless = false;
+    double quitAfter = 0;  // 0: until the window is closed (windowed) or the default (headless)
+    bool quitAfterGiven = false;
     int frameWidth = 720;
     int frameHeight = 1280;
+    std::string screenshot;
+    std::string res;
+    std::string store;
 };
 
-bool parseOptions(int argc, char** argv, Options& options) {
+void printUsage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
+        "                 [--screenshot PATH] [--res DIR] [--store PATH]\n"
+        "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
+        "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
+        "  --headless            draw offscreen with the software renderer, on virtual time\n"
+        "                        (as fast as the CPU allows); no display needed\n"
+        "  --frame-size WxH      frame size in pixels (default 720x1280); a window is scaled\n"
+        "                        down to fit the screen\n"
+        "  --quit-after SECONDS  quit after this time: real seconds in a window (default: when\n"
+        "                        the window is closed), virtual seconds headless (default %g)\n"
+        "  --screenshot PATH     write a PNG of the last frame to PATH when quitting\n"
+        "  --res DIR             the content folder (default: $CHRONOTAP_RES if set, else res\n"
+        "                        in the working directory)\n"
+        "  --store PATH          the saved game (default: %s)\n"
+        "Without a display and without --headless, the game runs headless for --quit-after\n"
+        "seconds and writes a screenshot of its last frame to a path it prints.\n",
+        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
+}
+
+// False, with what was wrong in `problem`, for a bad command line.
+bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            printUsage(stdout);
             std::exit(0);
+        } else if (arg == "--headless") {
+            options.headless = true;
         } else if (arg == "--quit-after" && hasValue) {
             char* end = nullptr;
             options.quitAfter = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(options.quitAfter >= 0)) {
+            if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
+                problem =
+                    std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
                 return false;
             }
+            options.quitAfterGiven = true;
         } else if (arg == "--frame-size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.frameWidth, &options.frameHeight) != 2 ||
-                options.frameWidth <= 0 || options.frameHeight <= 0) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &options.frameWidth, &options.frameHeight,
+                            &tail) != 2 ||
+                options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
+                options.frameHeight > 16384) {
+                problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
                 return false;
             }
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--res" && hasValue) {
+            options.res = argv[++i];
+        } else if (arg == "--store" && hasValue) {
+            options.store = argv[++i];
         } else {
+            problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
+                                                          : "'" + arg + "' needs a value";
             return false;
         }
     }
     return true;
 }
 
+std::string defaultScreenshotPath() {
+    std::error_code error;
+    std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+    if (error) {
+        directory = ".";
+    }
+    return (directory / "chronotap-last-frame.png").string();
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+    std::string problem;
+    if (!parseOptions(argc, argv, options, problem)) {
+        std::fprintf(stderr, "chronotap: %s\n", problem.c_str());
+        printUsage(stderr);
         return 2;
     }
+    if (!options.headless) {
+        std::string reason;
+        if (!ct::sdl::SdlApp::hasDisplay(&reason)) {
+            options.headless = true;
+            if (!options.quitAfterGiven) {
+                options.quitAfter = kDefaultHeadlessSeconds;
+            }
+            if (options.screenshot.empty()) {
+                options.screenshot = defaultScreenshotPath();
+            }
+            std::printf("chronotap: no display (%s); running headless for %g s instead\n",
+                        reason.c_str(), options.quitAfter);
+        }
+    } else if (!options.quitAfterGiven) {
+        options.quitAfter = kDefaultHeadlessSeconds;
+    }
+
+    if (options.res.empty()) {
+        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
+        options.res =
+            fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
+    }
+    ct::FileSearch::getInstance()->setResourceDirectory(options.res);
+    if (options.store.empty()) {
+        options.store = ct::KeyValueStore::defaultPath();
+    }
+    const auto opened = ct::KeyValueStore::open(options.store);
+    if (opened == ct::KeyValueStore::OpenResult::Locked) {
+        std::printf("chronotap: %s is in use by another chronotap; progress is not saved\n",
+                    options.store.c_str());
+    } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
+        std::printf("chronotap: %s could not be opened; progress is not saved\n",
+                    options.store.c_str());
+    }
+
     auto* manager = ct::SceneManager::getInstance();
-    manager->setView(ct::View::create(
-        "chronotap",
-        ct::Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight))));
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    // Headless runs go faster than real time: no sound (the null backend) rather than a rush.
+    if (!options.headless) {
+        ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
+    }
+    AppDelegate delegate;
+    delegate.initContextAttributes();
+    ct::sdl::SdlApp app;
+    ct::sdl::SdlApp::Options appOptions;
+    appOptions.headless = options.headless;
+    appOptions.title = AppDelegate::kWindowTitle;
+    appOptions.frameSize = {static_cast<float>(options.frameWidth),
+                            static_cast<float>(options.frameHeight)};
+    std::string error;
+    if (!app.init(appOptions, &error)) {
+        std::fprintf(stderr, "chronotap: %s\n", error.c_str());
+        ct::SceneManager::destroyInstance();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        return 1;
+    }
+    app.setDelegate(&delegate);
+    // The launch finds the view in place and sets the design resolution and the first scene.
+    if (!delegate.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "chronotap: the game could not start\n");
+        ct::SceneManager::destroyInstance();
+        app.shutdown();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        return 1;
+    }
+    const ct::Size frame = app.getFrameSize();
     const ct::Size visible = manager->getVisibleSize();
-    std::printf("chronotap: headless, frame %dx%d, design %gx%g points\n", options.frameWidth,
-                options.frameHeight, visible.width, visible.height);
-    manager->runWithScene(ct::Scene::create());
-    const uint64_t frames = ct::HeadlessApp::advance(options.quitAfter);
-    std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
-                static_cast<unsigned long long>(frames), manager->getTotalTime());
+    std::printf("chronotap: %s, frame %gx%g, design %gx%g points\n",
+                options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
+                visible.height);
+
+    uint64_t frames = 0;
+    if (options.headless) {
+        frames = app.advance(options.quitAfter);
+        std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
+                    static_cast<unsigned long long>(frames), manager->getTotalTime());
+    } else {
+        frames = app.runLoop(options.quitAfter);
+        std::printf("chronotap: ran %llu frames, quitting\n",
+                    static_cast<unsigned long long>(frames));
+    }
+    int status = 0;
+    if (!options.screenshot.empty()) {
+        if (app.saveScreenshot(options.screenshot)) {
+            std::printf("chronotap: screenshot of the last frame written to %s\n",
+                        options.screenshot.c_str());
+        } else {
+            std::fprintf(stderr, "chronotap: the screenshot could not be written to %s\n",
+                         options.screenshot.c_str());
+            status = 1;
+        }
+    }
     ct::SceneManager::destroyInstance();
-    return 0;
+    app.shutdown();
+    ct::AudioEngine::destroyInstance();
+    ct::KeyValueStore::close();
+    return status;
 }
 
 }  // namespace chronotap

@@ -1,13 +1,329 @@
 #include "store_command.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/key_value_store.h"
 
 namespace chronotap {
+namespace {
 
-int runStoreCommand(int, char**) {
-    std::fputs("usage: chronotap store dump|get KEY|set KEY TYPE VALUE|reset [--store PATH]\n",
-               stderr);
+using ct::KeyValueStore;
+
+constexpr const char* kUsage =
+    "usage: chronotap store dump|get KEY|set KEY TYPE VALUE|reset [--store PATH]"
+    " (TYPE: bool, int, float or string)\n";
+
+int usage(const std::string& problem = {}) {
+    if (!problem.empty()) {
+        std::fprintf(stderr, "chronotap store: %s\n", problem.c_str());
+    }
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int failure(const std::string& problem) {
+    std::fprintf(stderr, "chronotap store: %s\n", problem.c_str());
+    return 1;
+}
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+// The command line's VALUE in TYPE; strict, unlike the store's own conversions: "3.7" is not
+// an int here and "maybe" is not a bool.
+std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view text) {
+    const char* end = text.data() + text.size();
+    switch (type) {
+        case KeyValueStore::Type::Bool: {
+            const std::string word = lowercase(text);
+            if (word == "true" || word == "yes" || word == "1") {
+                return ct::Value(true);
+            }
+            if (word == "false" || word == "no" || word == "0") {
+                return ct::Value(false);
+            }
+            return std::nullopt;
+        }
+        case KeyValueStore::Type::Integer: {
+            int value = 0;
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || ec != std::errc() || ptr != end) {
+                return std::nullopt;
+            }
+            return ct::Value(value);
+        }
+        case KeyValueStore::Type::Float: {
+            float value = 0;
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
+                return std::nullopt;
+            }
+            return ct::Value(value);
+        }
+        case KeyValueStore::Type::String:
+            return ct::Value(text);
+    }
+    return std::nullopt;
+}
+
+std::string floatText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
+// The value as `get` prints it.
+std::string plainText(const KeyValueStore::Entry& entry) {
+    switch (entry.type) {
+        case KeyValueStore::Type::Bool:
+            return entry.value.asBool() ? "true" : "false";
+        case KeyValueStore::Type::Integer:
+            return std::to_string(entry.value.asInt64());
+        case KeyValueStore::Type::Float:
+            return floatText(entry.value.asDouble());
+        case KeyValueStore::Type::String:
+            return entry.value.asString();
+    }
+    return {};
+}
+
+// Length of the well-formed UTF-8 sequence at `text`, 0 when it is not one.
+size_t utf8Length(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    uint32_t codePoint = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xc2 && lead < 0xe0) {
+        length = 2;
+        codePoint = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3;
+        codePoint = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead < 0xf5) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xc0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (byte(i) & 0x3f);
+    }
+    const bool overlong =
+        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xd800 && codePoint < 0xe000;
+    if (overlong || surrogate || codePoint > 0x10ffff) {
+        return 0;
+    }
+    return length;
+}
+
+// A JSON string; bytes that are not UTF-8 become U+FFFD.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    while (!text.empty()) {
+        const char c = text.front();
+        const size_t length = utf8Length(text);
+        if (length == 0) {
+            out += "\\ufffd";
+            text.remove_prefix(1);
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out.append(text.substr(0, length));
+                }
+        }
+        text.remove_prefix(length);
+    }
+    return out + "\"";
+}
+
+std::string jsonValue(const KeyValueStore::Entry& entry) {
+    switch (entry.type) {
+        case KeyValueStore::Type::Bool:
+        case KeyValueStore::Type::Integer:
+            return plainText(entry);
+        case KeyValueStore::Type::Float:
+            // JSON has no infinities.
+            return std::isfinite(entry.value.asDouble()) ? plainText(entry) : "null";
+        case KeyValueStore::Type::String:
+            return jsonString(entry.value.asString());
+    }
+    return "null";
+}
+
+int dump() {
+    const std::vector<KeyValueStore::Entry> entries = KeyValueStore::getInstance()->entries();
+    if (entries.empty()) {
+        std::puts("{}");
+        return 0;
+    }
+    std::string out = "{\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const KeyValueStore::Entry& entry = entries[i];
+        out += "  " + jsonString(entry.key) +
+               ": {\"type\": " + jsonString(ct::toString(entry.type)) +
+               ", \"value\": " + jsonValue(entry) + "}";
+        out += i + 1 < entries.size() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int runStoreCommand(int argc, char** argv) {
+    std::optional<std::string> path;
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded) {
+            words.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--store" || arg.rfind("--store=", 0) == 0) {
+            if (path) {
+                return usage("--store given twice");
+            }
+            if (arg == "--store") {
+                if (i + 1 >= argc) {
+                    return usage("--store needs a PATH");
+                }
+                path = argv[++i];
+            } else {
+                path = std::string(arg.substr(8));
+            }
+            if (path->empty()) {
+                return usage("--store needs a PATH");
+            }
+        } else if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+            return usage("unknown option " + std::string(arg));
+        } else {
+            words.emplace_back(arg);
+        }
+    }
+    if (words.empty()) {
+        return usage();
+    }
+    const std::string& command = words[0];
+    const size_t operands = words.size() - 1;
+    std::optional<KeyValueStore::Type> type;
+    std::optional<ct::Value> value;
+    if (command == "dump" || command == "reset") {
+        if (operands != 0) {
+            return usage(command + " takes no KEY");
+        }
+    } else if (command == "get") {
+        if (operands != 1) {
+            return usage("get takes one KEY");
+        }
+    } else if (command == "set") {
+        if (operands != 3) {
+            return usage("set takes KEY TYPE VALUE");
+        }
+        type = ct::parseStoreType(words[2]);
+        if (!type) {
+            return usage("unknown TYPE '" + words[2] + "'");
+        }
+        value = parseValue(*type, words[3]);
+        if (!value) {
+            return usage("'" + words[3] + "' is not a value of type " + words[2]);
+        }
+    } else {
+        return usage("unknown command '" + command + "'");
+    }
+
+    const std::string storePath = path ? *path : KeyValueStore::defaultPath();
+    std::error_code error;
+    const bool exists = std::filesystem::exists(storePath, error);
+    // Looking at a save that is not there creates nothing.
+    if (!exists && command != "set") {
+        if (command == "dump") {
+            std::puts("{}");
+            return 0;
+        }
+        if (command == "get") {
+            return failure(words[1] + " is not set (no store at " + storePath + ")");
+        }
+        return 0;
+    }
+
+    switch (KeyValueStore::open(storePath)) {
+        case KeyValueStore::OpenResult::Opened:
+        case KeyValueStore::OpenResult::Recovered:
+            break;
+        case KeyValueStore::OpenResult::Locked:
+            return failure(storePath + " is open in another process (is the game running?)");
+        case KeyValueStore::OpenResult::Failed:
+            return failure("cannot open " + storePath);
+    }
+    KeyValueStore* store = KeyValueStore::getInstance();
+    int status = 0;
+    if (command == "dump") {
+        status = dump();
+    } else if (command == "get") {
+        if (const auto entry = store->getEntry(words[1])) {
+            const std::string text = plainText(*entry) + "\n";
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        } else {
+            status = failure(words[1] + " is not set");
+        }
+    } else if (command == "set") {
+        if (!store->setValueForKey(words[1], *type, *value)) {
+            status = failure("cannot set " + words[1]);
+        }
+    } else {
+        store->reset();
+    }
+    KeyValueStore::close();
+    return status;
 }
 
 }  // namespace chronotap

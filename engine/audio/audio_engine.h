@@ -9,12 +9,19 @@ namespace ct {
 
 // Where sound goes. The SDL backend decodes and plays; the recording backend (tests, driver)
 // writes down every call; the null backend (no sound device) does nothing.
+//
+// Threads: every call comes from the thread that drives the engine, except that
+// preloadEffects calls loadEffect from several worker threads at once (never twice for the
+// same file, and never while any other call is running). loadEffect must therefore guard
+// whatever it shares between files, and must not touch engine state.
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
-    // Decodes an effect; false when the file cannot be read or decoded. May run on a worker
-    // thread (preloadEffects decodes in parallel), so it must not touch engine state.
+    // Decodes an effect; false when the file cannot be read or decoded.
     virtual bool loadEffect(const std::string& fullPath) = 0;
+    // How many effects preloadEffects may decode at once: 0 for one per hardware thread, 1
+    // for one after another on the calling thread, in the order asked.
+    [[nodiscard]] virtual unsigned loadThreads() const { return 0; }
     // Plays a loaded effect; answers an id for stopEffect (0 when it could not play).
     virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                                 float gain) = 0;
@@ -57,16 +64,22 @@ class AudioEngine {
     void setBackend(std::unique_ptr<AudioBackend> backend);
     [[nodiscard]] AudioBackend* getBackend() const;
 
+    // All calls below come from the thread that drives the engine.
     void preloadEffect(std::string_view file);
-    // Loads all at once, decoding in parallel on worker threads (up to one per hardware
-    // thread); returns when every file is loaded. Files already loaded are not loaded again.
+    // Loads all at once, decoding in parallel on worker threads (as many as the backend's
+    // loadThreads allows); returns when every file is loaded. Files already loaded are not
+    // loaded again; failures are logged in the order of `files`.
     void preloadEffects(const std::vector<std::string>& files);
+    // Loads the effect first when it is not loaded yet. Answers the backend's id, or 0 when
+    // the file cannot be found or decoded. Pitch, pan and gain go to the backend as given.
     unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
     void stopEffect(unsigned id);
     void stopAllEffects();
 
     void preloadBackgroundMusic(std::string_view file);
+    // Starts `file` from its beginning (also when it is the one playing). A file that cannot
+    // be found or decoded changes nothing: what was playing goes on.
     void playBackgroundMusic(std::string_view file, bool loop = true);
     void stopBackgroundMusic();
     // From a successful playBackgroundMusic until stopBackgroundMusic.

@@ -105,6 +105,15 @@ void EventDispatcher::removeAllEventListeners() {
     }
 }
 
+bool EventDispatcher::hasActiveListenerFor(const Node* node) const {
+    if (node == nullptr) {
+        return false;
+    }
+    return std::any_of(_listeners.begin(), _listeners.end(), [node](const auto& listener) {
+        return listener->_node == node && isActive(*listener);
+    });
+}
+
 void EventDispatcher::collectOrdered(Node* scene, std::vector<RefPtr<TouchListener>>& out) const {
     std::unordered_map<const Node*, std::size_t> drawOrder;
     if (scene != nullptr) {

@@ -38,6 +38,8 @@ class EventDispatcher {
     void dispatchTouch(TouchPhase phase, Touch* touch, Node* scene);
 
     [[nodiscard]] std::size_t getListenerCount() const { return _listeners.size(); }
+    // Whether an enabled listener is tied to `node` and the node is running.
+    [[nodiscard]] bool hasActiveListenerFor(const Node* node) const;
 
   private:
     void collectOrdered(Node* scene, std::vector<RefPtr<TouchListener>>& out) const;

@@ -143,10 +143,9 @@ std::string JavaValue::toString() const {
         case Type::Float:
         case Type::Double: {
             char buffer[64];
-            const auto result =
-                getType() == Type::Float
-                    ? std::to_chars(buffer, buffer + sizeof buffer, getFloat())
-                    : std::to_chars(buffer, buffer + sizeof buffer, getDouble());
+            const auto result = getType() == Type::Float
+                                    ? std::to_chars(buffer, buffer + sizeof buffer, getFloat())
+                                    : std::to_chars(buffer, buffer + sizeof buffer, getDouble());
             return std::string(buffer, result.ptr);
         }
         case Type::String: {

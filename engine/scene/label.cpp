@@ -16,16 +16,11 @@ namespace ct {
 namespace {
 
 // Open fonts by (file, pixel size). Fonts are used only while a text is measured, never held
-// past it, so the cache may be emptied whenever it grows large (content with many sizes).
+// past it, so the cache may be emptied whenever it grows large (content with many sizes). The
+// cache is never destroyed: labels may still be measured while static objects are torn down, and
+// the open fonts stay reachable until exit.
 class FontCache {
   public:
-    ~FontCache() {
-        clear();
-        if (_initialised) {
-            TTF_Quit();
-        }
-    }
-
     TTF_Font* open(const std::string& path, int pixelSize) {
         if (!_initialised) {
             _initialised = TTF_Init() == 0;
@@ -70,7 +65,7 @@ class FontCache {
 };
 
 TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static FontCache cache;
+    static FontCache& cache = *new FontCache;
     return cache.open(path, pixelSize);
 }
 

@@ -540,6 +540,11 @@ EventDispatcher* Node::getEventDispatcher() const {
     return SceneManager::getInstance()->getEventDispatcher();
 }
 
+bool Node::isTouchTarget() const {
+    const SceneManager* manager = SceneManager::peekInstance();
+    return manager != nullptr && manager->getEventDispatcher()->hasActiveListenerFor(this);
+}
+
 Scheduler* Node::getScheduler() const {
     return SceneManager::getInstance()->getScheduler();
 }

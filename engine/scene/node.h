@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/base/value.h"
 
 namespace ct {
 
@@ -159,6 +161,18 @@ class Node : public Ref {
 
     [[nodiscard]] EventDispatcher* getEventDispatcher() const;
     [[nodiscard]] Scheduler* getScheduler() const;
+
+    // What tools (the automation driver, debugging) read of a node. Text-bearing nodes answer
+    // the text they show, pictures the file they show; other nodes nothing.
+    [[nodiscard]] virtual std::optional<std::string_view> getInspectorText() const { return {}; }
+    [[nodiscard]] virtual std::optional<std::string_view> getInspectorImage() const { return {}; }
+    // Game-specific state worth showing (a character's status, a world's count): classes that
+    // have some add it to `props`.
+    virtual void describeProps(ValueMap& props) const { (void)props; }
+    // Whether a touch would reach this node now (the dispatcher's global switch aside): by
+    // default when an enabled listener is tied to it and it is running. Widgets answer for
+    // themselves.
+    [[nodiscard]] virtual bool isTouchTarget() const;
 
     // Drawing: children with negative z-order, this node, then the rest.
     virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld);

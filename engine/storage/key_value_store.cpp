@@ -36,8 +36,8 @@ constexpr const char* kCreateTable =
 enum Statement { Select, Upsert, Remove, RemoveAll, SelectAll, StatementCount };
 constexpr const char* kStatementSql[StatementCount] = {
     "SELECT type, value FROM kv WHERE key = ?1",
-    "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    ("INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3)"
+     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
     "DELETE FROM kv WHERE key = ?1",
     "DELETE FROM kv",
     "SELECT key, type, value FROM kv ORDER BY key",
@@ -219,6 +219,19 @@ std::string utcTimestamp() {
     return buffer;
 }
 
+// Makes renames and new files in the directory of `path` durable.
+void syncDirectoryOf(const std::string& path) {
+    fs::path directory = fs::path(path).parent_path();
+    if (directory.empty()) {
+        directory = ".";
+    }
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
@@ -352,7 +365,21 @@ struct KeyValueStore::Impl {
         return LockResult::Taken;
     }
 
-    enum class FileState { Usable, Unusable, Error };
+    enum class FileState { Usable, Unusable, Busy, Error };
+
+    // What the last failed call on the connection means for the file.
+    FileState failureState(FileState otherwise) const {
+        switch (sqlite3_errcode(db) & 0xff) {
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return FileState::Unusable;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return FileState::Busy;
+            default:
+                return otherwise;
+        }
+    }
     // Opens the database file and makes it a store; Unusable when the file is not an SQLite
     // database, is damaged or belongs to something else.
     FileState openFile(const std::string& storePath, std::string& error) {
@@ -364,7 +391,9 @@ struct KeyValueStore::Impl {
             return FileState::Error;
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 2000);
+        // Only a connection outside our lock file (another tool, a second name of the same
+        // file) can hold the database, and it is not worth waiting long for.
+        sqlite3_busy_timeout(db, 200);
         // Set before the first access: the WAL index then lives in this process's memory and
         // any other connection is kept out for as long as the store is open.
         if (!exec("PRAGMA locking_mode = EXCLUSIVE", error)) {
@@ -372,9 +401,7 @@ struct KeyValueStore::Impl {
         }
         std::string check;
         if (!queryText("PRAGMA quick_check", check, error)) {
-            const int code = sqlite3_errcode(db) & 0xff;
-            return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? FileState::Unusable
-                                                                   : FileState::Error;
+            return failureState(FileState::Error);
         }
         if (check != "ok") {
             error = "integrity check: " + check;
@@ -384,17 +411,17 @@ struct KeyValueStore::Impl {
         std::string tableCount;
         if (!queryText("PRAGMA application_id", applicationId, error) ||
             !queryText("SELECT count(*) FROM sqlite_master", tableCount, error)) {
-            return FileState::Unusable;
+            return failureState(FileState::Error);
         }
         const bool fresh = applicationId == "0" && tableCount == "0";
         if (!fresh && applicationId != std::to_string(kApplicationId)) {
-            error = "an SQLite database of another application (application_id " + applicationId +
-                    ")";
+            error =
+                "an SQLite database of another application (application_id " + applicationId + ")";
             return FileState::Unusable;
         }
         std::string journalMode;
         if (!queryText("PRAGMA journal_mode = WAL", journalMode, error)) {
-            return FileState::Error;
+            return failureState(FileState::Error);
         }
         if (journalMode != "wal") {
             error = "cannot switch to write-ahead logging (journal mode " + journalMode + ")";
@@ -404,13 +431,15 @@ struct KeyValueStore::Impl {
             return FileState::Error;
         }
         if (fresh) {
-            const std::string setup = "BEGIN; PRAGMA application_id = " +
-                                      std::to_string(kApplicationId) + "; PRAGMA user_version = " +
-                                      std::to_string(kSchemaVersion) + "; " + kCreateTable +
-                                      "; COMMIT;";
+            const std::string setup =
+                "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; " + kCreateTable +
+                "; COMMIT;";
             if (!exec(setup.c_str(), error)) {
-                return FileState::Error;
+                return failureState(FileState::Error);
             }
+            // The new file's directory entry must survive a power loss as well as its data.
+            syncDirectoryOf(storePath);
         }
         if (!prepareStatements(error)) {
             // Our marker but not our table: damaged or edited beyond use.
@@ -484,6 +513,9 @@ struct KeyValueStore::Impl {
             case FileState::Usable:
                 path = storePath;
                 return OpenResult::Opened;
+            case FileState::Busy:
+                return fail(OpenResult::Locked,
+                            "in use by another connection (" + error + "); nothing was changed");
             case FileState::Error:
                 return fail(OpenResult::Failed, error);
             case FileState::Unusable:
@@ -495,6 +527,7 @@ struct KeyValueStore::Impl {
         if (!moveAside(storePath, asideName, moveError)) {
             return fail(OpenResult::Failed, "not a usable store (" + error + ") and " + moveError);
         }
+        syncDirectoryOf(storePath);
         logLevel(LogLevel::Error,
                  "key-value store %s: not a usable store (%s); moved aside to %s, starting a "
                  "fresh store",
@@ -520,7 +553,9 @@ struct KeyValueStore::Impl {
     }
 
     static void bindKey(sqlite3_stmt* s, std::string_view key) {
-        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        // A null pointer would bind SQL NULL: the empty key is still a key.
+        sqlite3_bind_text(s, 1, key.data() ? key.data() : "", static_cast<int>(key.size()),
+                          SQLITE_STATIC);
     }
 
     static Value columnValue(sqlite3_stmt* s, int column) {
@@ -568,8 +603,7 @@ struct KeyValueStore::Impl {
             entry = rowEntry(s, std::string(key), 0);
         } else if (rc != SQLITE_DONE) {
             logLevel(LogLevel::Error, "key-value store %s: cannot read key '%.*s': %s",
-                     path.c_str(), static_cast<int>(key.size()), key.data(),
-                     sqliteError().c_str());
+                     path.c_str(), static_cast<int>(key.size()), key.data(), sqliteError().c_str());
         }
         sqlite3_reset(s);
         return entry;
@@ -588,6 +622,13 @@ struct KeyValueStore::Impl {
                 sqlite3_bind_int64(s, 3, value.asInt64());
                 break;
             case Value::Type::Real:
+                if (std::isnan(value.asDouble())) {
+                    // SQLite stores NaN as NULL, which no getter could read back.
+                    logLevel(LogLevel::Error,
+                             "key-value store %s: cannot write key '%.*s': not a number",
+                             path.c_str(), static_cast<int>(key.size()), key.data());
+                    return false;
+                }
                 sqlite3_bind_double(s, 3, value.asDouble());
                 break;
             default: {
@@ -602,8 +643,7 @@ struct KeyValueStore::Impl {
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) {
             logLevel(LogLevel::Error, "key-value store %s: cannot write key '%.*s': %s",
-                     path.c_str(), static_cast<int>(key.size()), key.data(),
-                     sqliteError().c_str());
+                     path.c_str(), static_cast<int>(key.size()), key.data(), sqliteError().c_str());
             return false;
         }
         return true;

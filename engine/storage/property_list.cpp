@@ -179,7 +179,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     return bytes;
 }
 
-[[maybe_unused]] std::string encodeBase64(std::string_view bytes) {
+std::string encodeBase64(std::string_view bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
@@ -197,6 +197,52 @@ std::optional<std::string> decodeBase64(std::string_view text) {
         text.push_back(i + 2 < bytes.size() ? kDigits[bits & 63] : '=');
     }
     return text;
+}
+
+// Whether `text` survives as XML character data: well-formed UTF-8 without the control
+// characters XML 1.0 forbids, and without carriage returns, which readers turn into line feeds.
+bool isXmlText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n') {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t codePoint = 0;
+        if (lead >= 0xc2 && lead < 0xe0) {
+            length = 2;
+            codePoint = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead < 0xf0) {
+            length = 3;
+            codePoint = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead < 0xf5) {
+            length = 4;
+            codePoint = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) {
+                return false;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3f);
+        }
+        if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000) ||
+            (codePoint >= 0xd800 && codePoint < 0xe000) || codePoint > 0x10ffff ||
+            codePoint == 0xfffe || codePoint == 0xffff) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 int lineAt(std::string_view text, ptrdiff_t offset) {
@@ -235,8 +281,8 @@ class Reader {
             return readDict(root, result, 1);
         }
         if (std::strcmp(root.name(), "plist") != 0) {
-            return fail(root, "the root element is <" + std::string(root.name()) +
-                                  ">, expected <plist>");
+            return fail(root,
+                        "the root element is <" + std::string(root.name()) + ">, expected <plist>");
         }
         pugi::xml_node top;
         for (const pugi::xml_node& child : root.children()) {
@@ -254,8 +300,8 @@ class Reader {
             return fail(root, "<plist> holds no value");
         }
         if (std::strcmp(top.name(), "dict") != 0) {
-            return fail(top, "the top-level value is <" + std::string(top.name()) +
-                                 ">, expected <dict>");
+            return fail(
+                top, "the top-level value is <" + std::string(top.name()) + ">, expected <dict>");
         }
         return readDict(top, result, 1);
     }
@@ -276,8 +322,8 @@ class Reader {
             if (isText(child)) {
                 text.append(child.value());
             } else if (child.type() == pugi::node_element) {
-                return fail(child, "<" + std::string(child.name()) + "> inside <" +
-                                       node.name() + ">");
+                return fail(child,
+                            "<" + std::string(child.name()) + "> inside <" + node.name() + ">");
             }
         }
         return true;
@@ -329,8 +375,10 @@ class Reader {
                 return false;
             }
             if (map.count(key) != 0) {
-                logLevel(LogLevel::Warning, "%s:%d: property list: duplicate key %s; the later "
-                         "value is used", _name.c_str(), lineAt(_source, keyNode.offset_debug()),
+                logLevel(LogLevel::Warning,
+                         "%s:%d: property list: duplicate key %s; the later "
+                         "value is used",
+                         _name.c_str(), lineAt(_source, keyNode.offset_debug()),
                          quoted(key).c_str());
             }
             map.insert_or_assign(std::move(key), std::move(value));
@@ -429,7 +477,9 @@ void writeValue(pugi::xml_node parent, const Value& value) {
         case Value::Type::Map: {
             pugi::xml_node dict = parent.append_child("dict");
             for (const auto& [key, item] : value.asValueMap()) {
-                dict.append_child("key").append_child(pugi::node_pcdata).set_value(key.data(), key.size());
+                dict.append_child("key")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(key.data(), key.size());
                 writeValue(dict, item);
             }
             break;
@@ -457,15 +507,22 @@ void writeValue(pugi::xml_node parent, const Value& value) {
             break;
         }
         case Value::Type::String: {
-            // NOTE: null values have no form in a property list; they are written as "".
-            pugi::xml_node string = parent.append_child("string");
             const std::string text = value.asString();
+            if (!isXmlText(text)) {
+                // Bytes XML text cannot carry; <data> reads back as the same string.
+                parent.append_child("data")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(encodeBase64(text).c_str());
+                break;
+            }
+            pugi::xml_node string = parent.append_child("string");
             if (!text.empty()) {
                 string.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
             }
             break;
         }
         case Value::Type::Null:
+            // NOTE: null values have no form in a property list; they are written as "".
             parent.append_child("string");
             break;
     }

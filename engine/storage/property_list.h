@@ -17,7 +17,8 @@ class PropertyList {
     // `nameForErrors` names the source in log lines.
     [[nodiscard]] static ValueMap readString(std::string_view xml, std::string_view nameForErrors);
     // `map` as the text of an XML property list (what writeFile writes). Null values are
-    // written as empty strings.
+    // written as empty strings; strings XML text cannot carry as they are (control characters,
+    // carriage returns, bytes that are not UTF-8) as <data>, which reads back as the same string.
     [[nodiscard]] static std::string writeString(const ValueMap& map);
     // Writes `map` as an XML property list; false (logged) when the file cannot be written.
     static bool writeFile(const std::string& fullPath, const ValueMap& map);

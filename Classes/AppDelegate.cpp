@@ -1,0 +1,60 @@
+#include "AppDelegate.h"
+
+#include "ContentHelpers.h"
+#include "FrontLayer.h"
+#include "GameConstants.h"
+#include "PreLoading.h"
+#include "ZuPlayerInfo.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/view.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/file_search.h"
+#include "engine/storage/key_value_store.h"
+
+void AppDelegate::initContextAttributes() {
+    ct::ContextAttributes attributes;
+    attributes.redBits = 8;
+    attributes.greenBits = 8;
+    attributes.blueBits = 8;
+    attributes.alphaBits = 8;
+    attributes.depthBits = 24;
+    attributes.stencilBits = 8;
+    setContextAttributes(attributes);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    if (!manager->getView()) {
+        manager->setView(ct::View::create(kWindowTitle, kDefaultFrameSize));
+    }
+    manager->setDisplayStats(false);
+    manager->setAnimationInterval(1.0 / 60.0);
+    manager->setDesignResolutionSize(kDesignWidth, kDesignHeight, ct::ResolutionPolicy::FixedWidth);
+
+    ct::FileSearch::getInstance()->addSearchPath("res");
+
+    // Written on every launch: whatever cleared them during the last run.
+    ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
+    store->setBoolForKey("FiveSwitch", true);
+    store->setBoolForKey(getStatusString(0, 0, 0), true);
+
+    ZuPlayerInfo::getInstance()->setShowComment(true);
+
+    PreLoading().loading();
+
+    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
+    audio->setBackgroundMusicVolume(0.7f);
+    audio->setEffectsVolume(1.0f);
+
+    manager->runWithScene(FrontLayer::Scene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    ct::SceneManager::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    ct::SceneManager::getInstance()->startAnimation();
+}

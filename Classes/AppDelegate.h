@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/base/geometry.h"
+#include "engine/platform/application.h"
+
+// The game's application delegate: the launch sequence, and the frame loop stopped in the
+// background and restarted in the foreground. It holds no state; any runner (headless, SDL,
+// Android) drives it. The runner opens the key-value store and attaches its view before the
+// launch; without a view the launch makes one of kDefaultFrameSize.
+class AppDelegate : public ct::ApplicationDelegate {
+  public:
+    static constexpr const char* kWindowTitle = "My Game";
+    static constexpr float kDesignWidth = 640;
+    static constexpr float kDesignHeight = 900;
+    static inline const ct::Size kDefaultFrameSize{640, 900};
+
+    // RGBA 8888, depth 24, stencil 8.
+    void initContextAttributes() override;
+    // The launch sequence; always true.
+    bool applicationDidFinishLaunching() override;
+    // Only the frame loop stops and starts again; music and effects go on.
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The native start hook: the platform's activity calls it once when the library is loaded,
+// before it drives the application delegate.
+
+#include <jni.h>
+
+#include "engine/platform/application.h"
+
+extern "C" {
+// Logs its own name under the tag "main" and creates the application delegate (once).
+JNIEXPORT void chronotap_native_start(JNIEnv* env, jobject activity);
+}
+
+// The delegate the start hook created; null before the hook has run.
+[[nodiscard]] ct::ApplicationDelegate* getStartedApplication();

@@ -1,0 +1,138 @@
+#include "PreLoading.h"
+
+#include <set>
+
+#include "ContentHelpers.h"
+#include "GameConstants.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+
+namespace {
+
+// Keeps the first of each name: the batch loader is handed every file once.
+void appendUnique(std::vector<std::string>& files, std::set<std::string, std::less<>>& seen,
+                  const std::string& file) {
+    if (seen.insert(file).second) {
+        files.push_back(file);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& PreLoading::effectFiles() {
+    static const std::vector<std::string> files = {
+        "se_album.mp3",
+        "se_bottun.mp3",
+        "se_capsule.mp3",
+        "se_clear.mp3",
+        "se_kick.mp3",
+        "se_ng.mp3",
+        "se_panel_open.mp3",
+        "se_punch.mp3",
+        "se_timemachine.mp3",
+        "se_timemachine_after.mp3",
+        "se_timemachine_before.mp3",
+    };
+    return files;
+}
+
+const std::vector<std::string>& PreLoading::musicFiles() {
+    static const std::vector<std::string> files = {
+        "bgm_ending.mp3", "bgm_now1.mp3", "bgm_now2.mp3",   "bgm_now3.mp3",
+        "bgm_openig.mp3", "bgm_past.mp3", "bgm_stage7.mp3",
+    };
+    return files;
+}
+
+bool PreLoading::loading() {
+    return loadVoice() && loadEffect();
+}
+
+bool PreLoading::loadEffect() {
+    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
+    // Decoded in parallel; returns when every effect is loaded.
+    audio->preloadEffects(effectFiles());
+    for (const std::string& music : musicFiles()) {
+        audio->preloadBackgroundMusic(music);
+    }
+    return true;
+}
+
+bool PreLoading::loadVoice() {
+    ct::ValueMap girlConfig;
+    loadConfig(girlConfig, kGirlConfigFile);
+    // Gathered first and loaded as one batch, so that decoding runs in parallel.
+    std::vector<std::string> voices;
+    for (int faces = 0; faces <= 2; ++faces) {
+        for (int body = 0; body <= 2; ++body) {
+            for (int personality = 0; personality <= 2; ++personality) {
+                const std::string key = getStatusString(faces, body, personality);
+                const auto status = girlConfig.find(key);
+                if (status == girlConfig.end()) {
+                    ct::log("value %s not found at girlconfig.plist ", key.c_str());
+                    continue;
+                }
+                if (status->second.getType() != ct::Value::Type::String) {
+                    ct::logContentError(kGirlConfigFile, key, "expected a status file name");
+                    continue;
+                }
+                const std::string statusFile = status->second.asString();
+                ct::ValueMap statusInfo;
+                loadConfig(statusInfo, statusFile);
+                const ct::Value* speakContent =
+                    ct::require(statusInfo, kSpeakContentKey, statusFile, ct::Value::Type::String);
+                if (!speakContent || speakContent->asString().empty()) {
+                    continue;
+                }
+                const std::string speechFile = speakContent->asString();
+                ct::ValueMap speech;
+                loadConfig(speech, speechFile);
+                collectVoices(speech, speechFile, voices);
+            }
+        }
+    }
+    std::vector<std::string> batch;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& voice : voices) {
+        appendUnique(batch, seen, voice);
+    }
+    ct::AudioEngine::getInstance()->preloadEffects(batch);
+    return true;
+}
+
+void PreLoading::findvoice(const ct::ValueMap& speech) {
+    std::vector<std::string> voices;
+    collectVoices(speech, "speech file", voices);
+    ct::AudioEngine::getInstance()->preloadEffects(voices);
+}
+
+void PreLoading::collectVoices(const ct::ValueMap& speech, const std::string& file,
+                               std::vector<std::string>& voices) {
+    for (const auto& [line, value] : speech) {
+        if (value.getType() != ct::Value::Type::Map) {
+            ct::logContentError(file, line, "expected a dict of voice entries by sound value");
+            continue;
+        }
+        const ct::ValueMap& bySound = value.asValueMap();
+        for (std::size_t i = 0; i < bySound.size(); ++i) {
+            const std::string soundKey = line + "." + std::to_string(i);
+            const auto entry = bySound.find(std::to_string(i));
+            if (entry == bySound.end()) {
+                // Sound values run from "0" without gaps; a gap loses that voice only.
+                ct::logContentError(file, soundKey,
+                                    "missing (sound values must run from 0 without gaps)");
+                continue;
+            }
+            if (entry->second.getType() != ct::Value::Type::Map) {
+                ct::logContentError(file, soundKey, "expected a voice entry (dict)");
+                continue;
+            }
+            const ct::Value& sound = ct::lookup(entry->second.asValueMap(), kSoundKey);
+            if (sound.getType() != ct::Value::Type::String || sound.asString().empty()) {
+                ct::logContentError(file, soundKey + "." + kSoundKey, "expected a voice file name");
+                continue;
+            }
+            voices.push_back(sound.asString());
+        }
+    }
+}

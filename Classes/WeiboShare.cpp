@@ -1,0 +1,7 @@
+#include "WeiboShare.h"
+
+#include "JniTestC.h"
+
+void WeiboShare::showPanel() {
+    JniTestC::shareToWeixin();
+}

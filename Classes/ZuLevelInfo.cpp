@@ -1,0 +1,214 @@
+#include "ZuLevelInfo.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "GameConstants.h"
+#include "engine/base/log.h"
+#include "engine/storage/key_value_store.h"
+
+namespace {
+
+constexpr const char kStageSuffix[] = "StageSaveKey";
+constexpr const char kCurPointSuffix[] = "CurPointSaveKey";
+constexpr const char kDiveInfoSuffix[] = "kDiveInfoKey";
+
+ct::KeyValueStore& store() {
+    return *ct::KeyValueStore::getInstance();
+}
+
+const ct::Value* requireKey(const ct::ValueMap& entry, const std::string& prefix, const char* key,
+                            ct::Value::Type expected) {
+    const ct::Value& value = ct::lookup(entry, key);
+    if (value.getType() == expected) {
+        return &value;
+    }
+    ct::logContentError(ZuLevelInfo::kConfigFile, prefix + key,
+                        value.isNull() ? std::string("missing, expected ") + ct::toString(expected)
+                                       : std::string("expected ") + ct::toString(expected) +
+                                             ", found " + ct::toString(value.getType()));
+    return nullptr;
+}
+
+}  // namespace
+
+ZuLevelInfo* ZuLevelInfo::create(const std::string& name, const ct::ValueMap& entry) {
+    auto* info = new ZuLevelInfo();
+    if (!info->initWith(name, entry)) {
+        info->release();
+        return nullptr;
+    }
+    info->autorelease();
+    return info;
+}
+
+bool ZuLevelInfo::initWith(const std::string& name, const ct::ValueMap& entry) {
+    // Keys in errors read as the path inside the file: "2012.times".
+    const std::string prefix = name + ".";
+    const ct::Value* map = requireKey(entry, prefix, "map", ct::Value::Type::String);
+    const ct::Value* lock = requireKey(entry, prefix, "lock", ct::Value::Type::List);
+    const ct::Value* times = requireKey(entry, prefix, "times", ct::Value::Type::List);
+    const ct::Value* last = requireKey(entry, prefix, "LastLevelFlag", ct::Value::Type::Bool);
+    bool valid = map && lock && times && last;
+    if (lock) {
+        const ct::ValueList& names = lock->asValueList();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i].getType() != ct::Value::Type::String || names[i].asString().empty()) {
+                ct::logContentError(kConfigFile, prefix + "lock." + std::to_string(i),
+                                    "expected a level name");
+                valid = false;
+            }
+        }
+    }
+    if (times) {
+        const ct::ValueList& points = times->asValueList();
+        if (points.empty()) {
+            ct::logContentError(kConfigFile, prefix + "times", "needs at least one stage");
+            valid = false;
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            // A stage of no points could never be played: it would be done on entry.
+            if (points[i].getType() != ct::Value::Type::Integer || points[i].asInt64() < 1 ||
+                points[i].asInt64() > std::numeric_limits<int>::max()) {
+                ct::logContentError(kConfigFile, prefix + "times." + std::to_string(i),
+                                    "expected a positive number of points");
+                valid = false;
+            }
+        }
+    }
+    if (!valid) {
+        return false;
+    }
+    _name = name;
+    _map = map->asString();
+    _lockArray = lock->asValueList();
+    _times = times->asValueList();
+    _lastLevelFlag = last->asBool();
+    return true;
+}
+
+ZuLevelInfo::~ZuLevelInfo() = default;
+
+std::string ZuLevelInfo::getName() const {
+    return _name;
+}
+
+void ZuLevelInfo::setName(const std::string& name) {
+    _name = name;
+}
+
+std::string ZuLevelInfo::getMap() const {
+    return _map;
+}
+
+void ZuLevelInfo::setMap(const std::string& map) {
+    _map = map;
+}
+
+ct::ValueList ZuLevelInfo::getLockArray() const {
+    return _lockArray;
+}
+
+void ZuLevelInfo::setLockArray(const ct::ValueList& lockArray) {
+    _lockArray = lockArray;
+}
+
+ct::ValueList ZuLevelInfo::getTimes() const {
+    return _times;
+}
+
+void ZuLevelInfo::setTimes(const ct::ValueList& times) {
+    _times = times;
+}
+
+int ZuLevelInfo::getStage() const {
+    return getStage(_name);
+}
+
+int ZuLevelInfo::getStage(const std::string& name) const {
+    return store().getIntegerForKey(name + kStageSuffix, 0);
+}
+
+void ZuLevelInfo::setStage(int stage) {
+    store().setIntegerForKey(_name + kStageSuffix, stage);
+}
+
+int ZuLevelInfo::getStageTotalCount() const {
+    return static_cast<int>(_times.size());
+}
+
+int ZuLevelInfo::getMaxStage() const {
+    return std::max(getStageTotalCount() - 1, 0);
+}
+
+int ZuLevelInfo::getMaxPoint() const {
+    return pointsOfStage(getMaxStage());
+}
+
+int ZuLevelInfo::getMaxPointInCurrentStage() const {
+    return pointsOfStage(std::min(getStage(), getMaxStage()));
+}
+
+int ZuLevelInfo::getPercentageComplete() const {
+    return getStage() * 100 / std::max(getStageTotalCount(), 1);
+}
+
+int ZuLevelInfo::getCurPoint() const {
+    return getCurPoint(_name);
+}
+
+int ZuLevelInfo::getCurPoint(const std::string& name) const {
+    return store().getIntegerForKey(name + kCurPointSuffix, 0);
+}
+
+void ZuLevelInfo::setCurPoint(int points) {
+    store().setIntegerForKey(_name + kCurPointSuffix, points);
+}
+
+void ZuLevelInfo::addPoint() {
+    const int maximum = getMaxPointInCurrentStage();
+    const int points = getCurPoint();
+    if (points < maximum) {
+        setCurPoint(points + 1);
+    }
+}
+
+bool ZuLevelInfo::isCurrentStageDone() const {
+    return getCurPoint() >= getMaxPointInCurrentStage();
+}
+
+int ZuLevelInfo::changeToNextStage() {
+    const int stage = getStage() + 1;
+    setStage(stage);
+    if (stage < getStageTotalCount()) {
+        setCurPoint(0);
+    }
+    return stage;
+}
+
+bool ZuLevelInfo::isLevelDone() const {
+    return getStage() >= getStageTotalCount();
+}
+
+bool ZuLevelInfo::hasDiveInto() const {
+    return store().getBoolForKey(_name + kDiveInfoSuffix, false);
+}
+
+void ZuLevelInfo::diveInto() {
+    store().setBoolForKey(_name + kDiveInfoSuffix, true);
+}
+
+void ZuLevelInfo::reset() {
+    setStage(0);
+    setCurPoint(0);
+    store().setBoolForKey(_name + kDiveInfoSuffix, false);
+}
+
+int ZuLevelInfo::pointsOfStage(int stage) const {
+    // A negative stored stage (out of range, used as it is) reads the first stage.
+    if (_times.empty()) {
+        return 0;
+    }
+    const auto index = static_cast<std::size_t>(std::clamp(stage, 0, getMaxStage()));
+    return _times[index].asInt();
+}

@@ -1,0 +1,260 @@
+#include "ZuTouchItem.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "ContentHelpers.h"
+#include "ZuWorld.h"
+#include "engine/base/log.h"
+
+namespace {
+
+// A missing component is a programming error the content cannot cause: stop there.
+[[noreturn]] void missingComponent(const char* function, int line) {
+    ct::reportAssertion("0", "", "Classes/ZuTouchItem.cpp", function, line);
+    std::abort();
+}
+
+}  // namespace
+
+ZuTouchItem* ZuTouchItem::create(const std::string& plistName, ZuWorld* world) {
+    return ct::createAutoreleased<ZuTouchItem>(plistName, world);
+}
+
+bool ZuTouchItem::init(const std::string& plistName, ZuWorld* world) {
+    if (!Node::init()) {
+        return false;
+    }
+    _world = world;
+    setupItemSetting(plistName);
+    updateIsMainCharacter();
+    setupStatus();
+    setupRender();
+    updateRenderWithStatus();
+    updateMoveZone();
+    setupPosition();
+    setupMovie();
+    updateRenderWithPosition();
+    scheduleUpdate();
+    return true;
+}
+
+ZuTouchItem::~ZuTouchItem() {
+    unscheduleUpdate();
+    _delegate = nullptr;
+    _moveToTouchItem = nullptr;
+}
+
+void ZuTouchItem::setupItemSetting(const std::string& plistName) {
+    _plistName = plistName;
+    loadConfig(_settings, plistName);
+}
+
+void ZuTouchItem::updateIsMainCharacter() {
+    _touchable = !ct::lookup(_settings, kNotTouchKey).asBool();
+}
+
+void ZuTouchItem::setupStatus() {
+    addComponent(ZuTouchItemStatus::create(ct::lookup(_settings, kStatusKey).asInt()));
+}
+
+void ZuTouchItem::setupRender() {
+    const ct::Value* settings =
+        ct::require(_settings, kRenderKey, _plistName, ct::Value::Type::Map);
+    ZuTouchItemRender* render =
+        ZuTouchItemRender::create(settings != nullptr ? settings->asValueMap() : ct::ValueMap{});
+    addComponent(render);
+    // A character without render settings has no picture to tap.
+    render->setTouchEnable(settings != nullptr && _touchable);
+    render->setTouchDelegate(this);
+}
+
+void ZuTouchItem::setupPosition() {
+    addComponent(ZuTouchItemPosition::create());
+}
+
+void ZuTouchItem::setupMovie() {
+    ZuTouchItemMove* move = ZuTouchItemMove::create(getPosition(), _moveZone);
+    if (move == nullptr) {
+        return;
+    }
+    addComponent(move);
+    move->setDelegate(this);
+}
+
+void ZuTouchItem::changeStatus(int32_t status) {
+    if (ZuTouchItemStatus* component = getStatus()) {
+        component->changeStatus(status);
+    }
+}
+
+int32_t ZuTouchItem::getCurrentStatus() const {
+    const ZuTouchItemStatus* component = getStatus();
+    return component != nullptr ? component->getStatus() : 0;
+}
+
+ZuTouchItemStatus* ZuTouchItem::getStatus() const {
+    return static_cast<ZuTouchItemStatus*>(getComponent(ZuTouchItemStatus::kName));
+}
+
+ZuTouchItemPosition* ZuTouchItem::getPosition() const {
+    return static_cast<ZuTouchItemPosition*>(getComponent(ZuTouchItemPosition::kName));
+}
+
+ZuTouchItemRender* ZuTouchItem::getRender() const {
+    return static_cast<ZuTouchItemRender*>(getComponent(ZuTouchItemRender::kName));
+}
+
+ZuTouchItemMove* ZuTouchItem::getMove() const {
+    return static_cast<ZuTouchItemMove*>(getComponent(ZuTouchItemMove::kName));
+}
+
+float ZuTouchItem::getItemWidth() const {
+    const ZuTouchItemRender* render = getRender();
+    return render != nullptr ? render->getWidth() : 0;
+}
+
+float ZuTouchItem::getItemHeight() const {
+    const ZuTouchItemRender* render = getRender();
+    return render != nullptr ? render->getHeight() : 0;
+}
+
+void ZuTouchItem::moveToTouchItem(ZuTouchItem* target) {
+    setMoveToTouchItem(target);
+    ZuTouchItemMove* move = getMove();
+    if (move != nullptr && target != nullptr) {
+        move->moveToDestination(target->getPosition(), kMoveToItemDuration);
+    }
+}
+
+void ZuTouchItem::moveOutOfScreen(int32_t direction) {
+    ZuTouchItemMove* move = getMove();
+    const ZuTouchItemPosition* position = getPosition();
+    if (move == nullptr || position == nullptr) {
+        return;
+    }
+    const ct::Vec2 c = position->getPosition();
+    const float x =
+        direction == MoveLeft ? kMoveOutLeftX : _moveZone.size.width + kMoveOutRightMargin;
+    const float y = c.y + kMoveOutRise + static_cast<float>(lrand48() % kMoveOutRiseSpread);
+    ZuTouchItemPosition* target = ZuTouchItemPosition::create();
+    target->setX(x);
+    target->setY(y);
+    const float duration = std::fabs(c.distance(target->getPosition())) / kMoveOutSpeed;
+    move->moveToDestination(target, duration);
+}
+
+int32_t ZuTouchItem::getFaceDirection() const {
+    const ZuTouchItemPosition* position = getPosition();
+    return position != nullptr ? position->getMoveDirection() : MoveRight;
+}
+
+void ZuTouchItem::updateZOrder() {
+    if (const ZuTouchItemPosition* position = getPosition()) {
+        setLocalZOrder(static_cast<int>(kZOrderBase - position->getY()));
+    }
+}
+
+void ZuTouchItem::updateItemStatus() {
+    ZuTouchItemStatus* status = getStatus();
+    if (status == nullptr) {
+        missingComponent("void ZuTouchItem::updateItemStatus()", __LINE__);
+    }
+    status->changeStatusToNext();
+}
+
+void ZuTouchItem::updateRenderWithStatus() {
+    ZuTouchItemRender* render = getRender();
+    if (render == nullptr) {
+        missingComponent("void ZuTouchItem::updateRenderWithStatus()", __LINE__);
+    }
+    render->updateRenderWithStatus(getCurrentStatus());
+}
+
+void ZuTouchItem::updateRenderWithPosition() {
+    if (ZuTouchItemRender* render = getRender()) {
+        render->updatePosition(getPosition());
+    }
+    updateZOrder();
+}
+
+void ZuTouchItem::updateMoveZone() {
+    const ZuTouchItemRender* render = getRender();
+    CT_ASSERT(render != nullptr, "");
+    const ct::Rect world = _world != nullptr ? _world->getMoveZone() : ct::Rect();
+    const double w = render != nullptr ? render->getWidth() : 0;
+    const double h = render != nullptr ? render->getHeight() : 0;
+    _moveZone = ct::Rect(static_cast<float>(world.origin.x + 0.5 * w),
+                         static_cast<float>(world.origin.y + 0.5 * h + kZoneLift),
+                         static_cast<float>(world.size.width - w),
+                         static_cast<float>(world.size.height - h - kZoneShrink));
+}
+
+void ZuTouchItem::update(float dt) {
+    updateRenderWithStatus();
+    updateRenderWithPosition();
+    Node::update(dt);
+}
+
+void ZuTouchItem::describeProps(ct::ValueMap& props) const {
+    props["status"] = getCurrentStatus();
+    if (const ZuTouchItemPosition* position = getPosition()) {
+        props["x"] = position->getX();
+        props["y"] = position->getY();
+        props["moveDirection"] = position->getMoveDirection();
+    }
+}
+
+void ZuTouchItem::ZuTIRenderTouchEvent(ZuTouchItemRender* render, ZuTIRenderTouchStatus phase) {
+    (void)render;
+    ct::log("ZuTIRenderTouchEvent %d", static_cast<int>(phase));
+    if (_touchable && phase == TouchBeganInside && _delegate != nullptr) {
+        _delegate->ZuTouchItemTouchEvent(this, getCurrentStatus());
+    }
+}
+
+void ZuTouchItem::ZuTIRenderFrameEvent(ZuTouchItemRender* render, const std::string& name) {
+    (void)render;
+    if (_delegate != nullptr) {
+        _delegate->ZuTouchItemFrameEvent(this, name);
+    }
+}
+
+void ZuTouchItem::ZuTouchItemMoveUpdatePosition(ZuTouchItemPosition* position) {
+    if (ZuTouchItemRender* render = getRender()) {
+        render->updatePosition(position);
+    }
+    updateZOrder();
+}
+
+bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition() {
+    const ZuTouchItemStatus* status = getStatus();
+    if (status == nullptr) {
+        missingComponent("virtual bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition()", __LINE__);
+    }
+    const ZuTouchItemMove* move = getMove();
+    switch (status->getStatus()) {
+        case TouchItemStatusWalking:
+            return true;
+        case TouchItemStatusStop:
+            return move != nullptr && move->needBornPosition();
+        case TouchItemStatusMoveOut:
+            return move != nullptr && move->isDestinationMove();
+        default:
+            return false;
+    }
+}
+
+void ZuTouchItem::ZuTouchItemMoveDestinationDone(ZuTouchItemPosition* position) {
+    (void)position;
+    if (getCurrentStatus() == TouchItemStatusMoveOut) {
+        if (_delegate != nullptr) {
+            _delegate->ZuTouchItemMoveOutOfScreen(this);
+        }
+        return;
+    }
+    if (_delegate != nullptr) {
+        _delegate->ZuTouchItemMoveToTouchItem(_moveToTouchItem);
+        setMoveToTouchItem(nullptr);
+    }
+}

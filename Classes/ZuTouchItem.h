@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ZuTouchItemMove.h"
+#include "ZuTouchItemPosition.h"
+#include "ZuTouchItemRender.h"
+#include "ZuTouchItemStatus.h"
+#include "engine/base/geometry.h"
+#include "engine/base/value.h"
+#include "engine/scene/node.h"
+
+class ZuTouchItem;
+class ZuWorld;
+
+// What a character reports to the world.
+class ZuTouchItemTouchDelegate {
+  public:
+    virtual ~ZuTouchItemTouchDelegate() = default;
+    // A touchable character was tapped; `status` is its status at the tap.
+    virtual void ZuTouchItemTouchEvent(ZuTouchItem* item, int32_t status) {
+        (void)item, (void)status;
+    }
+    // The character has arrived at `item`, the one it walked to (or null).
+    virtual void ZuTouchItemMoveToTouchItem(ZuTouchItem* item) { (void)item; }
+    // A kicked character (status 4) has reached the end of its flight.
+    virtual void ZuTouchItemMoveOutOfScreen(ZuTouchItem* item) { (void)item; }
+    // The character's timeline reached an event frame.
+    virtual void ZuTouchItemFrameEvent(ZuTouchItem* item, const std::string& name) {
+        (void)item, (void)name;
+    }
+};
+
+// One character on the play field, built from an item property list ("Status", "notTouch",
+// "Render") and four components found by name: "Status", "Position", "Render", "Move". Every
+// frame it shows its status and position through the render and lets the movement step; its
+// status decides whether it may move. It never changes its own status: the world does.
+// The node itself stays at (0, 0) in the world; only its picture moves.
+class ZuTouchItem : public ct::Node,
+                    public ZuTouchItemRenderTouchDelegate,
+                    public ZuTouchItemMoveDelegate {
+  public:
+    static constexpr const char* kStatusKey = "Status";
+    static constexpr const char* kNotTouchKey = "notTouch";
+    static constexpr const char* kRenderKey = "Render";
+    // The walk to a tapped character.
+    static constexpr float kMoveToItemDuration = 0.5f;
+    // The flight of a kicked character, in points per second.
+    static constexpr float kMoveOutSpeed = 1500;
+    static constexpr float kMoveOutLeftX = -50;
+    static constexpr float kMoveOutRightMargin = 200;
+    static constexpr float kMoveOutRise = 150;
+    static constexpr long kMoveOutRiseSpread = 100;
+    // Drawing order: lower on the screen is in front.
+    static constexpr float kZOrderBase = 1500;
+    // The item zone: above the play zone's bottom by this much, and this much less high.
+    static constexpr double kZoneLift = 100;
+    static constexpr double kZoneShrink = 50;
+
+    static ZuTouchItem* create(const std::string& plistName, ZuWorld* world);
+    using Node::init;
+    bool init(const std::string& plistName, ZuWorld* world);
+    ~ZuTouchItem() override;
+
+    void changeStatus(int32_t status);
+    [[nodiscard]] int32_t getCurrentStatus() const;
+    [[nodiscard]] ZuTouchItemStatus* getStatus() const;
+    [[nodiscard]] ZuTouchItemPosition* getPosition() const;
+    [[nodiscard]] ZuTouchItemRender* getRender() const;
+    [[nodiscard]] ZuTouchItemMove* getMove() const;
+    [[nodiscard]] float getItemWidth() const;
+    [[nodiscard]] float getItemHeight() const;
+    [[nodiscard]] bool isTouchable() const { return _touchable; }
+
+    // A 0.5-second walk that ends beside `target`, following it if it moves.
+    void moveToTouchItem(ZuTouchItem* target);
+    // The flight off the play zone: to the left only for exactly MoveLeft.
+    void moveOutOfScreen(int32_t direction);
+    [[nodiscard]] int32_t getFaceDirection() const;
+
+    void updateZOrder();
+    void updateItemStatus();
+    void updateRenderWithStatus();
+    void updateRenderWithPosition();
+    void updateMoveZone();
+    void update(float dt) override;
+    // For inspection: status, logical x and y, moveDirection.
+    void describeProps(ct::ValueMap& props) const override;
+
+    [[nodiscard]] virtual ZuTouchItemTouchDelegate* getDelegate() const { return _delegate; }
+    virtual void setDelegate(ZuTouchItemTouchDelegate* delegate) { _delegate = delegate; }
+    [[nodiscard]] virtual ct::Rect getMoveZone() const { return _moveZone; }
+    virtual void setMoveZone(const ct::Rect& zone) { _moveZone = zone; }
+    [[nodiscard]] virtual ZuTouchItem* getMoveToTouchItem() const { return _moveToTouchItem; }
+    virtual void setMoveToTouchItem(ZuTouchItem* item) { _moveToTouchItem = item; }
+
+    void ZuTIRenderTouchEvent(ZuTouchItemRender* render, ZuTIRenderTouchStatus phase) override;
+    void ZuTIRenderFrameEvent(ZuTouchItemRender* render, const std::string& name) override;
+    void ZuTouchItemMoveUpdatePosition(ZuTouchItemPosition* position) override;
+    bool ZuTouchItemMoveCanUpdatePosition() override;
+    void ZuTouchItemMoveDestinationDone(ZuTouchItemPosition* position) override;
+
+  private:
+    void setupItemSetting(const std::string& plistName);
+    void updateIsMainCharacter();
+    void setupStatus();
+    void setupRender();
+    void setupPosition();
+    void setupMovie();
+
+    ZuTouchItemTouchDelegate* _delegate = nullptr;  // not owned: the world
+    ct::Rect _moveZone;
+    ZuTouchItem* _moveToTouchItem = nullptr;  // not owned
+    ZuWorld* _world = nullptr;                // not owned: our parent
+    ct::ValueMap _settings;
+    std::string _plistName;
+    bool _touchable = true;
+};

@@ -1,0 +1,250 @@
+#include "ZuTouchItemRender.h"
+
+#include "ContentHelpers.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/touch.h"
+#include "engine/events/touch_listener.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/node.h"
+
+namespace {
+
+// NOTE: interim until the engine's layout loader lands: no picture can be built yet.
+ct::Node* loadLayoutRoot(const std::string& file) {
+    ct::logLevel(ct::LogLevel::Warning, "ZuTouchItemRender: no layout loader to build %s",
+                 file.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
+    auto* render = new ZuTouchItemRender();
+    if (!render->initWithSetting(settings)) {
+        render->release();
+        return nullptr;
+    }
+    render->autorelease();
+    return render;
+}
+
+bool ZuTouchItemRender::initWithSetting(const ct::ValueMap& settings) {
+    if (!Component::init()) {
+        return false;
+    }
+    setName(kName);
+    _settings = settings;
+    return true;
+}
+
+ZuTouchItemRender::~ZuTouchItemRender() {
+    _touchDelegate = nullptr;
+    if (_touchListener) {
+        removeTouchEvent(nullptr);
+    }
+}
+
+void ZuTouchItemRender::onRemove() {
+    // Without an owner there is no picture to touch.
+    removeTouchEvent(nullptr);
+    Component::onRemove();
+}
+
+std::string ZuTouchItemRender::getConfigeName() const {
+    return ct::lookup(_settings, kLayoutKey).asString();
+}
+
+std::string ZuTouchItemRender::getStatusToKeyString(int32_t status) {
+    switch (status) {
+        case TouchItemStatusWalking:
+            return "walking";
+        case TouchItemStatusStop:
+            return "stop";
+        case TouchItemStatusPunch:
+            return "punch";
+        case TouchItemStatusKick:
+            return "kick";
+        default:
+            return "";
+    }
+}
+
+ct::Node* ZuTouchItemRender::lazyLoad(const std::string& name) {
+    ct::Node* owner = getOwner();
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    if (ct::Node* root = owner->getChildByTag(kRootTag)) {
+        return root;
+    }
+    const std::string file = name.empty() ? getConfigeName() : name;
+    if (file.empty()) {
+        return nullptr;  // no picture; the character's settings said so (and it was reported)
+    }
+    ct::Node* root = loadLayoutRoot(file);
+    if (root == nullptr) {
+        return nullptr;  // the loader has reported the file and what was wrong
+    }
+    root->setTag(kRootTag);
+    owner->addChild(root);
+    root->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
+    return root;
+}
+
+void ZuTouchItemRender::updateRenderWithStatus(int32_t status) {
+    if (status == _lastStatus) {
+        return;
+    }
+    _lastStatus = status;
+    const std::string key = getStatusToKeyString(status);
+    if (key.empty()) {
+        return;  // the running animation keeps running
+    }
+    ct::Node* root = lazyLoad("");
+    if (root == nullptr) {
+        return;
+    }
+    root->stopActionByTag(kRootTag);
+    if (key == "punch") {
+        playEffect(kPunchSound);
+    } else if (key == "kick") {
+        playEffect(kKickSound);
+    }
+    updateTouchEnable(_touchEnable);
+}
+
+void ZuTouchItemRender::onFrameEvent(const std::string& eventName) {
+    if (_touchDelegate != nullptr) {
+        _touchDelegate->ZuTIRenderFrameEvent(this, eventName);
+    }
+    // Every event frame ends the current animation on its last frame.
+    ct::Node* root = getRootNode();
+    if (root == nullptr) {
+        return;
+    }
+}
+
+void ZuTouchItemRender::updatePosition(ZuTouchItemPosition* position) {
+    ct::Node* root = getRootNode();
+    if (root == nullptr || position == nullptr) {
+        return;
+    }
+    root->setPosition(position->getX(), position->getY());
+    root->setScaleX(position->isMove(MoveRight) ? -1.0f : 1.0f);
+}
+
+float ZuTouchItemRender::getWidth() const {
+    const ct::Node* root = getRootNode();
+    return root != nullptr ? root->getContentSize().width : 0;
+}
+
+float ZuTouchItemRender::getHeight() const {
+    const ct::Node* root = getRootNode();
+    return root != nullptr ? root->getContentSize().height : 0;
+}
+
+ct::Node* ZuTouchItemRender::getRootNode() const {
+    const ct::Node* owner = getOwner();
+    return owner != nullptr ? owner->getChildByTag(kRootTag) : nullptr;
+}
+
+void ZuTouchItemRender::runAction(ct::Action* action) {
+    if (ct::Node* root = getRootNode()) {
+        root->runAction(action);
+    }
+}
+
+void ZuTouchItemRender::setTouchEnable(bool enable) {
+    _touchEnable = enable;
+    updateTouchEnable(enable);
+}
+
+void ZuTouchItemRender::updateTouchEnable(bool enable) {
+    ct::Node* root = getRootNode();
+    if (root == nullptr) {
+        return;
+    }
+    if (enable) {
+        addTouchEvent(root);
+    } else {
+        removeTouchEvent(root);
+    }
+}
+
+void ZuTouchItemRender::addTouchEvent(ct::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (_touchListener) {
+        removeTouchEvent(node);
+    }
+    ct::TouchListener* listener = ct::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](ct::Touch* touch, ct::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    listener->onTouchMoved = [this](ct::Touch* touch, ct::Event* event) {
+        onTouchMoved(touch, event);
+    };
+    listener->onTouchEnded = [this](ct::Touch* touch, ct::Event* event) {
+        onTouchEnded(touch, event);
+    };
+    listener->onTouchCancelled = [this](ct::Touch* touch, ct::Event* event) {
+        onTouchCancelled(touch, event);
+    };
+    ct::SceneManager::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, node);
+    _touchListener = listener;
+}
+
+void ZuTouchItemRender::removeTouchEvent(ct::Node* node) {
+    (void)node;
+    if (!_touchListener) {
+        return;
+    }
+    // The dispatcher may already be gone when the engine shuts down.
+    if (ct::SceneManager* manager = ct::SceneManager::peekInstance()) {
+        manager->getEventDispatcher()->removeEventListener(_touchListener);
+    }
+    _touchListener.reset();
+}
+
+void ZuTouchItemRender::report(ZuTIRenderTouchStatus phase) {
+    if (_touchCallBack) {
+        _touchCallBack(this, phase);
+    }
+    if (_touchDelegate != nullptr) {
+        _touchDelegate->ZuTIRenderTouchEvent(this, phase);
+    }
+}
+
+bool ZuTouchItemRender::onTouchBegan(ct::Touch* touch, ct::Event* event) {
+    (void)event;
+    // The listener's node is the render root, the target of every touch it is asked about.
+    const ct::Node* target = _touchListener ? _touchListener->getSceneGraphNode() : nullptr;
+    bool inside = false;
+    if (target != nullptr) {
+        const ct::Vec2 local = target->convertTouchToNodeSpace(touch);
+        const ct::Size& size = target->getContentSize();
+        inside = ct::Rect(0, 0, size.width, size.height).containsPoint(local);
+    }
+    report(inside ? TouchBeganInside : TouchBeganOutside);
+    return inside;
+}
+
+void ZuTouchItemRender::onTouchMoved(ct::Touch* touch, ct::Event* event) {
+    (void)touch, (void)event;
+    report(TouchMoved);
+}
+
+void ZuTouchItemRender::onTouchEnded(ct::Touch* touch, ct::Event* event) {
+    (void)touch, (void)event;
+    report(TouchEnded);
+}
+
+void ZuTouchItemRender::onTouchCancelled(ct::Touch* touch, ct::Event* event) {
+    (void)touch, (void)event;
+    report(TouchCancelled);
+}

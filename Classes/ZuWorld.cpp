@@ -1,0 +1,312 @@
+#include "ZuWorld.h"
+
+#include <algorithm>
+
+#include "ContentHelpers.h"
+#include "GoogleAD_CXX.h"
+#include "ZuPlayerInfo.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/touch_listener.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/storage/key_value_store.h"
+
+namespace {
+
+constexpr const char kBackgroundKey[] = "background";
+constexpr const char kBgmKey[] = "bgm";
+constexpr const char kSubCharacterKey[] = "subCharacter";
+constexpr const char kCountDefaultKey[] = "countDefault";
+constexpr const char kCountMaxKey[] = "countMax";
+constexpr const char kIntervalKey[] = "interval";
+constexpr const char kTitleKey[] = "title";
+constexpr const char kDateKey[] = "date";
+constexpr const char kMessageKey[] = "message";
+constexpr const char kIntroduceKey[] = "introduce";
+constexpr const char kFiveSwitchKey[] = "FiveSwitch";
+
+ct::EventDispatcher* eventDispatcher() {
+    return ct::SceneManager::getInstance()->getEventDispatcher();
+}
+
+}  // namespace
+
+ZuWorld* ZuWorld::create() {
+    return ct::createAutoreleased<ZuWorld>();
+}
+
+bool ZuWorld::init() {
+    return Layer::init();
+}
+
+ZuWorld::~ZuWorld() {
+    _mainCharacter = nullptr;
+    _touchedItem = nullptr;
+    _delegate = nullptr;
+    _levelInfo.reset();
+    _items.clear();
+    removeAdListener();
+}
+
+ct::Scene* ZuWorld::Scene(const std::string& plistName) {
+    ct::Scene* scene = ct::Scene::create();
+    ZuWorld* world = ZuWorld::create();
+    world->loadWithPlist(plistName);
+    scene->addChild(world);
+    return scene;
+}
+
+void ZuWorld::loadWithLevelInfo(ZuLevelInfo* levelInfo) {
+    setLevelInfo(levelInfo);
+    loadWithPlist(levelInfo != nullptr ? levelInfo->getMap() : std::string());
+}
+
+void ZuWorld::loadWithPlist(const std::string& plistName) {
+    _collectCount = 0;
+    updateSetting(plistName);
+    updateBackgroundWith();
+    setupMoveZone();
+    setupDefaultTouchItems();
+    setupMainCharacter();
+    addTouchItemAfter(getAddTouchItemInterval());
+    addAdListener();
+}
+
+void ZuWorld::updateSetting(const std::string& plistName) {
+    _settingsFile = plistName;
+    loadConfig(_settings, plistName);
+}
+
+void ZuWorld::updateBackgroundWith() {
+    removeChildByTag(kBackgroundTag, true);
+    // Required: without it the level plays in silence (and says which file lacks it).
+    const ct::Value* bgm = ct::require(_settings, kBgmKey, _settingsFile, ct::Value::Type::String);
+    if (bgm == nullptr) {
+        return;
+    }
+    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
+    audio->preloadBackgroundMusic(bgm->asString());
+    audio->playBackgroundMusic(bgm->asString(), true);
+}
+
+void ZuWorld::setupMoveZone() {
+    const ct::Size size = ct::SceneManager::getInstance()->getWinSize();
+    _moveZone =
+        ct::Rect(0, kPlayZoneBottom, size.width, size.height - kPlayZoneBottom - kPlayZoneTop);
+}
+
+void ZuWorld::setupDefaultTouchItems() {
+    for (const ct::RefPtr<ZuTouchItem>& item : _items) {
+        item->removeFromParent();
+    }
+    _items.clear();
+    _touchedItem = nullptr;
+    addTouchItemCount(getDefaultTouchItemCount());
+}
+
+void ZuWorld::setupMainCharacter() {
+    // A second load must not leave the old main character walking about.
+    if (_mainCharacter != nullptr) {
+        _mainCharacter->removeFromParent();
+        _mainCharacter = nullptr;
+    }
+    ZuTouchItem* main = ZuTouchItem::create(kMainCharacterFile, this);
+    if (main == nullptr) {
+        return;
+    }
+    addChild(main);
+    main->setAnchorPoint(ct::Vec2(0, 0));
+    main->setPosition(ct::Vec2(0, 0));
+    main->setDelegate(this);
+    _mainCharacter = main;
+}
+
+void ZuWorld::addTouchItemAfter(float interval) {
+    unschedule(kSpawnScheduleKey);
+    schedule([this](float dt) { addTouchItemSchedule(dt); }, interval, kSpawnScheduleKey);
+}
+
+void ZuWorld::addTouchItemCount(int count) {
+    for (int i = 0; i < count; ++i) {
+        ZuTouchItem* item = ZuTouchItem::create(getSubCharacterName(), this);
+        if (item == nullptr) {
+            continue;
+        }
+        addChild(item);
+        item->setAnchorPoint(ct::Vec2(0, 0));
+        item->setPosition(ct::Vec2(0, 0));
+        item->setDelegate(this);
+        _items.emplace_back(item);
+    }
+}
+
+void ZuWorld::addTouchItemSchedule(float dt) {
+    (void)dt;
+    if (getCurrentItemCount() < getMaxTouchItemCount()) {
+        addTouchItemCount(1);
+    }
+}
+
+void ZuWorld::loadMaxItem() {
+    addTouchItemCount(std::max(0, getMaxTouchItemCount() - getCurrentItemCount()));
+}
+
+void ZuWorld::ZuTouchItemTouchEvent(ZuTouchItem* item, int32_t status) {
+    if (_mainCharacter == nullptr) {
+        return;
+    }
+    const int32_t mainStatus = _mainCharacter->getCurrentStatus();
+    if (mainStatus != TouchItemStatusStop && mainStatus != TouchItemStatusPunch) {
+        return;  // the main character is walking or kicking
+    }
+    _touchedItem = item;
+    if (status == TouchItemStatusWalking || status == TouchItemStatusStop) {
+        _mainCharacter->changeStatus(TouchItemStatusWalking);
+        _mainCharacter->moveToTouchItem(_touchedItem);
+    }
+    ct::log("ZuWorld::ZuTouchItemTouchEvent %d", status);
+}
+
+void ZuWorld::ZuTouchItemMoveToTouchItem(ZuTouchItem* item) {
+    if (item == nullptr || _mainCharacter == nullptr) {
+        return;
+    }
+    switch (item->getCurrentStatus()) {
+        case TouchItemStatusWalking:
+            item->changeStatus(TouchItemStatusStop);
+            _mainCharacter->changeStatus(TouchItemStatusPunch);
+            eventDispatcher()->setEnabled(false);
+            schedule([this](float dt) { changeMainCharacterToStop(dt); }, kPunchDuration,
+                     kPunchTimerKey);
+            break;
+        case TouchItemStatusStop:
+            unschedule(kPunchTimerKey);
+            item->changeStatus(TouchItemStatusMoveOut);
+            _mainCharacter->changeStatus(TouchItemStatusKick);
+            if (_mainCharacter->getCurrentStatus() == TouchItemStatusKick &&
+                _touchedItem != nullptr &&
+                _touchedItem->getCurrentStatus() == TouchItemStatusMoveOut) {
+                _touchedItem->moveOutOfScreen(_mainCharacter->getFaceDirection());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ZuWorld::changeMainCharacterToStop(float dt) {
+    (void)dt;
+    unschedule(kPunchTimerKey);
+    if (_mainCharacter != nullptr) {
+        _mainCharacter->changeStatus(TouchItemStatusStop);
+    }
+    eventDispatcher()->setEnabled(true);
+}
+
+void ZuWorld::ZuTouchItemFrameEvent(ZuTouchItem* item, const std::string& name) {
+    (void)item;
+    if (name == "punch") {
+        eventDispatcher()->setEnabled(true);
+    } else if (name == "kickEnd") {
+        if (_mainCharacter != nullptr) {
+            _mainCharacter->changeStatus(TouchItemStatusStop);
+        }
+    }
+}
+
+void ZuWorld::ZuTouchItemMoveOutOfScreen(ZuTouchItem* item) {
+    whenCollectTouchItem(item);
+}
+
+void ZuWorld::whenCollectTouchItem(ZuTouchItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    // The item is inside its own update: keep it whole until the report has returned.
+    const ct::RefPtr<ZuTouchItem> keep = item;
+    const auto found = std::find(_items.begin(), _items.end(), keep);
+    if (found == _items.end()) {
+        return;  // not one of ours, or already collected: report each character once
+    }
+    _items.erase(found);
+    item->removeFromParent();
+    if (_touchedItem == item) {
+        _touchedItem = nullptr;
+    }
+    ++_collectCount;
+    if (_delegate != nullptr) {
+        _delegate->onEventCollectTouchItem(item);
+    }
+}
+
+void ZuWorld::addAdListener() {
+    removeAdListener();
+    ct::TouchListener* listener = ct::TouchListener::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [](ct::Touch*, ct::Event*) { return true; };
+    listener->onTouchEnded = [this](ct::Touch*, ct::Event*) { countAdTouch(); };
+    eventDispatcher()->addEventListenerWithFixedPriority(listener, kAdListenerPriority);
+    _adTouchListener = listener;
+}
+
+void ZuWorld::removeAdListener() {
+    if (!_adTouchListener) {
+        return;
+    }
+    if (ct::SceneManager* manager = ct::SceneManager::peekInstance()) {
+        manager->getEventDispatcher()->removeEventListener(_adTouchListener);
+    }
+    _adTouchListener.reset();
+}
+
+void ZuWorld::countAdTouch() {
+    ZuPlayerInfo::addTouchCount();
+    if (ZuPlayerInfo::getTouchCount() % kAdTouchPeriod == 0 &&
+        ct::KeyValueStore::getInstance()->getBoolForKey(kFiveSwitchKey, false)) {
+        GoogleAD_CXX::showAD();
+    }
+}
+
+void ZuWorld::describeProps(ct::ValueMap& props) const {
+    props["collectCount"] = _collectCount;
+    props["itemCount"] = getCurrentItemCount();
+}
+
+std::string ZuWorld::getBackgroundName() {
+    return _settings[kBackgroundKey].asString();
+}
+
+std::string ZuWorld::getTitle() {
+    return _settings[kTitleKey].asString();
+}
+
+std::string ZuWorld::getSubCharacterName() {
+    return _settings[kSubCharacterKey].asString();
+}
+
+int ZuWorld::getDefaultTouchItemCount() {
+    return _settings[kCountDefaultKey].asInt();
+}
+
+int ZuWorld::getMaxTouchItemCount() {
+    return _settings[kCountMaxKey].asInt();
+}
+
+int ZuWorld::getDate() {
+    return _settings[kDateKey].asInt();
+}
+
+ct::ValueMap ZuWorld::getContent() const {
+    const ct::Value* pages =
+        ct::require(_settings, kIntroduceKey, _settingsFile, ct::Value::Type::Map);
+    return pages != nullptr ? pages->asValueMap() : ct::ValueMap{};
+}
+
+std::string ZuWorld::getMessage() {
+    return _settings[kMessageKey].asString();
+}
+
+float ZuWorld::getAddTouchItemInterval() {
+    return _settings[kIntervalKey].asFloat();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZuLevelInfo.h"
+#include "ZuTouchItem.h"
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/base/value.h"
+#include "engine/scene/scene.h"
+
+namespace ct {
+class TouchListener;
+}  // namespace ct
+
+// How the world reports a collected character (the game scene implements it).
+class ZuWorldDelegate {
+  public:
+    virtual ~ZuWorldDelegate() = default;
+    // Once for each character that has left the field.
+    virtual void onEventCollectTouchItem(ZuTouchItem* item) { (void)item; }
+};
+
+// The play field of a level: its background and music, the wandering characters and the main
+// character, spawning over time, and the tap -> walk -> punch -> tap -> walk -> kick -> collect
+// sequence. It also counts every touch on the screen for the full-screen advertisement.
+class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
+  public:
+    static constexpr int kBackgroundTag = 2220;
+    static constexpr const char* kMainCharacterFile = "mainChara.plist";
+    static constexpr float kPunchDuration = 2.0f;
+    static constexpr int kAdTouchPeriod = 100;
+    static constexpr float kPlayZoneBottom = 150;
+    static constexpr float kPlayZoneTop = 300;
+    static constexpr int kAdListenerPriority = -1;
+    static constexpr const char* kPunchTimerKey = "changeMainCharacterToStop";
+    static constexpr const char* kSpawnScheduleKey = "addTouchItemSchedule";
+
+    static ZuWorld* create();
+    bool init() override;
+    ~ZuWorld() override;
+
+    // A scene holding a world loaded from `plistName` (the desktop runner starts a level so).
+    static ct::Scene* Scene(const std::string& plistName);
+
+    void loadWithLevelInfo(ZuLevelInfo* levelInfo);
+    void loadWithPlist(const std::string& plistName);
+    // Fills the field up to "countMax" at once.
+    void loadMaxItem();
+
+    [[nodiscard]] ct::Rect getMoveZone() const { return _moveZone; }
+    [[nodiscard]] int getCurrentItemCount() const { return static_cast<int>(_items.size()); }
+    [[nodiscard]] ZuTouchItem* getMainCharacter() const { return _mainCharacter; }
+    [[nodiscard]] ZuTouchItem* getTouchedItem() const { return _touchedItem; }
+    [[nodiscard]] const std::vector<ct::RefPtr<ZuTouchItem>>& getItems() const { return _items; }
+    [[nodiscard]] ct::TouchListener* getAdTouchListener() const { return _adTouchListener; }
+    // For inspection: collectCount and itemCount.
+    void describeProps(ct::ValueMap& props) const override;
+
+    // Readers of the world settings; each reads its entry anew.
+    [[nodiscard]] std::string getBackgroundName();
+    [[nodiscard]] std::string getTitle();
+    [[nodiscard]] std::string getSubCharacterName();
+    [[nodiscard]] int getDefaultTouchItemCount();
+    [[nodiscard]] int getMaxTouchItemCount();
+    [[nodiscard]] int getDate();
+    [[nodiscard]] ct::ValueMap getContent() const;
+    [[nodiscard]] std::string getMessage();
+    [[nodiscard]] float getAddTouchItemInterval();
+
+    void ZuTouchItemTouchEvent(ZuTouchItem* item, int32_t status) override;
+    void ZuTouchItemMoveToTouchItem(ZuTouchItem* item) override;
+    void ZuTouchItemFrameEvent(ZuTouchItem* item, const std::string& name) override;
+    void ZuTouchItemMoveOutOfScreen(ZuTouchItem* item) override;
+
+    [[nodiscard]] virtual int32_t getCollectCount() const { return _collectCount; }
+    virtual void setCollectCount(int32_t count) { _collectCount = count; }
+    [[nodiscard]] virtual ZuWorldDelegate* getDelegate() const { return _delegate; }
+    virtual void setDelegate(ZuWorldDelegate* delegate) { _delegate = delegate; }
+    [[nodiscard]] virtual ZuLevelInfo* getLevelInfo() const { return _levelInfo; }
+    virtual void setLevelInfo(ZuLevelInfo* levelInfo) { _levelInfo = levelInfo; }
+    [[nodiscard]] virtual std::string getBGM() const { return _bgm; }
+    virtual void setBGM(const std::string& bgm) { _bgm = bgm; }
+
+    // The steps of loading and of the play, in the order they run.
+    void updateSetting(const std::string& plistName);
+    void updateBackgroundWith();
+    void setupMoveZone();
+    void setupDefaultTouchItems();
+    void setupMainCharacter();
+    void addTouchItemAfter(float interval);
+    void addTouchItemCount(int count);
+    void addTouchItemSchedule(float dt);
+    void changeMainCharacterToStop(float dt);
+    void whenCollectTouchItem(ZuTouchItem* item);
+    void addAdListener();
+
+  private:
+    void removeAdListener();
+    void countAdTouch();
+
+    ct::Rect _moveZone;
+    ZuTouchItem* _mainCharacter = nullptr;  // not owned: our child
+    ZuTouchItem* _touchedItem = nullptr;    // not owned
+    ct::ValueMap _settings;
+    std::string _settingsFile;
+    std::vector<ct::RefPtr<ZuTouchItem>> _items;
+    int32_t _collectCount = 0;
+    ZuWorldDelegate* _delegate = nullptr;  // not owned: the game scene
+    ct::RefPtr<ZuLevelInfo> _levelInfo;
+    std::string _bgm;
+    // Registered with the event dispatcher, which holds it too.
+    ct::RefPtr<ct::TouchListener> _adTouchListener;
+};

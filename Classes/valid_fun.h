@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+// The message-box callback slot and the effects of the Java side's two native calls.
+//
+// Both effects run 0.01 s after the native call, as an action of the scene running when it
+// arrived: the Java side may call in at any point of a frame, and the screens' callbacks replace
+// scenes and add nodes.
+
+// The delivery wrapper of the latest message box; empty until the first box, never cleared.
+extern std::function<void(int)> valid_fun;
+
+// Copies `callback` into valid_fun, replacing what was there.
+void setJniCallFunc(std::function<void(int)> callback);
+
+// The player confirmed the last message box: calls valid_fun with 1; nothing when it is empty.
+void executeCallback();
+
+// The player earned one pill: 0.01 s later the player's pills go up by one (and are stored), and
+// the top bar shows the new count through the hook below.
+void addItem();
+
+// Hook the top bar fills in: shows `pills` on the current top bar, when there is one. Empty
+// until then. Answers the previous hook.
+using TopBarPillsRefresh = std::function<void(int pills)>;
+TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh);

@@ -1,0 +1,32 @@
+#include "driver_capture.h"
+
+#include "engine/backend/sdl/sdl_app.h"
+
+namespace chronotap {
+
+FrameCapture::FrameCapture(int frameWidth, int frameHeight)
+    : _frameWidth(frameWidth), _frameHeight(frameHeight) {}
+
+FrameCapture::~FrameCapture() = default;
+
+bool FrameCapture::save(const std::string& path, std::string& error) {
+    if (!_app) {
+        auto app = std::make_unique<ct::sdl::SdlApp>();
+        ct::sdl::SdlApp::Options options;
+        options.headless = true;
+        options.frameSize = {static_cast<float>(_frameWidth), static_cast<float>(_frameHeight)};
+        std::string why;
+        if (!app->init(options, &why)) {
+            error = "Offscreen rendering could not start (" + why + ").";
+            return false;
+        }
+        _app = std::move(app);
+    }
+    if (!_app->saveScreenshot(path)) {
+        error = "The screenshot could not be written to '" + path + "' (the log says why).";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace chronotap

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace ct::sdl {
+class SdlApp;
+}
+
+namespace chronotap {
+
+// Draws the current frame offscreen with the software renderer and writes it as a PNG. Video
+// starts with the first screenshot, so sessions that take none never start it.
+class FrameCapture {
+  public:
+    FrameCapture(int frameWidth, int frameHeight);
+    ~FrameCapture();
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
+
+    // False with a sentence in `error` when it could not.
+    bool save(const std::string& path, std::string& error);
+
+  private:
+    int _frameWidth;
+    int _frameHeight;
+    std::unique_ptr<ct::sdl::SdlApp> _app;
+};
+
+}  // namespace chronotap

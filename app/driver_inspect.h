@@ -1,0 +1,70 @@
+#pragma once
+// How the driver sees the node tree: every node as a JSON object with its path, class name,
+// identity, visibility, world bounding box, touch target state, text, picture and game props.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/base/geometry.h"
+#include "engine/base/value.h"
+
+namespace ct {
+class Node;
+}
+
+namespace chronotap {
+
+// A node met while walking the tree, with what is known only from its ancestors.
+struct InspectedNode {
+    ct::Node* node = nullptr;
+    std::string_view path;  // child indices from the root, joined by "/"; "" for the root
+    ct::AffineTransform toWorld;
+    bool visibleChain = false;  // it and every ancestor visible
+    bool shown = false;         // that, and its displayed opacity above 0
+    [[nodiscard]] ct::Rect worldBox() const;
+};
+
+class NodeInspector {
+  public:
+    // The C++ class name without namespaces ("Sprite", "ZuTouchItem"), from the node's dynamic
+    // type; cached per type.
+    [[nodiscard]] const std::string& typeName(const ct::Node& node);
+    // Whether the class is one of the engine's (namespace ct) rather than the game's.
+    [[nodiscard]] bool isEngineType(const ct::Node& node);
+
+    // Appends the root's object with its `children`, recursively.
+    void writeTree(ct::Node& root, bool touchEnabled, std::string& out);
+    // Appends one node's object without children.
+    void writeNode(const InspectedNode& node, bool touchEnabled, std::string& out);
+
+    // Visits every node of the root's tree in drawing order (children below zero, the node,
+    // the other children); the visitor answers false to stop.
+    void walk(ct::Node& root, const std::function<bool(const InspectedNode&)>& visit);
+
+    // The node at `path` ("" is the root, "0/2" the third child of the first child), with its
+    // ancestors' facts; empty node when the path is malformed or leads nowhere.
+    [[nodiscard]] InspectedNode resolve(ct::Node& root, std::string_view path);
+
+  private:
+    struct TypeInfo {
+        std::string name;
+        bool engine = false;
+    };
+    const TypeInfo& typeInfo(const ct::Node& node);
+    void writeFields(const InspectedNode& node, bool touchEnabled, std::string& out);
+    void writeSubtree(const InspectedNode& node, bool touchEnabled, std::string& out);
+    bool walkFrom(const InspectedNode& node,
+                  const std::function<bool(const InspectedNode&)>& visit);
+
+    std::unordered_map<std::type_index, TypeInfo> _types;
+    ct::ValueMap _props;  // reused for every node
+    std::string _path;    // the path being walked
+};
+
+// The class name as written in C++ source, namespaces dropped (template arguments kept).
+[[nodiscard]] std::string unqualifiedTypeName(std::string_view demangled);
+
+}  // namespace chronotap

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chronotap {
+
+// The first scene of a drive session.
+struct DriverStart {
+    enum class Kind { Launch, World, Level };
+    Kind kind = Kind::Launch;
+    std::string argument;  // the world file or the level name
+};
+
+// `chronotap --drive [--store PATH] [--res DIR] [--frame-size WxH] [--time SECONDS]
+// [--start launch|world:FILE|level:NAME]`.
+struct DriverOptions {
+    // A store in memory unless a path is given: scripts never touch a player's save by accident.
+    std::string storePath = ":memory:";
+    std::string resourceDirectory;  // empty: $CHRONOTAP_RES, else "res" in the working directory
+    int frameWidth = 720;
+    int frameHeight = 1280;
+    std::optional<double> time;  // the clock's current time; the system time when absent
+    DriverStart start;
+    bool help = false;  // --help: print the usage and stop
+};
+
+extern const char* const kDriverUsage;
+
+// Parses argv (which holds "--drive" somewhere). Empty, with the reason in `error`, when an
+// argument is unknown, lacks its value or has a bad one.
+[[nodiscard]] std::optional<DriverOptions> parseDriverOptions(int argc, char** argv,
+                                                              std::string& error);
+[[nodiscard]] std::optional<DriverStart> parseDriverStart(std::string_view text);
+
+}  // namespace chronotap

@@ -1,0 +1,54 @@
+#include "driver_scenes.h"
+
+#include <algorithm>
+
+#include "AppDelegate.h"
+#include "ZuPlayerInfo.h"
+#include "ZuWorld.h"
+#include "engine/backend/headless/headless_app.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/file_search.h"
+
+namespace chronotap {
+
+DriverScenes::DriverScenes() = default;
+
+DriverScenes::~DriverScenes() {
+    if (_delegate) {
+        ZuPlayerInfo::destroyInstance();
+    }
+}
+
+bool DriverScenes::start(const DriverStart& start, std::string& error) {
+    switch (start.kind) {
+        case DriverStart::Kind::Launch:
+            _delegate = std::make_unique<AppDelegate>();
+            if (!ct::HeadlessApp::launch(*_delegate)) {
+                error = "The launch sequence failed (the log says why).";
+                return false;
+            }
+            return true;
+        case DriverStart::Kind::World: {
+            // Found as the launch would find it: through "res" behind the other search paths.
+            ct::FileSearch* files = ct::FileSearch::getInstance();
+            const auto& paths = files->getSearchPaths();
+            if (std::find(paths.begin(), paths.end(), "res") == paths.end()) {
+                files->addSearchPath("res");
+            }
+            if (!files->isFileExist(start.argument)) {
+                error = "The world file '" + start.argument + "' is not in the resource folder.";
+                return false;
+            }
+            ct::SceneManager::getInstance()->runWithScene(ZuWorld::Scene(start.argument));
+            return true;
+        }
+        case DriverStart::Kind::Level:
+            error = "--start level:" + start.argument +
+                    " needs the game scene (ZuGameScene), which is not part of this build yet.";
+            return false;
+    }
+    return false;
+}
+
+}  // namespace chronotap

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver_options.h"
+
+namespace ct {
+class Node;
+class RecordingAudioBackend;
+class Scene;
+class StaticMethodRecorder;
+}  // namespace ct
+
+namespace chronotap {
+
+class DriverScenes;
+class FrameCapture;
+class LogRecorder;
+class NodeInspector;
+
+// One drive session: the engine set up headless on virtual time with the driver's store, its
+// recorders for the Java side, audio and log, and the first scene; then one JSON command in,
+// one JSON answer out. Time stands still between commands.
+class DriverSession {
+  public:
+    explicit DriverSession(DriverOptions options);
+    ~DriverSession();
+    DriverSession(const DriverSession&) = delete;
+    DriverSession& operator=(const DriverSession&) = delete;
+
+    // Opens the store, sets the engine up and starts the first scene; false with a sentence in
+    // `error` when the session cannot run.
+    bool start(std::string& error);
+    // The same set-up with `scene` as the first scene in place of the --start one (tests).
+    bool startWithScene(ct::Scene* scene, std::string& error);
+
+    // Answers one request line with one JSON object (no line break), "ok" first.
+    [[nodiscard]] std::string handle(std::string_view line);
+    [[nodiscard]] bool quitRequested() const { return _quit; }
+
+  private:
+    struct Request;
+    using Handler = std::string (DriverSession::*)(const Request&);
+    static const std::pair<std::string_view, Handler> kCommands[];
+
+    std::string advance(const Request& request);
+    std::string touch(const Request& request);
+    std::string tap(const Request& request);
+    std::string tree(const Request& request);
+    std::string find(const Request& request);
+    std::string tapNode(const Request& request);
+    std::string store(const Request& request);
+    std::string storeSet(const Request& request);
+    std::string java(const Request& request);
+    std::string javaConfirm(const Request& request);
+    std::string javaReward(const Request& request);
+    std::string audio(const Request& request);
+    std::string log(const Request& request);
+    std::string screenshot(const Request& request);
+    std::string info(const Request& request);
+    std::string quit(const Request& request);
+
+    bool setUp(std::string& error);
+
+    // The scene the tree is read from: the running scene, or the one a transition shows.
+    [[nodiscard]] ct::Node* inspectedRoot() const;
+    [[nodiscard]] ct::Node& requireRoot() const;
+    // Runs whole frames; answers how many ran.
+    uint64_t runFrames(uint64_t frames);
+    // Began, one frame, ended (dispatched with the caller's next frame).
+    void tapAt(float x, float y, int id);
+
+    DriverOptions _options;
+    std::unique_ptr<LogRecorder> _log;
+    std::unique_ptr<ct::StaticMethodRecorder> _java;
+    std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
+    ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
+    std::unique_ptr<NodeInspector> _inspector;
+    std::unique_ptr<DriverScenes> _scenes;
+    std::unique_ptr<FrameCapture> _capture;
+    std::set<int> _activeTouches;  // touch ids that began and have not ended
+    bool _started = false;
+    bool _quit = false;
+};
+
+}  // namespace chronotap

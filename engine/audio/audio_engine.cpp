@@ -1,0 +1,261 @@
+#include "engine/audio/audio_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/base/log.h"
+#include "engine/storage/file_search.h"
+
+namespace ct {
+namespace {
+
+float clampVolume(float volume) {
+    // NaN compares false both ways and ends at 0.
+    return volume >= 1.0f ? 1.0f : (volume > 0.0f ? volume : 0.0f);
+}
+
+std::unique_ptr<AudioEngine>& instanceSlot() {
+    static std::unique_ptr<AudioEngine> instance;
+    return instance;
+}
+
+}  // namespace
+
+unsigned NullAudioBackend::playEffect(const std::string&, bool, float, float, float) {
+    // Never 0, which means "could not play".
+    if (++_nextId == 0) {
+        ++_nextId;
+    }
+    return _nextId;
+}
+
+struct AudioEngine::Impl {
+    std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>();
+    // Full path -> whether it loaded; a failed file is not tried (nor logged) again.
+    std::unordered_map<std::string, bool> effects;
+    std::unordered_map<std::string, bool> music;
+    std::size_t loadedEffects = 0;
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
+    bool musicPlaying = false;
+    std::string musicName;
+
+    void forget() {
+        effects.clear();
+        music.clear();
+        loadedEffects = 0;
+        musicPlaying = false;
+        musicName.clear();
+    }
+
+    // The full path of a content file; "" (logged once by the file search) when it is missing.
+    static std::string resolve(std::string_view file) {
+        return FileSearch::getInstance()->fullPathForFilename(file);
+    }
+
+    void recordEffect(const std::string& fullPath, bool loaded) {
+        effects.emplace(fullPath, loaded);
+        if (loaded) {
+            ++loadedEffects;
+        } else {
+            logLevel(LogLevel::Error, "cannot load sound effect %s", fullPath.c_str());
+        }
+    }
+
+    bool loadEffect(const std::string& fullPath) {
+        if (const auto known = effects.find(fullPath); known != effects.end()) {
+            return known->second;
+        }
+        const bool loaded = backend->loadEffect(fullPath);
+        recordEffect(fullPath, loaded);
+        return loaded;
+    }
+
+    bool loadMusic(const std::string& fullPath) {
+        if (const auto known = music.find(fullPath); known != music.end()) {
+            return known->second;
+        }
+        const bool loaded = backend->loadMusic(fullPath);
+        music.emplace(fullPath, loaded);
+        if (!loaded) {
+            logLevel(LogLevel::Error, "cannot load background music %s", fullPath.c_str());
+        }
+        return loaded;
+    }
+
+    // Decodes `paths` on up to `threads` threads (the calling one among them).
+    std::vector<char> loadInParallel(const std::vector<std::string>& paths, unsigned threads) {
+        std::vector<char> loaded(paths.size(), 0);
+        std::atomic<std::size_t> next{0};
+        AudioBackend* target = backend.get();
+        auto work = [&] {
+            for (std::size_t i = next++; i < paths.size(); i = next++) {
+                try {
+                    loaded[i] = target->loadEffect(paths[i]) ? 1 : 0;
+                } catch (...) {
+                    loaded[i] = 0;
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer threads than hoped: the others share the work
+            }
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        return loaded;
+    }
+};
+
+AudioEngine::AudioEngine() : _impl(std::make_unique<Impl>()) {}
+AudioEngine::~AudioEngine() = default;
+
+AudioEngine* AudioEngine::getInstance() {
+    std::unique_ptr<AudioEngine>& slot = instanceSlot();
+    if (!slot) {
+        slot.reset(new AudioEngine());
+    }
+    return slot.get();
+}
+
+void AudioEngine::destroyInstance() {
+    instanceSlot().reset();
+}
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    _impl->backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    _impl->forget();
+    _impl->backend->setMusicVolume(_impl->musicVolume);
+    _impl->backend->setEffectsVolume(_impl->effectsVolume);
+}
+
+AudioBackend* AudioEngine::getBackend() const {
+    return _impl->backend.get();
+}
+
+void AudioEngine::preloadEffect(std::string_view file) {
+    const std::string fullPath = Impl::resolve(file);
+    if (!fullPath.empty()) {
+        _impl->loadEffect(fullPath);
+    }
+}
+
+void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> asked;
+    for (const std::string& file : files) {
+        std::string fullPath = Impl::resolve(file);
+        if (!fullPath.empty() && !_impl->effects.count(fullPath) && asked.insert(fullPath).second) {
+            paths.push_back(std::move(fullPath));
+        }
+    }
+    unsigned threads = _impl->backend->loadThreads();
+    if (threads == 0) {
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    }
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, paths.size()));
+    if (threads <= 1) {
+        for (const std::string& fullPath : paths) {
+            _impl->loadEffect(fullPath);
+        }
+        return;
+    }
+    const std::vector<char> loaded = _impl->loadInParallel(paths, threads);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        _impl->recordEffect(paths[i], loaded[i] != 0);
+    }
+}
+
+unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan,
+                                 float gain) {
+    const std::string fullPath = Impl::resolve(file);
+    if (fullPath.empty() || !_impl->loadEffect(fullPath)) {
+        return 0;
+    }
+    return _impl->backend->playEffect(fullPath, loop, pitch, pan, gain);
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    if (id != 0) {
+        _impl->backend->stopEffect(id);
+    }
+}
+
+void AudioEngine::stopAllEffects() {
+    _impl->backend->stopAllEffects();
+}
+
+void AudioEngine::preloadBackgroundMusic(std::string_view file) {
+    const std::string fullPath = Impl::resolve(file);
+    if (!fullPath.empty()) {
+        _impl->loadMusic(fullPath);
+    }
+}
+
+void AudioEngine::playBackgroundMusic(std::string_view file, bool loop) {
+    const std::string fullPath = Impl::resolve(file);
+    if (fullPath.empty() || !_impl->loadMusic(fullPath)) {
+        return;
+    }
+    _impl->backend->playMusic(fullPath, loop);
+    _impl->musicPlaying = true;
+    _impl->musicName = std::string(file);
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    _impl->backend->stopMusic();
+    _impl->musicPlaying = false;
+    _impl->musicName.clear();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return _impl->musicPlaying;
+}
+
+const std::string& AudioEngine::getBackgroundMusic() const {
+    return _impl->musicName;
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    _impl->musicVolume = clampVolume(volume);
+    _impl->backend->setMusicVolume(_impl->musicVolume);
+}
+
+float AudioEngine::getBackgroundMusicVolume() const {
+    return _impl->musicVolume;
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    _impl->effectsVolume = clampVolume(volume);
+    _impl->backend->setEffectsVolume(_impl->effectsVolume);
+}
+
+float AudioEngine::getEffectsVolume() const {
+    return _impl->effectsVolume;
+}
+
+bool AudioEngine::isEffectLoaded(std::string_view file) {
+    FileSearch* files = FileSearch::getInstance();
+    if (!files->isFileExist(file)) {
+        return false;
+    }
+    const auto known = _impl->effects.find(files->fullPathForFilename(file));
+    return known != _impl->effects.end() && known->second;
+}
+
+std::size_t AudioEngine::getLoadedEffectCount() const {
+    return _impl->loadedEffects;
+}
+
+}  // namespace ct

@@ -1,0 +1,217 @@
+#include "engine/backend/jni/jni_static_method_backend.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/backend/jni/jni_strings.h"
+#include "engine/base/log.h"
+
+namespace ct {
+namespace {
+
+// True (and the exception described and cleared) when the last JNI call threw.
+bool clearException(JNIEnv* env, const char* what, std::string_view className,
+                    std::string_view methodName) {
+    if (!env->ExceptionCheck()) {
+        return false;
+    }
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    std::string text = "(no description)";
+    if (jclass throwableClass = env->FindClass("java/lang/Throwable")) {
+        jmethodID toString = env->GetMethodID(throwableClass, "toString", "()Ljava/lang/String;");
+        auto description =
+            toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else if (description) {
+            const jsize length = env->GetStringLength(description);
+            std::u16string units(static_cast<size_t>(length), u'\0');
+            env->GetStringRegion(description, 0, length, reinterpret_cast<jchar*>(units.data()));
+            text = jni::utf16ToUtf8(units);
+        }
+        if (description) {
+            env->DeleteLocalRef(description);
+        }
+        env->DeleteLocalRef(throwableClass);
+    } else {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(thrown);
+    logLevel(LogLevel::Warning, "JNI %s %.*s.%.*s: %s", what, static_cast<int>(className.size()),
+             className.data(), static_cast<int>(methodName.size()), methodName.data(),
+             text.c_str());
+    return true;
+}
+
+jstring newString(JNIEnv* env, const std::string& utf8) {
+    const std::u16string units = jni::utf8ToUtf16(utf8);
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+class JniHandle : public StaticMethodHandle {
+  public:
+    JniHandle(JNIEnv* env, jclass cls, jmethodID method, MethodSignature signature,
+              std::string className, std::string methodName)
+        : _env(env),
+          _class(cls),
+          _method(method),
+          _signature(std::move(signature)),
+          _className(std::move(className)),
+          _methodName(std::move(methodName)) {}
+    ~JniHandle() override { _env->DeleteLocalRef(_class); }
+
+    std::optional<JavaValue> invoke(std::span<const JavaValue> arguments) override {
+        std::vector<jvalue> values(arguments.size());
+        std::vector<jobject> locals;
+        locals.reserve(arguments.size());
+        bool ready = true;
+        for (size_t i = 0; i < arguments.size() && ready; ++i) {
+            const JavaValue& argument = arguments[i];
+            switch (argument.getType()) {
+                case JavaValue::Type::Boolean:
+                    values[i].z = argument.getBool() ? JNI_TRUE : JNI_FALSE;
+                    break;
+                case JavaValue::Type::Int:
+                    values[i].i = argument.getInt();
+                    break;
+                case JavaValue::Type::Long:
+                    values[i].j = argument.getLong();
+                    break;
+                case JavaValue::Type::Float:
+                    values[i].f = argument.getFloat();
+                    break;
+                case JavaValue::Type::Double:
+                    values[i].d = argument.getDouble();
+                    break;
+                case JavaValue::Type::String: {
+                    jstring text = newString(_env, argument.getString());
+                    if (!text || clearException(_env, "string for", _className, _methodName)) {
+                        ready = false;
+                        break;
+                    }
+                    locals.push_back(text);
+                    values[i].l = text;
+                    break;
+                }
+                case JavaValue::Type::Void:
+                    ready = false;
+                    break;
+            }
+        }
+        std::optional<JavaValue> result;
+        if (ready) {
+            result = call(values.data());
+        }
+        for (jobject local : locals) {
+            _env->DeleteLocalRef(local);
+        }
+        return result;
+    }
+
+  private:
+    std::optional<JavaValue> call(const jvalue* values) {
+        JavaValue result;
+        switch (_signature.result) {
+            case JavaValue::Type::Void:
+                _env->CallStaticVoidMethodA(_class, _method, values);
+                break;
+            case JavaValue::Type::Boolean:
+                result = _env->CallStaticBooleanMethodA(_class, _method, values) != JNI_FALSE;
+                break;
+            case JavaValue::Type::Int:
+                result = static_cast<int32_t>(_env->CallStaticIntMethodA(_class, _method, values));
+                break;
+            case JavaValue::Type::Long:
+                result = static_cast<int64_t>(_env->CallStaticLongMethodA(_class, _method, values));
+                break;
+            case JavaValue::Type::Float:
+                result = static_cast<float>(_env->CallStaticFloatMethodA(_class, _method, values));
+                break;
+            case JavaValue::Type::Double:
+                result =
+                    static_cast<double>(_env->CallStaticDoubleMethodA(_class, _method, values));
+                break;
+            case JavaValue::Type::String: {
+                auto text =
+                    static_cast<jstring>(_env->CallStaticObjectMethodA(_class, _method, values));
+                if (!_env->ExceptionCheck()) {
+                    std::u16string units;
+                    if (text) {
+                        const jsize length = _env->GetStringLength(text);
+                        units.resize(static_cast<size_t>(length));
+                        _env->GetStringRegion(text, 0, length,
+                                              reinterpret_cast<jchar*>(units.data()));
+                    }
+                    result = jni::utf16ToUtf8(units);
+                }
+                if (text) {
+                    _env->DeleteLocalRef(text);
+                }
+                break;
+            }
+        }
+        if (clearException(_env, "exception from", _className, _methodName)) {
+            return std::nullopt;
+        }
+        return result;
+    }
+
+    JNIEnv* _env;
+    jclass _class;  // a local reference, released with the handle
+    jmethodID _method;
+    MethodSignature _signature;
+    std::string _className;
+    std::string _methodName;
+};
+
+}  // namespace
+
+JNIEnv* JniStaticMethodBackend::getEnv() const {
+    if (!_vm) {
+        return nullptr;
+    }
+    void* env = nullptr;
+    const jint status = _vm->GetEnv(&env, JNI_VERSION_1_6);
+    if (status == JNI_OK) {
+        return static_cast<JNIEnv*>(env);
+    }
+    if (status != JNI_EDETACHED) {
+        return nullptr;
+    }
+    // Daemon: an attached engine thread must not keep the JVM from exiting.
+    JNIEnv* attached = nullptr;
+    if (_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&attached), nullptr) != JNI_OK) {
+        logLevel(LogLevel::Warning, "JNI: this thread could not be attached to the JVM");
+        return nullptr;
+    }
+    return attached;
+}
+
+std::unique_ptr<StaticMethodHandle> JniStaticMethodBackend::resolve(
+    std::string_view className, std::string_view methodName, std::string_view descriptor,
+    const MethodSignature& signature) {
+    JNIEnv* env = getEnv();
+    if (!env) {
+        return nullptr;
+    }
+    const std::string classText(className);
+    const std::string methodText(methodName);
+    const std::string descriptorText(descriptor);
+    jclass cls = env->FindClass(classText.c_str());
+    if (!cls || env->ExceptionCheck()) {
+        // A missing class or method is an answer, not an error: the bridge falls back quietly.
+        env->ExceptionClear();
+        return nullptr;
+    }
+    jmethodID method = env->GetStaticMethodID(cls, methodText.c_str(), descriptorText.c_str());
+    if (!method || env->ExceptionCheck()) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(cls);
+        return nullptr;
+    }
+    return std::make_unique<JniHandle>(env, cls, method, signature, classText, methodText);
+}
+
+}  // namespace ct

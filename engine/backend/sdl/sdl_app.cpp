@@ -1,0 +1,552 @@
+#include "engine/backend/sdl/sdl_app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/base/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/view.h"
+#include "engine/scene/scene.h"
+
+namespace ct::sdl {
+namespace {
+
+// The mouse is touch 0; fingers get 1, 2, ... in the order they come down.
+constexpr int kMouseTouchId = 0;
+
+bool isVirtualDriver(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+           std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
+
+bool writePng(const Image& image, const std::string& path) {
+    if (image.empty()) {
+        logLevel(LogLevel::Warning, "no picture to write to %s", path.c_str());
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    const bool written = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!written) {
+        logLevel(LogLevel::Warning, "could not write %s (%s)", path.c_str(), IMG_GetError());
+    }
+    SDL_FreeSurface(surface);
+    return written;
+}
+
+Image readPng(const std::string& path) {
+    Image image;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return image;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) {
+        return image;
+    }
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(
+            image.rgba.data() + static_cast<std::size_t>(y) * rgba->w * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+            static_cast<std::size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+struct SdlApp::Impl {
+    bool initialized = false;
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    RefPtr<View> view;
+    ApplicationDelegate* delegate = nullptr;
+    bool inBackground = false;
+
+    bool mouseDown = false;
+    Vec2 mousePixel;
+    struct Finger {
+        int id = 0;
+        Vec2 pixel;
+    };
+    std::map<SDL_FingerID, Finger> fingers;
+    int nextFingerId = 1;
+
+    // The output in pixels; the scene manager's frame follows it (a resized window, or a view
+    // the game made itself).
+    Size outputSize() const {
+        int w = 0, h = 0;
+        if (sdlRenderer != nullptr) {
+            SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+        }
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void syncFrameSize() {
+        SceneManager* manager = SceneManager::getInstance();
+        const Size output = outputSize();
+        if (output.width <= 0 || output.height <= 0) {
+            return;
+        }
+        View* current = manager->getView();
+        if (current == nullptr) {
+            view = View::create("chronotap", output);
+            manager->setView(view.get());
+        } else if (!(current->getFrameSize() == output)) {
+            current->setFrameSize(output);
+            manager->setView(current);  // recomputes the visible size
+        }
+    }
+
+    // Window coordinates (mouse) to frame pixels.
+    Vec2 windowToFrame(float x, float y) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const Size output = outputSize();
+        const float sx = ww > 0 ? output.width / static_cast<float>(ww) : 1;
+        const float sy = wh > 0 ? output.height / static_cast<float>(wh) : 1;
+        return {x * sx, y * sy};
+    }
+
+    void queue(TouchPhase phase, int id, Vec2 framePixel) {
+        SceneManager* manager = SceneManager::getInstance();
+        manager->queueTouch(phase, id, manager->convertFrameToDesign(framePixel));
+    }
+
+    void cancelAll() {
+        if (mouseDown) {
+            mouseDown = false;
+            queue(TouchPhase::Cancelled, kMouseTouchId, mousePixel);
+        }
+        for (const auto& [sdlId, finger] : fingers) {
+            queue(TouchPhase::Cancelled, finger.id, finger.pixel);
+        }
+        fingers.clear();
+        nextFingerId = 1;
+    }
+
+    void handle(const SDL_Event& event) {
+        SceneManager* manager = SceneManager::getInstance();
+        switch (event.type) {
+            case SDL_QUIT:
+                manager->end();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        manager->end();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        syncFrameSize();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        cancelAll();
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (delegate != nullptr && !inBackground) {
+                            inBackground = true;
+                            delegate->applicationDidEnterBackground();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (delegate != nullptr && inBackground) {
+                            inBackground = false;
+                            delegate->applicationWillEnterForeground();
+                        }
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID && !mouseDown) {
+                    mouseDown = true;
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Began, kMouseTouchId, mousePixel);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                    mousePixel = windowToFrame(static_cast<float>(event.motion.x),
+                                               static_cast<float>(event.motion.y));
+                    queue(TouchPhase::Moved, kMouseTouchId, mousePixel);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
+                    mouseDown = false;
+                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
+                                               static_cast<float>(event.button.y));
+                    queue(TouchPhase::Ended, kMouseTouchId, mousePixel);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                    break;  // the mouse, already handled as the mouse
+                }
+                // Finger positions are 0..1 of the window.
+                const Size output = outputSize();
+                const Vec2 pixel(event.tfinger.x * output.width, event.tfinger.y * output.height);
+                auto it = fingers.find(event.tfinger.fingerId);
+                if (event.type == SDL_FINGERDOWN) {
+                    if (it == fingers.end()) {
+                        it = fingers.emplace(event.tfinger.fingerId, Finger{nextFingerId++, pixel})
+                                 .first;
+                        queue(TouchPhase::Began, it->second.id, pixel);
+                    }
+                } else if (it != fingers.end()) {
+                    const int id = it->second.id;
+                    it->second.pixel = pixel;
+                    if (event.type == SDL_FINGERUP) {
+                        fingers.erase(it);
+                        queue(TouchPhase::Ended, id, pixel);
+                    } else {
+                        queue(TouchPhase::Moved, id, pixel);
+                    }
+                }
+                if (fingers.empty()) {
+                    nextFingerId = 1;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    // Steps a frame with drawing, or draws `root` (the running scene when null) as it is.
+    void draw(bool step, Node* root = nullptr) {
+        SceneManager* manager = SceneManager::getInstance();
+        syncFrameSize();
+        const Size output = outputSize();
+        renderer->beginFrame(manager->getScale(), static_cast<int>(output.height),
+                             Color4B(0, 0, 0, 255));
+        if (step) {
+            Renderer* previous = manager->getRenderer();
+            manager->setRenderer(renderer.get());
+            manager->stepFrame();
+            manager->setRenderer(previous);
+        } else if (root != nullptr) {
+            const Node* parent = root->getParent();
+            root->visit(*renderer, parent != nullptr ? parent->getNodeToWorldTransform()
+                                                     : AffineTransform::identity());
+        } else if (Scene* scene = manager->getRunningScene()) {
+            scene->visit(*renderer, AffineTransform::identity());
+        }
+        renderer->endFrame();
+    }
+
+    [[nodiscard]] Image readBack() const;
+};
+
+Image SdlApp::Impl::readBack() const {
+    Image image;
+    const Size output = outputSize();
+    image.width = static_cast<int>(output.width);
+    image.height = static_cast<int>(output.height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             image.width * 4) != 0) {
+        logLevel(LogLevel::Warning, "the frame could not be read back (%s)", SDL_GetError());
+        return {};
+    }
+    return image;
+}
+
+SdlApp::SdlApp() : _impl(std::make_unique<Impl>()) {}
+
+SdlApp::~SdlApp() {
+    shutdown();
+}
+
+bool SdlApp::hasDisplay(std::string* reason) {
+#ifdef __linux__
+    // Without these, probing the drivers finds nothing and only prints their complaints.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == nullptr || driver[0] == '\0') && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        if (reason != nullptr) {
+            *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        }
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason != nullptr) {
+            *reason = SDL_GetError();
+        }
+        return false;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const bool real = !isVirtualDriver(current);
+    if (!real && reason != nullptr) {
+        *reason = std::string("only the \"") + (current ? current : "") + "\" video driver";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+bool SdlApp::init(const Options& options, std::string* error) {
+    shutdown();
+    Impl& impl = *_impl;
+    auto fail = [&](const char* what) {
+        if (error != nullptr) {
+            *error = std::string(what) + ": " + SDL_GetError();
+        }
+        shutdown();
+        return false;
+    };
+    impl.headless = options.headless;
+    // Mouse and fingers are handled apart; SDL must not turn one into the other.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (options.headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // The window's own pixels, not a texture of a GPU renderer (OpenGL through llvmpipe).
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    }
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
+        return fail("video could not start");
+    }
+    impl.initialized = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    int width = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
+    int height = std::max(1, static_cast<int>(std::lround(options.frameSize.height)));
+    SDL_Rect usable;
+    if (!options.headless && options.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // Leave room for the title bar.
+        const double fit =
+            std::min({1.0, double(usable.w) / width, double(usable.h - 40) / height});
+        if (fit > 0 && fit < 1) {
+            width = std::max(1, static_cast<int>(width * fit));
+            height = std::max(1, static_cast<int>(height * fit));
+        }
+    }
+    const Uint32 flags =
+        options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (impl.window == nullptr) {
+        return fail("the window could not be created");
+    }
+    if (options.headless) {
+        // Set explicitly: the offscreen driver would otherwise pick OpenGL where it can.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    } else {
+        impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1,
+                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (impl.sdlRenderer == nullptr) {
+            impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (impl.sdlRenderer == nullptr) {
+        return fail("the renderer could not be created");
+    }
+    impl.renderer = std::make_unique<SdlRenderer>(impl.sdlRenderer);
+    SceneManager* manager = SceneManager::getInstance();
+    const Size output = impl.outputSize();
+    if (View* current = manager->getView()) {
+        current->setFrameSize(output);
+        manager->setView(current);
+    } else {
+        impl.view = View::create(options.title, output);
+        manager->setView(impl.view.get());
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(impl.sdlRenderer, &info);
+    logLevel(LogLevel::Info, "%s frame %gx%g pixels, %s video, %s renderer",
+             options.headless ? "offscreen" : "window", output.width, output.height,
+             SDL_GetCurrentVideoDriver(), info.name);
+    return true;
+}
+
+void SdlApp::shutdown() {
+    Impl& impl = *_impl;
+    impl.renderer.reset();
+    if (impl.sdlRenderer != nullptr) {
+        SDL_DestroyRenderer(impl.sdlRenderer);
+        impl.sdlRenderer = nullptr;
+    }
+    if (impl.window != nullptr) {
+        SDL_DestroyWindow(impl.window);
+        impl.window = nullptr;
+    }
+    impl.view.reset();
+    impl.mouseDown = false;
+    impl.fingers.clear();
+    if (impl.initialized) {
+        impl.initialized = false;
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool SdlApp::isInitialized() const {
+    return _impl->renderer != nullptr;
+}
+
+bool SdlApp::isHeadless() const {
+    return _impl->headless;
+}
+
+Size SdlApp::getFrameSize() const {
+    return _impl->outputSize();
+}
+
+SdlRenderer* SdlApp::getRenderer() const {
+    return _impl->renderer.get();
+}
+
+void SdlApp::setDelegate(ApplicationDelegate* delegate) {
+    _impl->delegate = delegate;
+}
+
+void SdlApp::pumpEvents() {
+    if (!_impl->initialized) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        _impl->handle(event);
+    }
+}
+
+void SdlApp::renderFrame() {
+    if (!isInitialized()) {
+        SceneManager::getInstance()->stepFrame();
+        return;
+    }
+    _impl->draw(true);
+    SDL_RenderPresent(_impl->sdlRenderer);
+}
+
+void SdlApp::drawScene() {
+    if (isInitialized()) {
+        _impl->draw(false);
+    }
+}
+
+Image SdlApp::captureFrame() {
+    if (!isInitialized()) {
+        return {};
+    }
+    drawScene();
+    return _impl->readBack();
+}
+
+Image SdlApp::captureFrame(Node& root) {
+    if (!isInitialized()) {
+        return {};
+    }
+    _impl->draw(false, &root);
+    return _impl->readBack();
+}
+
+bool SdlApp::saveScreenshot(const std::string& path) {
+    return writePng(captureFrame(), path);
+}
+
+bool SdlApp::saveScreenshot(Node& root, const std::string& path) {
+    return writePng(captureFrame(root), path);
+}
+
+uint64_t SdlApp::advance(double seconds) {
+    SceneManager* manager = SceneManager::getInstance();
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    const double counted = std::round(seconds / manager->getAnimationInterval());
+    const uint64_t frames = counted < 1 ? 1 : static_cast<uint64_t>(counted);
+    uint64_t run = 0;
+    for (; run < frames && manager->isAnimating() && !manager->isEndRequested(); ++run) {
+        pumpEvents();
+        if (run + 1 == frames) {
+            renderFrame();
+        } else {
+            manager->stepFrame();
+        }
+    }
+    return run;
+}
+
+uint64_t SdlApp::runLoop(double seconds) {
+    // Whole frames of the animation interval, as many as real time asks for (up to a few per
+    // pass, so a slow renderer does not slow the game down), only the last of them drawn.
+    constexpr uint64_t kMaxStepsPerPass = 4;
+    SceneManager* manager = SceneManager::getInstance();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    auto elapsed = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    };
+    double gameTime = 0;  // real time the frames run so far stand for
+    uint64_t frames = 0;
+    while (!manager->isEndRequested()) {
+        pumpEvents();
+        if (manager->isEndRequested()) {
+            break;
+        }
+        const double interval = manager->getAnimationInterval();
+        const double now = elapsed();
+        if (seconds > 0 && now >= seconds) {
+            break;
+        }
+        if (!manager->isAnimating()) {
+            // In the background: nothing to step; keep the clock from piling up frames.
+            gameTime = now;
+            SDL_Delay(static_cast<Uint32>(interval * 1000));
+            continue;
+        }
+        auto due = static_cast<uint64_t>(std::max(0.0, (now - gameTime) / interval));
+        if (due > kMaxStepsPerPass) {
+            gameTime = now - kMaxStepsPerPass * interval;  // far behind: drop, do not rush
+            due = kMaxStepsPerPass;
+        }
+        for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
+            manager->stepFrame();
+            ++frames;
+        }
+        if (due > 0) {
+            renderFrame();
+            ++frames;
+            gameTime += static_cast<double>(due) * interval;
+        }
+        const double wait = gameTime + interval - elapsed();
+        if (wait > 0.001) {
+            SDL_Delay(static_cast<Uint32>(wait * 1000));
+        }
+    }
+    return frames;
+}
+
+}  // namespace ct::sdl

@@ -1,0 +1,96 @@
+#pragma once
+// The SDL backend's application: a window (or an offscreen frame), its renderer, input as
+// engine touches, and screenshots. The runner and the automation driver both drive it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace ct {
+class ApplicationDelegate;
+class Node;
+}  // namespace ct
+
+namespace ct::sdl {
+
+class SdlRenderer;
+
+// Pixels, rows top down, 4 bytes each in the order red, green, blue, alpha.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    [[nodiscard]] bool empty() const { return width <= 0 || height <= 0; }
+};
+
+bool writePng(const Image& image, const std::string& path);
+// An empty image when the file cannot be read.
+[[nodiscard]] Image readPng(const std::string& path);
+
+class SdlApp {
+  public:
+    struct Options {
+        // Offscreen video driver and the software renderer: no display needed, same pixels on
+        // every machine.
+        bool headless = false;
+        Size frameSize{720, 1280};
+        std::string title = "chronotap";
+        // Windowed only: shrink the window, keeping its shape, until it fits the screen.
+        bool fitToScreen = true;
+    };
+
+    SdlApp();
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    // Whether a window can be opened here; if not, `reason` says why.
+    [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
+
+    // Opens the window or the offscreen frame and gives the scene manager its view (the frame
+    // in pixels). False, with the reason, when video cannot start.
+    bool init(const Options& options, std::string* error = nullptr);
+    void shutdown();
+    [[nodiscard]] bool isInitialized() const;
+    [[nodiscard]] bool isHeadless() const;
+    // In pixels.
+    [[nodiscard]] Size getFrameSize() const;
+    [[nodiscard]] SdlRenderer* getRenderer() const;
+
+    // Minimising and restoring the window send the delegate to the background and back.
+    void setDelegate(ApplicationDelegate* delegate);
+
+    // Handles what happened since the last call: mouse and fingers become touches queued for
+    // the next frame (design coordinates), closing the window ends the scene manager.
+    void pumpEvents();
+    // Steps one frame of the animation interval with drawing, and shows it.
+    void renderFrame();
+    // Draws the scene as it is now, without stepping it (nothing is shown).
+    void drawScene();
+    // Draws the scene as it is now and reads the pixels back.
+    [[nodiscard]] Image captureFrame();
+    bool saveScreenshot(const std::string& path);
+    // The same for any node and its subtree, drawn with its world transform.
+    [[nodiscard]] Image captureFrame(Node& root);
+    bool saveScreenshot(Node& root, const std::string& path);
+
+    // Virtual time, as fast as the CPU allows: round(seconds / interval) frames (at least one
+    // for any positive time) while the frame loop animates, only the last one drawn. Answers
+    // the frames run.
+    uint64_t advance(double seconds);
+
+    // Real time: pumps events and renders frames at the animation interval until the scene
+    // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
+    // frames run.
+    uint64_t runLoop(double seconds);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ct::sdl

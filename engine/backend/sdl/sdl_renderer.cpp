@@ -1,0 +1,541 @@
+#include "engine/backend/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/backend/sdl/sdl_clip.h"
+#include "engine/base/log.h"
+
+namespace ct {
+
+// A picture on the GPU (or in the software renderer's memory).
+class Texture {
+  public:
+    SDL_Texture* sdl = nullptr;  // owned
+    int width = 0;
+    int height = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() {
+        if (sdl != nullptr) {
+            SDL_DestroyTexture(sdl);
+        }
+    }
+};
+
+}  // namespace ct
+
+namespace ct::sdl {
+namespace {
+
+// Text pictures not drawn for this many frames are dropped.
+constexpr uint64_t kTextKeepFrames = 120;
+// Beyond this many corners a batch is sent, so memory stays bounded.
+constexpr std::size_t kMaxBatchVertices = 1 << 16;
+
+SDL_Color toSdl(const Color4B& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+struct TextEntry {
+    Texture texture;
+    uint64_t lastUsed = 0;
+};
+
+struct GridLevel {
+    SDL_Texture* savedTarget = nullptr;
+    AffineTransform savedToPixel;
+    Clipper savedClipper;
+    Texture* texture = nullptr;  // null when the renderer has no target textures
+};
+
+}  // namespace
+
+struct SdlRenderer::Impl {
+    SDL_Renderer* sdl = nullptr;
+    float scale = 1;
+    AffineTransform toPixel;
+
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    SDL_Texture* batchTexture = nullptr;
+    SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
+    Stats stats;
+
+    Clipper clipper;
+    std::vector<int> triangleIndices;
+    std::vector<Vec2> worldPoints;
+    bool reportedConcave = false;
+
+    std::unordered_map<std::string, std::unique_ptr<Texture>> textures;  // null: unreadable
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;              // null: unreadable
+    std::unordered_set<std::string> reportedFonts;
+    std::unordered_map<std::string, TextEntry> texts;
+    std::string textKey;
+    uint64_t frame = 0;
+
+    std::vector<GridLevel> grids;
+    std::vector<std::unique_ptr<Texture>> gridTextures;  // one per nesting depth, reused
+    bool reportedNoTargets = false;
+
+    void setBatch(SDL_Texture* texture, SDL_BlendMode blend) {
+        if ((texture != batchTexture || blend != batchBlend ||
+             vertices.size() > kMaxBatchVertices) &&
+            !indices.empty()) {
+            flush();
+        }
+        batchTexture = texture;
+        batchBlend = blend;
+    }
+
+    void flush() {
+        if (indices.empty()) {
+            return;
+        }
+        if (batchTexture == nullptr) {
+            SDL_SetRenderDrawBlendMode(sdl, batchBlend);
+        }
+        SDL_RenderGeometry(sdl, batchTexture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+        ++stats.drawCalls;
+        stats.triangles += indices.size() / 3;
+        vertices.clear();
+        indices.clear();
+    }
+
+    // A convex primitive in world points, as a fan, without clipping.
+    void appendFan(const ClipPoint* points, std::size_t count, SDL_Color color) {
+        const int base = static_cast<int>(vertices.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec2 p = toPixel.apply(points[i].pos);
+            vertices.push_back({{p.x, p.y}, color, {points[i].uv.x, points[i].uv.y}});
+        }
+        for (int i = 1; i + 1 < static_cast<int>(count); ++i) {
+            indices.insert(indices.end(), {base, base + i, base + i + 1});
+        }
+    }
+
+    // A convex primitive in world points, clipped by the present clip region.
+    void emitConvex(const ClipPoint* points, std::size_t count, const Color4B& color,
+                    const Texture* texture) {
+        SDL_Texture* sdlTexture = texture != nullptr ? texture->sdl : nullptr;
+        setBatch(sdlTexture, texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
+        const SDL_Color c = toSdl(color);
+        if (clipper.keepsEverything()) {
+            appendFan(points, count, c);
+            return;
+        }
+        clipper.clip(points, count,
+                     [&](const ClipPoint* part, std::size_t size) { appendFan(part, size, c); });
+    }
+
+    void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
+                  const Rect& uv, const Color4B& color) {
+        const float u0 = uv.getMinX(), u1 = uv.getMaxX();
+        // Texture rows run top down; node space runs bottom up.
+        const float vTop = uv.getMinY(), vBottom = uv.getMaxY();
+        const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
+                                 {rect.getMaxX(), rect.getMinY()},
+                                 {rect.getMaxX(), rect.getMaxY()},
+                                 {rect.getMinX(), rect.getMaxY()}};
+        const Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        if (clipper.keepsEverything()) {
+            // The common case: straight to pixels, one transform for all four corners.
+            setBatch(texture != nullptr ? texture->sdl : nullptr,
+                     texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
+            const AffineTransform m = toPixel.concat(nodeToWorld);
+            const SDL_Color c = toSdl(color);
+            const int base = static_cast<int>(vertices.size());
+            for (int i = 0; i < 4; ++i) {
+                const Vec2 p = m.apply(corners[i]);
+                vertices.push_back({{p.x, p.y}, c, {uvs[i].x, uvs[i].y}});
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            return;
+        }
+        ClipPoint points[4];
+        for (int i = 0; i < 4; ++i) {
+            points[i] = {nodeToWorld.apply(corners[i]), uvs[i]};
+        }
+        emitConvex(points, 4, color, texture);
+    }
+
+    TTF_Font* font(const std::string& path, int pixels) {
+        auto [it, added] = fonts.try_emplace({path, pixels}, nullptr);
+        if (added) {
+            it->second = TTF_OpenFont(path.c_str(), pixels);
+            if (it->second == nullptr && reportedFonts.insert(path).second) {
+                logLevel(LogLevel::Warning, "font %s could not be opened (%s); text not drawn",
+                         path.c_str(), TTF_GetError());
+            }
+        }
+        return it->second;
+    }
+
+    const Texture* textTexture(const std::string& fontPath, int pixels, const std::string& text) {
+        textKey.assign(fontPath).append(1, '\x1f').append(std::to_string(pixels));
+        textKey.append(1, '\x1f').append(text);
+        auto it = texts.find(textKey);
+        if (it == texts.end()) {
+            TTF_Font* f = font(fontPath, pixels);
+            if (f == nullptr) {
+                return nullptr;
+            }
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
+            if (surface == nullptr) {
+                logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", text.c_str(),
+                         TTF_GetError());
+                return nullptr;
+            }
+            it = texts.try_emplace(textKey).first;
+            Texture& t = it->second.texture;
+            t.sdl = SDL_CreateTextureFromSurface(sdl, surface);
+            t.width = surface->w;
+            t.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (t.sdl != nullptr) {
+                SDL_SetTextureBlendMode(t.sdl, t.blend);
+            }
+        }
+        it->second.lastUsed = frame;
+        return it->second.texture.sdl != nullptr ? &it->second.texture : nullptr;
+    }
+
+    Texture* gridTexture(std::size_t depth, int width, int height) {
+        if (gridTextures.size() <= depth) {
+            gridTextures.resize(depth + 1);
+        }
+        std::unique_ptr<Texture>& slot = gridTextures[depth];
+        if (slot && slot->width == width && slot->height == height) {
+            return slot.get();
+        }
+        slot.reset();
+        SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_TARGET, width, height);
+        if (target == nullptr) {
+            if (!reportedNoTargets) {
+                reportedNoTargets = true;
+                logLevel(LogLevel::Warning,
+                         "grid effects drawn without distortion: no target texture (%s)",
+                         SDL_GetError());
+            }
+            return nullptr;
+        }
+        slot = std::make_unique<Texture>();
+        slot->sdl = target;
+        slot->width = width;
+        slot->height = height;
+        SDL_SetTextureBlendMode(target, slot->blend);
+        return slot.get();
+    }
+
+    void endOpenGrids() {
+        if (grids.empty()) {
+            return;
+        }
+        logLevel(LogLevel::Warning, "%zu grid(s) begun this frame were never ended", grids.size());
+        flush();
+        SDL_SetRenderTarget(sdl, grids.front().savedTarget);
+        toPixel = grids.front().savedToPixel;
+        clipper = std::move(grids.front().savedClipper);
+        grids.clear();
+    }
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
+    _impl->sdl = renderer;
+    // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
+    // engine, and quitting here would pull FreeType from under them.
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        logLevel(LogLevel::Warning, "text not drawn: SDL_ttf failed to start (%s)", TTF_GetError());
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    _impl->texts.clear();
+    _impl->textures.clear();
+    _impl->gridTextures.clear();
+    for (auto& [key, font] : _impl->fonts) {
+        if (font != nullptr) {
+            TTF_CloseFont(font);
+        }
+    }
+    _impl->fonts.clear();
+}
+
+const SdlRenderer::Stats& SdlRenderer::getStats() const {
+    return _impl->stats;
+}
+
+void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear) {
+    _impl->endOpenGrids();
+    _impl->clipper.clear();
+    _impl->scale = scale > 0 ? scale : 1;
+    _impl->toPixel = {_impl->scale, 0, 0, -_impl->scale, 0, static_cast<float>(pixelHeight)};
+    _impl->stats = {};
+    SDL_SetRenderDrawColor(_impl->sdl, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(_impl->sdl);
+}
+
+void SdlRenderer::endFrame() {
+    _impl->endOpenGrids();
+    if (_impl->clipper.depth() > 0) {
+        logLevel(LogLevel::Warning, "%zu clip(s) pushed this frame were never popped",
+                 _impl->clipper.depth());
+        _impl->clipper.clear();
+    }
+    flush();
+    ++_impl->frame;
+    std::erase_if(_impl->texts, [frame = _impl->frame](const auto& entry) {
+        return entry.second.lastUsed + kTextKeepFrames < frame;
+    });
+}
+
+void SdlRenderer::flush() {
+    _impl->flush();
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(const Texture* texture) {
+    return texture != nullptr ? texture->sdl : nullptr;
+}
+
+Texture* SdlRenderer::getTexture(const std::string& fullPath) {
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    auto [it, added] = _impl->textures.try_emplace(fullPath);
+    if (!added) {
+        return it->second.get();
+    }
+    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    SDL_Texture* texture =
+        surface != nullptr ? SDL_CreateTextureFromSurface(_impl->sdl, surface) : nullptr;
+    if (texture == nullptr) {
+        logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty",
+                 fullPath.c_str(), surface == nullptr ? IMG_GetError() : SDL_GetError());
+        if (surface != nullptr) {
+            SDL_FreeSurface(surface);
+        }
+        return nullptr;
+    }
+    auto picture = std::make_unique<Texture>();
+    picture->sdl = texture;
+    picture->width = surface->w;
+    picture->height = surface->h;
+    SDL_FreeSurface(surface);
+    SDL_SetTextureBlendMode(texture, picture->blend);
+    it->second = std::move(picture);
+    return it->second.get();
+}
+
+Size SdlRenderer::getTextureSize(const Texture* texture) const {
+    if (texture == nullptr) {
+        return {};
+    }
+    return {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+}
+
+void SdlRenderer::drawTexture(const AffineTransform& nodeToWorld, const Rect& rect,
+                              const Texture* texture, const Rect& uv, const Color4B& color) {
+    if (texture == nullptr || texture->sdl == nullptr || color.a == 0) {
+        return;
+    }
+    _impl->drawQuad(nodeToWorld, rect, texture, uv, color);
+}
+
+void SdlRenderer::drawSolidRect(const AffineTransform& nodeToWorld, const Rect& rect,
+                                const Color4B& color) {
+    if (color.a == 0) {
+        return;
+    }
+    _impl->drawQuad(nodeToWorld, rect, nullptr, {}, color);
+}
+
+void SdlRenderer::drawPolygon(const AffineTransform& nodeToWorld, const std::vector<Vec2>& points,
+                              const Color4B& fill, float borderWidth, const Color4B& border) {
+    Impl& impl = *_impl;
+    if (points.size() < 3) {
+        return;
+    }
+    if (fill.a > 0) {
+        triangulate(points, impl.triangleIndices);
+        for (std::size_t i = 0; i + 2 < impl.triangleIndices.size(); i += 3) {
+            ClipPoint corners[3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Vec2 p = points[static_cast<std::size_t>(impl.triangleIndices[i + k])];
+                corners[k] = {nodeToWorld.apply(p), {}};
+            }
+            impl.emitConvex(corners, 3, fill, nullptr);
+        }
+    }
+    if (borderWidth > 0 && border.a > 0) {
+        // Each edge as a band centred on it, lengthened by half the width to close the corners.
+        const float half = borderWidth / 2;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Vec2 p = points[i];
+            const Vec2 q = points[(i + 1) % points.size()];
+            const float length = p.distance(q);
+            if (length <= 0) {
+                continue;
+            }
+            const Vec2 along = (q - p) / length * half;
+            const Vec2 across(-along.y, along.x);
+            const Vec2 band[4] = {p - along - across, q + along - across, q + along + across,
+                                  p - along + across};
+            ClipPoint corners[4];
+            for (int k = 0; k < 4; ++k) {
+                corners[k] = {nodeToWorld.apply(band[k]), {}};
+            }
+            impl.emitConvex(corners, 4, border, nullptr);
+        }
+    }
+}
+
+void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector<TextLine>& lines,
+                           const std::string& fontPath, float fontSize, const Color4B& color) {
+    if (fontSize <= 0 || color.a == 0) {
+        return;
+    }
+    // Glyphs are drawn at the pixel size they are shown at (before node scaling), so text is
+    // sharp on any window and not redrawn while a label scales.
+    const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * _impl->scale)));
+    const float pointsPerPixel = fontSize / static_cast<float>(pixels);
+    TTF_Font* font = _impl->font(fontPath, pixels);
+    if (font == nullptr) {
+        return;
+    }
+    const float lineSkip = static_cast<float>(TTF_FontLineSkip(font)) * pointsPerPixel;
+    for (const TextLine& line : lines) {
+        if (line.text.empty()) {
+            continue;
+        }
+        const Texture* texture = _impl->textTexture(fontPath, pixels, line.text);
+        if (texture == nullptr) {
+            continue;
+        }
+        // Lines are laid out a line skip apart; the glyph picture is the font's height, ascent
+        // at its top, so it hangs from the top of its line's box.
+        const float height = static_cast<float>(texture->height) * pointsPerPixel;
+        const Rect box(line.origin.x, line.origin.y + lineSkip - height,
+                       static_cast<float>(texture->width) * pointsPerPixel, height);
+        _impl->drawQuad(nodeToWorld, box, texture, Rect(0, 0, 1, 1), color);
+    }
+}
+
+void SdlRenderer::pushClip(const std::vector<Vec2>& stencilWorld, bool inverted) {
+    Impl& impl = *_impl;
+    if (isConvex(stencilWorld)) {
+        impl.clipper.push(stencilWorld, inverted);
+        return;
+    }
+    if (!impl.reportedConcave) {
+        impl.reportedConcave = true;
+        logLevel(LogLevel::Warning,
+                 "clipping stencil of %zu corners is not convex; clipping to its convex hull "
+                 "(reported once)",
+                 stencilWorld.size());
+    }
+    impl.clipper.push(convexHull(stencilWorld), inverted);
+}
+
+void SdlRenderer::popClip() {
+    if (_impl->clipper.depth() == 0) {
+        logLevel(LogLevel::Warning, "popClip without a pushed clip");
+        return;
+    }
+    _impl->clipper.pop();
+}
+
+void SdlRenderer::beginGrid(const Rect& area) {
+    Impl& impl = *_impl;
+    impl.flush();
+    GridLevel level;
+    level.savedTarget = SDL_GetRenderTarget(impl.sdl);
+    level.savedToPixel = impl.toPixel;
+    const int width =
+        std::clamp(static_cast<int>(std::ceil(area.size.width * impl.scale)), 1, 8192);
+    const int height =
+        std::clamp(static_cast<int>(std::ceil(area.size.height * impl.scale)), 1, 8192);
+    level.texture = impl.gridTexture(impl.grids.size(), width, height);
+    if (level.texture != nullptr && SDL_SetRenderTarget(impl.sdl, level.texture->sdl) == 0) {
+        // The subtree is drawn unclipped into the picture; the mesh is clipped when drawn.
+        level.savedClipper = std::move(impl.clipper);
+        impl.clipper = Clipper();
+        SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 0);
+        SDL_RenderClear(impl.sdl);
+        impl.toPixel = {impl.scale,
+                        0,
+                        0,
+                        -impl.scale,
+                        -area.origin.x * impl.scale,
+                        area.getMaxY() * impl.scale};
+    } else {
+        level.texture = nullptr;
+    }
+    impl.grids.push_back(std::move(level));
+}
+
+void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) {
+    Impl& impl = *_impl;
+    if (impl.grids.empty()) {
+        logLevel(LogLevel::Warning, "endGrid without beginGrid");
+        return;
+    }
+    GridLevel level = std::move(impl.grids.back());
+    impl.grids.pop_back();
+    if (level.texture == nullptr) {
+        return;  // drawn straight to the screen already
+    }
+    impl.flush();
+    SDL_SetRenderTarget(impl.sdl, level.savedTarget);
+    impl.toPixel = level.savedToPixel;
+    impl.clipper = std::move(level.savedClipper);
+
+    const Texture* picture = level.texture;
+    // The picture may be a little larger than the area (whole pixels).
+    const float uMax = area.size.width * impl.scale / static_cast<float>(picture->width);
+    const float vMax = area.size.height * impl.scale / static_cast<float>(picture->height);
+    const Color4B white(255, 255, 255, 255);
+    const std::size_t expected =
+        cols > 0 && rows > 0 ? static_cast<std::size_t>(cols + 1) * (rows + 1) : 0;
+    if (expected == 0 || vertices.size() != expected) {
+        if (expected != 0 || !vertices.empty()) {
+            logLevel(LogLevel::Warning, "grid of %dx%d cells given %zu vertices; drawn flat", cols,
+                     rows, vertices.size());
+        }
+        impl.drawQuad(AffineTransform::identity(), area, picture, Rect(0, 0, uMax, vMax), white);
+        impl.flush();
+        return;
+    }
+    auto corner = [&](int i, int j) {
+        const Vec2 uv(uMax * static_cast<float>(i) / static_cast<float>(cols),
+                      vMax * (1.0f - static_cast<float>(j) / static_cast<float>(rows)));
+        return ClipPoint{vertices[static_cast<std::size_t>(j * (cols + 1) + i)], uv};
+    };
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            // A displaced cell need not be convex: two triangles.
+            const ClipPoint a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
+                            d = corner(i, j + 1);
+            const ClipPoint first[3] = {a, b, c};
+            const ClipPoint second[3] = {a, c, d};
+            impl.emitConvex(first, 3, white, picture);
+            impl.emitConvex(second, 3, white, picture);
+        }
+    }
+    // The picture is drawn into again by the next grid of this depth.
+    impl.flush();
+}
+
+}  // namespace ct::sdl

@@ -1,0 +1,41 @@
+#include "engine/platform/native_alert.h"
+
+#include <utility>
+
+#include "engine/base/log.h"
+
+namespace ct {
+namespace {
+
+NativeAlertPresenter& presenter() {
+    static NativeAlertPresenter current;
+    return current;
+}
+
+}  // namespace
+
+NativeAlertPresenter setNativeAlertPresenter(NativeAlertPresenter next) {
+    return std::exchange(presenter(), std::move(next));
+}
+
+void showNativeAlert(std::string_view message, std::string_view title) {
+    const NativeAlert alert{std::string(title), std::string(message)};
+    if (presenter()) {
+        // A copy: the presenter may replace itself while it shows the alert.
+        NativeAlertPresenter show = presenter();
+        show(alert);
+        return;
+    }
+    logLevel(LogLevel::Info, "alert \"%s\": %s", alert.title.c_str(), alert.message.c_str());
+}
+
+NativeAlertRecorder::NativeAlertRecorder() {
+    _previous =
+        setNativeAlertPresenter([this](const NativeAlert& alert) { _alerts.push_back(alert); });
+}
+
+NativeAlertRecorder::~NativeAlertRecorder() {
+    setNativeAlertPresenter(std::move(_previous));
+}
+
+}  // namespace ct

@@ -1,0 +1,158 @@
+// The real-JVM test's own natives (app.chronotap.BridgeTest): they drive the engine's frame loop
+// and the game's bridge operations from Java. Linked into one shared library with the game, the
+// engine and the JNI backend, whose JNI_OnLoad installs the lookup through the JVM.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "GoogleAD_CXX.h"
+#include "JniBriage.h"
+#include "JniTestC.h"
+#include "Message_CXX.h"
+#include "VideoAD_CXX.h"
+#include "WeiboShare.h"
+#include "ZuPlayerInfo.h"
+#include "engine/backend/jni/jni_strings.h"
+#include "engine/platform/native_alert.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/scene.h"
+#include "valid_fun.h"
+
+namespace {
+
+struct TestState {
+    std::string results;
+    std::string alerts;
+};
+
+TestState& state() {
+    static TestState s;
+    return s;
+}
+
+std::string toUtf8(JNIEnv* env, jstring text) {
+    const jsize length = env->GetStringLength(text);
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
+    return ct::jni::utf16ToUtf8(units);
+}
+
+jstring toJava(JNIEnv* env, const std::string& text) {
+    const std::u16string units = ct::jni::utf8ToUtf16(text);
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+void recordResult(int value) {
+    std::string& results = state().results;
+    results += results.empty() ? "" : " ";
+    results += std::to_string(value);
+}
+
+template <size_t N>
+jobjectArray methodList(JNIEnv* env, const std::array<JniBriage::Method, N>& methods) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    jobjectArray list = env->NewObjectArray(static_cast<jsize>(N), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    for (size_t i = 0; i < N; ++i) {
+        jstring text =
+            toJava(env, std::string(methods[i].name) + std::string(methods[i].signature));
+        env->SetObjectArrayElement(list, static_cast<jsize>(i), text);
+        env->DeleteLocalRef(text);
+    }
+    return list;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_startEngine(JNIEnv*, jclass,
+                                                                 jdouble interval) {
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    manager->setAnimationInterval(interval);
+    manager->runWithScene(ct::Scene::create());
+    ct::setNativeAlertPresenter([](const ct::NativeAlert& alert) {
+        state().alerts += alert.title + ":" + alert.message + ";";
+    });
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_stepFrames(JNIEnv*, jclass, jint count) {
+    for (jint i = 0; i < count; ++i) {
+        ct::SceneManager::getInstance()->stepFrame();
+    }
+}
+
+JNIEXPORT jobjectArray JNICALL Java_app_chronotap_BridgeTest_moduleStaticMethods(JNIEnv* env,
+                                                                                 jclass) {
+    return methodList(env, JniBriage::kStaticMethods);
+}
+
+JNIEXPORT jobjectArray JNICALL Java_app_chronotap_BridgeTest_moduleNativeMethods(JNIEnv* env,
+                                                                                 jclass) {
+    return methodList(env, JniBriage::kNativeMethods);
+}
+
+JNIEXPORT jfloat JNICALL Java_app_chronotap_BridgeTest_getScale(JNIEnv*, jclass) {
+    return JniTestC::getScale();
+}
+
+JNIEXPORT jfloat JNICALL Java_app_chronotap_BridgeTest_getDisplayMetrics(JNIEnv*, jclass) {
+    return JniTestC::getDisplayMetrics();
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showBannerAd(JNIEnv*, jclass, jboolean show) {
+    GoogleAD_CXX::showBannerAd(show != JNI_FALSE);
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showAD(JNIEnv*, jclass) {
+    GoogleAD_CXX::showAD();
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showVideo(JNIEnv*, jclass) {
+    VideoAD_CXX::show();
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showShare(JNIEnv*, jclass) {
+    WeiboShare::showPanel();
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showOneButtonBox(JNIEnv* env, jclass,
+                                                                      jstring title,
+                                                                      jstring message,
+                                                                      jstring button) {
+    Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, button),
+                                recordResult);
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showTwoButtonBox(
+    JNIEnv* env, jclass, jstring title, jstring message, jstring negative, jstring positive) {
+    Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, negative),
+                                toUtf8(env, positive), recordResult);
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showBoxesInOneCall(JNIEnv*, jclass,
+                                                                        jint count) {
+    for (jint i = 0; i < count; ++i) {
+        Message_CXX::showMessageBox("t", "m", "n", "p", recordResult);
+    }
+}
+
+JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_callbackResults(JNIEnv* env, jclass) {
+    return toJava(env, state().results);
+}
+
+JNIEXPORT jint JNICALL Java_app_chronotap_BridgeTest_pills(JNIEnv*, jclass) {
+    return ZuPlayerInfo::getInstance()->getPills();
+}
+
+JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_setPills(JNIEnv*, jclass, jint pills) {
+    ZuPlayerInfo::getInstance()->setPills(pills);
+}
+
+JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_alerts(JNIEnv* env, jclass) {
+    return toJava(env, state().alerts);
+}
+
+}  // extern "C"

@@ -1,0 +1,186 @@
+package app.chronotap;
+
+import chronotap.check.ContractCheck;
+import java.lang.reflect.Method;
+import java.util.Arrays;
+import java.util.List;
+
+/**
+ * The module inside a real JVM: every bridge call reaches the recording JniBriage with its
+ * exact name, signature and texts, and CallFun/AddItem come back through the exported natives.
+ * Runs under -Xcheck:jni; exit status 1 on the first failed check.
+ */
+public final class BridgeTest {
+    private BridgeTest() {}
+
+    // The test's own natives (tests/bridge/bridge_test_module.cpp) drive the engine and the game.
+    static native void startEngine(double frameInterval);
+    static native void stepFrames(int count);
+    static native String[] moduleStaticMethods();
+    static native String[] moduleNativeMethods();
+    static native float getScale();
+    static native float getDisplayMetrics();
+    static native void showBannerAd(boolean show);
+    static native void showAD();
+    static native void showVideo();
+    static native void showShare();
+    static native void showOneButtonBox(String title, String message, String button);
+    static native void showTwoButtonBox(String title, String message, String negative,
+            String positive);
+    /** The values the screens' callbacks received, in order, space-separated. */
+    static native String callbackResults();
+    /** count two-button boxes in a row, inside this one native call. */
+    static native void showBoxesInOneCall(int count);
+    static native int pills();
+    static native void setPills(int pills);
+    static native String alerts();
+
+    private static int checks;
+
+    static void check(boolean condition, String what) {
+        ++checks;
+        if (!condition) {
+            throw new AssertionError(what);
+        }
+    }
+
+    static void checkEquals(Object expected, Object actual, String what) {
+        check(expected.equals(actual), what + ": expected <" + expected + "> but was <" + actual + ">");
+    }
+
+    static void runEngineQueue() {
+        while (!JniBriage.engineQueue.isEmpty()) {
+            JniBriage.engineQueue.poll().run();
+        }
+    }
+
+    static void contract() {
+        List<String> problems = ContractCheck.problems(JniBriage.class);
+        check(problems.isEmpty(), "the test's JniBriage breaks the contract: " + problems);
+        String[] statics = new String[ContractCheck.STATIC_METHODS.length];
+        for (int i = 0; i < statics.length; ++i) {
+            statics[i] = ContractCheck.STATIC_METHODS[i][0] + ContractCheck.STATIC_METHODS[i][1];
+        }
+        checkEquals(Arrays.asList(statics), Arrays.asList(moduleStaticMethods()),
+                "the module's static methods");
+        checkEquals(Arrays.asList("CallFun()V", "AddItem()V"), Arrays.asList(moduleNativeMethods()),
+                "the module's natives");
+        for (Method method : JniBriage.class.getDeclaredMethods()) {
+            if (java.lang.reflect.Modifier.isNative(method.getModifiers())) {
+                check(method.getParameterCount() == 0, method + " takes nothing");
+            }
+        }
+    }
+
+    static void everyCallReachesJava() {
+        JniBriage.calls.clear();
+        showBannerAd(true);
+        showBannerAd(false);
+        showAD();
+        showVideo();
+        showShare();
+        check(Math.abs(getScale() - 2.0f) < 1e-6f, "getScale answers Java's value");
+        check(Math.abs(getDisplayMetrics() - 3.0f) < 1e-6f, "getDisplayMetrics answers Java's value");
+        showOneButtonBox("t", "m", "Confirm");
+        showTwoButtonBox("t", "m", "Cancel", "Confirm");
+        checkEquals(Arrays.asList("showAdBanner(true)", "showAdBanner(false)", "showInterstitial()",
+                        "showUnityAds()", "shareToWeixin()", "getScale()", "getDisplayMetrics()",
+                        "messageBoxC", "messageBoxCC"),
+                JniBriage.calls, "calls");
+        checkEquals("", alerts(), "no alert while the Java side answers");
+        JniBriage.engineQueue.clear();
+    }
+
+    static void textsArriveIntact() {
+        String[][] cases = {
+            {"Stage clear", "", "Confirm"},
+            {"時間旅行 ⏰ 20XX", "Путешествие во времени", "确认"},
+            {"emoji 😀🕰️ and a flag 🇯🇵", "mixed: Ä ß é ñ ا ع ह 한", "OK 👍"},
+            {"quote \" backslash \\ tab \t", "new\nline", "a\u0000b"},
+        };
+        for (String[] c : cases) {
+            JniBriage.texts.clear();
+            showOneButtonBox(c[0], c[1], c[2]);
+            checkEquals(1, JniBriage.texts.size(), "one box for " + c[0]);
+            checkEquals(Arrays.asList(c[0], c[1], c[2], c[2]), Arrays.asList(JniBriage.texts.get(0)),
+                    "one-button box texts, the label twice");
+        }
+        JniBriage.texts.clear();
+        showTwoButtonBox("标题 🎯", "内容", "取消", "确定");
+        checkEquals(Arrays.asList("标题 🎯", "内容", "取消", "确定"),
+                Arrays.asList(JniBriage.texts.get(0)), "two-button box texts in order");
+        // Many boxes inside one native call: CheckJNI warns unless every local reference made
+        // for them is released.
+        JniBriage.texts.clear();
+        showBoxesInOneCall(100);
+        checkEquals(100, JniBriage.texts.size(), "boxes shown in one native call");
+    }
+
+    static void confirmationBeforeAnyBox() {
+        JniBriage.CallFun();
+        stepFrames(10);
+        checkEquals("", callbackResults(), "CallFun before any box does nothing");
+    }
+
+    static void confirmations() {
+        // Frames of 4 ms: the 10 ms delay ends in the third frame after the confirmation.
+        stepFrames(10);
+        checkEquals("", callbackResults(), "no confirmation without CallFun");
+        showOneButtonBox("t", "", "Confirm");
+        JniBriage.CallFun();
+        checkEquals("", callbackResults(), "the callback never runs inside CallFun");
+        stepFrames(2);
+        checkEquals("", callbackResults(), "nothing before 0.01 s");
+        stepFrames(1);
+        checkEquals("1", callbackResults(), "1 delivered 0.01 s later");
+
+        JniBriage.CallFun();
+        JniBriage.CallFun();
+        stepFrames(3);
+        checkEquals("1 1 1", callbackResults(), "the stored box's callback runs again");
+    }
+
+    static void pillRewards() {
+        setPills(4);
+        JniBriage.AddItem();
+        JniBriage.AddItem();
+        JniBriage.AddItem();
+        checkEquals(4, pills(), "the rewards wait for the frame loop");
+        stepFrames(3);
+        checkEquals(7, pills(), "three AddItem in one frame add three pills");
+
+        showVideo();
+        showShare();
+        runEngineQueue();
+        stepFrames(3);
+        checkEquals(9, pills(), "video and share each earned a pill");
+    }
+
+    static void javaExceptions() {
+        JniBriage.throwNext = true;
+        showAD();
+        JniBriage.throwNext = true;
+        check(getScale() == 1.0f, "a measurement that threw falls back to 1.0");
+        JniBriage.calls.clear();
+        showAD();
+        checkEquals(Arrays.asList("showInterstitial()"), JniBriage.calls, "calls go on after a throw");
+    }
+
+    public static void main(String[] args) {
+        System.loadLibrary("chronotap_bridge_test");
+        startEngine(0.004);
+        try {
+            confirmationBeforeAnyBox();
+            contract();
+            everyCallReachesJava();
+            textsArriveIntact();
+            confirmations();
+            pillRewards();
+            javaExceptions();
+        } catch (AssertionError failure) {
+            System.out.println("bridge test FAILED: " + failure.getMessage());
+            System.exit(1);
+        }
+        System.out.println("bridge test passed: " + checks + " checks");
+    }
+}

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""tools/check-content finds each kind of broken content in a copy of res/, naming the file
+and the key, and passes the content as committed."""
+
+import json
+import plistlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+CHECK = ROOT / "tools" / "check-content"
+
+
+def edit_plist(name, change):
+    def mutate(res):
+        path = res / name
+        value = plistlib.loads(path.read_bytes())
+        change(value)
+        path.write_bytes(plistlib.dumps(value, fmt=plistlib.FMT_XML, sort_keys=False))
+    return mutate
+
+
+def edit_json(name, change):
+    def mutate(res):
+        path = res / name
+        value = json.loads(path.read_text())
+        change(value)
+        path.write_text(json.dumps(value))
+    return mutate
+
+
+def child(node, name):
+    return next(c for c in node["children"] if c["name"] == name)
+
+
+def delete(name):
+    return lambda res: (res / name).unlink()
+
+
+def write(name, data):
+    return lambda res: (res / name).write_bytes(data)
+
+
+def first_line(speech):
+    return next(iter(speech.values()))
+
+
+# (what is broken, how, a text the report must hold)
+FAULTS = (
+    ("a status key is missing",
+     edit_plist("girlconfig.plist", lambda v: v.pop("status_1_2_0")),
+     'res/girlconfig.plist: "status_1_2_0" is missing'),
+    ("an economy entry lacks its music",
+     edit_plist("girlconfig.plist", lambda v: v["economy_1"].pop("bgm")),
+     '"economy_1/bgm" is missing'),
+    ("a status file names no speech file",
+     edit_plist("girl/status_0_0_0.plist", lambda v: v.update(speakcontent="")),
+     'res/girl/status_0_0_0.plist: "speakcontent" is empty'),
+    ("a line skips a sound value",
+     edit_plist("girl/speech_1.plist", lambda v: first_line(v).pop("1")),
+     "res/girl/speech_1.plist: \"Welcome home!\\nHow was the trip?/1\" is missing"),
+    ("a voice entry has a text for its interval",
+     edit_plist("girl/speech_2.plist",
+                lambda v: first_line(v)["0"].update(interval="2500")),
+     "interval\" is a string, not an integer"),
+    ("a voice file is gone",
+     delete("voice/p0_l0_s0.mp3"),
+     'names "voice/p0_l0_s0.mp3", which is not in res/'),
+    ("an effect is gone",
+     delete("se_kick.mp3"),
+     "res/se_kick.mp3: missing"),
+    ("a sound is not mp3",
+     write("se_ng.mp3", b"RIFF\x00\x00\x00\x00WAVEfmt "),
+     "res/se_ng.mp3: is not an mp3 file"),
+    ("a property list holds a bad value",
+     write("GameOver.plist", b'<?xml version="1.0"?><plist version="1.0"><dict><key>1</key>'
+                             b"<integer>abc</integer></dict></plist>"),
+     "res/GameOver.plist: not a readable property list"),
+    ("a guide has a gap in its pages",
+     edit_plist("config_guide.plist", lambda v: v["introduce"].pop("1")),
+     '"introduce" has 2 pages but no page "1"'),
+    ("a level has no stages",
+     edit_plist("levelConfigration.plist", lambda v: v["2005"].update(times=[])),
+     '"2005/times" is empty'),
+    ("levels lock each other in a cycle",
+     edit_plist("levelConfigration.plist", lambda v: v["2012"].update(lock=["1970"])),
+     "lock cycle"),
+    ("a lock names an unknown level",
+     edit_plist("levelConfigration.plist", lambda v: v["2005"].update(lock=["1066"])),
+     "\"2005/lock[0]\" names '1066', which is no level"),
+    ("the last level opens before the others",
+     edit_plist("levelConfigration.plist", lambda v: v["20XX"]["lock"].remove("1970")),
+     '"20XX" is not locked behind 1970'),
+    ("an attribute grows with two levels",
+     edit_plist("personalityConfigration.plist", lambda v: v["body"].append("2005")),
+     '"body" lists 2 levels; the values 0..2 need exactly one'),
+    ("an attribute level can never read 50 %",
+     edit_plist("levelConfigration.plist", lambda v: v["1999"].update(times=[10, 12, 14])),
+     "level 1999 has 3 stages, so it never reads 50 %"),
+    ("a level has no page",
+     edit_plist("Levels.plist", lambda v: v.update(Levels=[p for p in v["Levels"]
+                                                           if p["name"] != "1989"])),
+     'level "1989" has no page'),
+    ("a layout lacks a node the game looks up",
+     edit_json("ButtomBar.csb", lambda v: child(child(v["root"], "Background"),
+                                                "Sprite_Button")["children"].clear()),
+     'res/ButtomBar.csb: node "Background/Sprite_Button/Button_Red" is missing'),
+    ("a layout node is of the wrong kind",
+     edit_json("TopBar.csb", lambda v: child(v["root"], "Button_Pill").update(type="Sprite")),
+     'node "Button_Pill" is a Sprite, not a Button'),
+    ("the bottom bar's timeline is too short",
+     edit_json("ButtomBar.csb", lambda v: v["timeline"].update(duration=90)),
+     "the timeline has 90 frames"),
+    ("a girl layout lacks the animation her status names",
+     edit_json("girl/Girl_2_1_0.csb", lambda v: v["timeline"]["animations"].pop()),
+     'res/girl/Girl_2_1_0.csb: has no animation "speak"'),
+    ("a page picture is gone",
+     delete("level/stage_2012_title.png"),
+     'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),
+)
+
+
+class CheckContent(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="check-content-")
+        self.res = Path(self.scratch.name) / "res"
+        shutil.copytree(ROOT / "res", self.res)
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def run_check(self, *args):
+        return subprocess.run([sys.executable, str(CHECK), "--res", str(self.res), *args],
+                              capture_output=True, text=True)
+
+    def test_the_committed_content_passes(self):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(" 0 problems", result.stdout)
+
+    def test_each_fault_is_reported_with_its_file_and_key(self):
+        for what, mutate, expected in FAULTS:
+            with self.subTest(what):
+                shutil.rmtree(self.res)
+                shutil.copytree(ROOT / "res", self.res)
+                mutate(self.res)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(expected, result.stdout)
+
+    def test_strict_turns_pending_files_into_problems(self):
+        if ", 0 pending" in self.run_check().stdout:
+            self.skipTest("nothing is pending any more")
+        self.assertEqual(self.run_check("--strict").returncode, 1)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,17 @@
+# The automation driver: its commands in process (driver_tests), and scenarios that run the
+# `chronotap --drive` process through the client in tests/e2e/driver_client.py.
+file(GLOB driver_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.cpp)
+add_executable(driver_tests ${driver_test_sources})
+target_include_directories(driver_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(driver_tests PRIVATE chronotap::driver chronotap::backend_sdl GTest::gtest
+  GTest::gtest_main chronotap_warnings)
+gtest_discover_tests(driver_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res")
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB driver_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scenario_*.py)
+foreach(scenario IN LISTS driver_scenarios)
+  get_filename_component(name ${scenario} NAME_WE)
+  add_test(NAME e2e_${name}
+    COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:chronotap> ${PROJECT_SOURCE_DIR}/res)
+endforeach()

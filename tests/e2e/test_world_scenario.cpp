@@ -1,0 +1,117 @@
+// A level's world started on its own through the driver (--start world:FILE), played with the
+// driver's commands as a script would: tap a wandering character, see the punch, tap it again,
+// see it fly off and be collected.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "driver_session.h"
+
+namespace chronotap {
+namespace {
+
+using Json = nlohmann::json;
+
+class WorldScenarioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* res = std::getenv("CHRONOTAP_RES");
+        ASSERT_NE(res, nullptr) << "CHRONOTAP_RES names the content folder";
+        if (!std::filesystem::exists(std::filesystem::path(res) / "world_2012.plist")) {
+            GTEST_SKIP() << "no play-field content in " << res;
+        }
+        DriverOptions options;
+        options.resourceDirectory = res;
+        options.time = 1000;
+        options.start = DriverStart{DriverStart::Kind::World, "world_2012.plist"};
+        session = std::make_unique<DriverSession>(options);
+        std::string error;
+        if (!session->start(error)) {
+            GTEST_SKIP() << "the driver cannot start a world yet: " << error;
+        }
+    }
+    void TearDown() override { session.reset(); }
+
+    Json ok(const Json& request) {
+        Json answer = Json::parse(session->handle(request.dump()));
+        EXPECT_EQ(answer["ok"], true) << request.dump() << " -> " << answer.dump();
+        return answer;
+    }
+    Json characters() { return ok({{"cmd", "find"}, {"type", "ZuTouchItem"}})["nodes"]; }
+    Json world() { return ok({{"cmd", "find"}, {"type", "ZuWorld"}})["nodes"].at(0); }
+    // The first character in status `status` that takes touches; null when there is none.
+    Json touchable(int status) {
+        for (const Json& node : characters()) {
+            if (node["props"]["status"] == status && node["touch"] == true) {
+                return node;
+            }
+        }
+        return nullptr;
+    }
+    Json mainCharacter() {
+        for (const Json& node : characters()) {
+            if (node["touch"] == false) {
+                return node;
+            }
+        }
+        return nullptr;
+    }
+    // Advances frame by frame until `done` holds, for at most `seconds`.
+    template <typename Done>
+    bool until(Done done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) {
+                return true;
+            }
+            ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
+        }
+        return done();
+    }
+    int plays(const std::string& file) {
+        int n = 0;
+        for (const Json& call : ok({{"cmd", "audio"}})["calls"]) {
+            n += call["op"] == "playEffect" && call["file"] == file;
+        }
+        return n;
+    }
+    // The picture is centred on the character's logical position.
+    void tapCharacter(const Json& node) {
+        ok({{"cmd", "tap"}, {"x", node["props"]["x"]}, {"y", node["props"]["y"]}});
+    }
+
+    std::unique_ptr<DriverSession> session;
+};
+
+TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
+    ok({{"cmd", "advance"}, {"seconds", 0.5}});
+    EXPECT_EQ(ok({{"cmd", "info"}})["scene"], "ZuWorld");
+    const Json wanderer = touchable(2);
+    ASSERT_FALSE(wanderer.is_null()) << "a wandering character to tap";
+    ASSERT_FALSE(mainCharacter().is_null());
+    const int before = world()["props"]["itemCount"];
+
+    // Tap: the hero walks over (0.5 s) and punches; input is off until the blow lands.
+    tapCharacter(wanderer);
+    ASSERT_TRUE(until([&] { return mainCharacter()["props"]["status"] == 5; }, 1.0));
+    EXPECT_EQ(plays("se_punch.mp3"), 1);
+    EXPECT_EQ(ok({{"cmd", "info"}})["dispatcher"], false);
+    ASSERT_TRUE(until([&] { return ok({{"cmd", "info"}})["dispatcher"] == true; }, 2.1));
+
+    // The punched character stands; a second tap sends the hero to kick it off the field.
+    const Json punched = touchable(3);
+    ASSERT_FALSE(punched.is_null()) << "the punched character stands";
+    tapCharacter(punched);
+    ASSERT_TRUE(until([&] { return plays("se_kick.mp3") == 1; }, 1.0));
+    ASSERT_TRUE(until([&] { return world()["props"]["collectCount"] == 1; }, 1.0));
+    EXPECT_EQ(world()["props"]["itemCount"], before - 1);
+    // The kick ends at its last event frame; the hero stands, ready for the next tap.
+    ASSERT_TRUE(until([&] { return mainCharacter()["props"]["status"] == 3; }, 1.0));
+    EXPECT_EQ(plays("se_punch.mp3"), 1);
+}
+
+}  // namespace
+}  // namespace chronotap

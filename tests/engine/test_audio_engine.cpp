@@ -1,0 +1,255 @@
+#include "engine/audio/audio_engine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/storage/file_search.h"
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AudioEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ct-audio-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = fs::canonical(pattern);
+        for (const char* name : {"se_kick.mp3", "se_punch.mp3", "se_ng.mp3", "bgm_now1.mp3",
+                                 "bgm_past.mp3", "voice_0.mp3"}) {
+            std::ofstream(dir / name) << "sound";
+        }
+        FileSearch::getInstance()->setSearchPaths({dir.string()});
+        FileSearch::getInstance()->purgeCache();
+        AudioEngine::destroyInstance();
+        audio = AudioEngine::getInstance();
+        auto owned = std::make_unique<RecordingAudioBackend>();
+        backend = owned.get();
+        audio->setBackend(std::move(owned));
+        backend->clearCalls();
+    }
+    void TearDown() override {
+        AudioEngine::destroyInstance();
+        FileSearch::getInstance()->setSearchPaths({});
+        FileSearch::getInstance()->purgeCache();
+        fs::remove_all(dir);
+    }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+    std::vector<std::string> ops() const {
+        std::vector<std::string> result;
+        for (const AudioCall& call : backend->getCalls()) {
+            result.push_back(call.op + " " + fs::path(call.file).filename().string());
+        }
+        return result;
+    }
+
+    fs::path dir;
+    AudioEngine* audio = nullptr;
+    RecordingAudioBackend* backend = nullptr;
+};
+
+TEST_F(AudioEngineTest, AnEffectIsLoadedOncePerFullPath) {
+    audio->preloadEffect("se_kick.mp3");
+    audio->preloadEffect("se_kick.mp3");
+    audio->preloadEffect(path("se_kick.mp3"));  // the same file by its full path
+    audio->preloadEffects({"se_kick.mp3", "se_kick.mp3"});
+    ASSERT_EQ(backend->getCalls("loadEffect").size(), 1u);
+    EXPECT_EQ(backend->getCalls("loadEffect")[0].file, path("se_kick.mp3"));
+    EXPECT_TRUE(audio->isEffectLoaded("se_kick.mp3"));
+    EXPECT_FALSE(audio->isEffectLoaded("se_punch.mp3"));
+    EXPECT_EQ(audio->getLoadedEffectCount(), 1u);
+}
+
+TEST_F(AudioEngineTest, PlayingLoadsOnDemandAndPassesPitchPanAndGain) {
+    const unsigned first = audio->playEffect("se_punch.mp3", false, 1.5f, -0.5f, 0.25f);
+    const unsigned second = audio->playEffect("se_punch.mp3");
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ops(), (std::vector<std::string>{"loadEffect se_punch.mp3", "playEffect se_punch.mp3",
+                                               "playEffect se_punch.mp3"}));
+    const AudioCall played = backend->getCalls("playEffect")[0];
+    EXPECT_FALSE(played.loop);
+    EXPECT_EQ(played.pitch, 1.5f);
+    EXPECT_EQ(played.pan, -0.5f);
+    EXPECT_EQ(played.gain, 0.25f);
+    EXPECT_EQ(played.id, first);
+
+    audio->stopEffect(first);
+    audio->stopEffect(0);  // "could not play" has nothing to stop
+    audio->stopAllEffects();
+    ASSERT_EQ(backend->getCalls("stopEffect").size(), 1u);
+    EXPECT_EQ(backend->getCalls("stopEffect")[0].id, first);
+    EXPECT_EQ(backend->getCalls("stopAllEffects").size(), 1u);
+}
+
+TEST_F(AudioEngineTest, AMissingFileIsLoggedOnceAndNeverReachesTheBackend) {
+    test::LogCapture log;
+    EXPECT_EQ(audio->playEffect("se_missing.mp3"), 0u);
+    audio->preloadEffect("se_missing.mp3");
+    audio->preloadEffects({"se_missing.mp3"});
+    EXPECT_EQ(audio->playEffect("se_missing.mp3"), 0u);
+    EXPECT_EQ(log.count("se_missing.mp3"), 1);
+    EXPECT_TRUE(backend->getCalls().empty());
+}
+
+TEST_F(AudioEngineTest, AFileThatCannotBeDecodedIsTriedAndLoggedOnce) {
+    backend->failLoading(path("se_ng.mp3"));
+    test::LogCapture log;
+    audio->preloadEffect("se_ng.mp3");
+    EXPECT_EQ(audio->playEffect("se_ng.mp3"), 0u);
+    audio->preloadEffects({"se_ng.mp3"});
+    EXPECT_EQ(ops(), (std::vector<std::string>{"loadEffect se_ng.mp3"}));
+    EXPECT_EQ(log.count("se_ng.mp3"), 1);
+    EXPECT_FALSE(audio->isEffectLoaded("se_ng.mp3"));
+    EXPECT_EQ(audio->getLoadedEffectCount(), 0u);
+}
+
+TEST_F(AudioEngineTest, PreloadingManyLoadsEachNewFileOnceInOrderWhenTheBackendAsks) {
+    audio->preloadEffect("se_punch.mp3");
+    backend->failLoading(path("se_ng.mp3"));
+    backend->clearCalls();
+    test::LogCapture log;
+    audio->preloadEffects({"se_kick.mp3", "se_punch.mp3", "se_missing.mp3", "se_ng.mp3",
+                           "voice_0.mp3", "se_kick.mp3"});
+    EXPECT_EQ(ops(), (std::vector<std::string>{"loadEffect se_kick.mp3", "loadEffect se_ng.mp3",
+                                               "loadEffect voice_0.mp3"}));
+    EXPECT_EQ(audio->getLoadedEffectCount(), 3u);
+    EXPECT_EQ(log.count("se_missing.mp3"), 1);
+    EXPECT_EQ(log.count("se_ng.mp3"), 1);
+}
+
+// Decodes slowly and keeps count of how many decodes ran at once.
+class SlowBackend : public NullAudioBackend {
+  public:
+    explicit SlowBackend(unsigned threads) : _threads(threads) {}
+    bool loadEffect(const std::string& fullPath) override {
+        const int now = ++running;
+        int seen = mostAtOnce.load();
+        while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard lock(mutex);
+            loaded.push_back(fullPath);
+        }
+        --running;
+        return fullPath.find("bad") == std::string::npos;
+    }
+    [[nodiscard]] unsigned loadThreads() const override { return _threads; }
+
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::mutex mutex;
+    std::vector<std::string> loaded;
+
+  private:
+    unsigned _threads;
+};
+
+TEST_F(AudioEngineTest, PreloadingManyDecodesInParallelAndReturnsWhenAllAreLoaded) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = (i == 5 ? "bad_" : "voice_") + std::to_string(i) + ".mp3";
+        std::ofstream(dir / name) << "sound";
+        files.push_back(name);
+    }
+    auto owned = std::make_unique<SlowBackend>(4);
+    SlowBackend* slow = owned.get();
+    audio->setBackend(std::move(owned));
+
+    test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    audio->preloadEffects(files);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(slow->loaded.size(), files.size());
+    EXPECT_EQ(slow->running.load(), 0);
+    EXPECT_GE(slow->mostAtOnce.load(), 2);
+    EXPECT_LE(slow->mostAtOnce.load(), 4);
+    EXPECT_EQ(audio->getLoadedEffectCount(), files.size() - 1);
+    EXPECT_FALSE(audio->isEffectLoaded("bad_5.mp3"));
+    EXPECT_TRUE(audio->isEffectLoaded("voice_15.mp3"));
+    EXPECT_EQ(log.count("bad_5.mp3"), 1);
+    // 16 decodes of 20 ms one after another would take 320 ms.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(300));
+
+    audio->preloadEffects(files);
+    EXPECT_EQ(slow->loaded.size(), files.size());
+}
+
+TEST_F(AudioEngineTest, BackgroundMusicPlaysStopsAndKeepsPlayingWhenANewFileFails) {
+    audio->preloadBackgroundMusic("bgm_now1.mp3");
+    audio->preloadBackgroundMusic("bgm_now1.mp3");
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->playBackgroundMusic("bgm_now1.mp3");
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getBackgroundMusic(), "bgm_now1.mp3");
+    EXPECT_TRUE(backend->getCalls("playMusic")[0].loop);
+
+    test::LogCapture log;
+    backend->failLoading(path("bgm_past.mp3"));
+    audio->playBackgroundMusic("bgm_past.mp3", false);
+    audio->playBackgroundMusic("bgm_missing.mp3");
+    EXPECT_EQ(audio->getBackgroundMusic(), "bgm_now1.mp3");
+    EXPECT_EQ(log.count("bgm_past.mp3"), 1);
+    EXPECT_EQ(log.count("bgm_missing.mp3"), 1);
+
+    audio->playBackgroundMusic("bgm_now1.mp3", false);  // starts again from the beginning
+    audio->stopBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getBackgroundMusic(), "");
+    EXPECT_EQ(ops(), (std::vector<std::string>{"loadMusic bgm_now1.mp3", "playMusic bgm_now1.mp3",
+                                               "loadMusic bgm_past.mp3", "playMusic bgm_now1.mp3",
+                                               "stopMusic "}));
+    EXPECT_FALSE(backend->getCalls("playMusic")[1].loop);
+}
+
+TEST_F(AudioEngineTest, VolumesAreClampedAndFollowTheEngineToANewBackend) {
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
+    EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
+    audio->setBackgroundMusicVolume(0.7f);
+    audio->setEffectsVolume(1.5f);
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.7f);
+    EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
+    audio->setEffectsVolume(-1.0f);
+    EXPECT_EQ(audio->getEffectsVolume(), 0.0f);
+    audio->setEffectsVolume(std::nanf(""));
+    EXPECT_EQ(audio->getEffectsVolume(), 0.0f);
+    EXPECT_EQ(backend->getCalls("setMusicVolume").back().volume, 0.7f);
+
+    audio->preloadEffect("se_kick.mp3");
+    auto owned = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend* next = owned.get();
+    audio->setBackend(std::move(owned));
+    EXPECT_EQ(next->getCalls("setMusicVolume").at(0).volume, 0.7f);
+    EXPECT_EQ(next->getCalls("setEffectsVolume").at(0).volume, 0.0f);
+    // The new backend has loaded nothing yet.
+    EXPECT_FALSE(audio->isEffectLoaded("se_kick.mp3"));
+    audio->playEffect("se_kick.mp3");
+    EXPECT_EQ(next->getCalls("loadEffect").size(), 1u);
+}
+
+TEST_F(AudioEngineTest, AFreshEngineHasTheSilentBackendAndDefaultVolumes) {
+    audio->setEffectsVolume(0.2f);
+    AudioEngine::destroyInstance();
+    AudioEngine* fresh = AudioEngine::getInstance();
+    EXPECT_NE(dynamic_cast<NullAudioBackend*>(fresh->getBackend()), nullptr);
+    EXPECT_EQ(fresh->getEffectsVolume(), 1.0f);
+    EXPECT_NE(fresh->playEffect("se_kick.mp3"), 0u);
+    EXPECT_EQ(fresh->getLoadedEffectCount(), 1u);
+}
+
+}  // namespace
+}  // namespace ct

@@ -1,0 +1,113 @@
+#pragma once
+// Game tests: a fresh engine, an empty store in memory, a fresh player-progress singleton,
+// the recording audio backend and content written by the test into a temporary "res" folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZuPlayerInfo.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/storage/file_search.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/storage/property_list.h"
+#include "tests/support/engine_fixture.h"
+
+namespace game::test {
+
+class GameTest : public ct::test::EngineTest {
+  protected:
+    void SetUp() override {
+        ct::test::EngineTest::SetUp();
+        char pattern[] = "/tmp/chronotap-game-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        res = pattern;
+        // "res" points at the test's folder, as the runner's --res would.
+        ct::FileSearch* search = ct::FileSearch::getInstance();
+        search->setResourceDirectory(res.string());
+        search->setSearchPaths({"res"});
+        search->purgeCache();
+        ct::KeyValueStore::open(":memory:");
+        ct::KeyValueStore::getInstance()->reset();
+        ct::AudioEngine::destroyInstance();
+        installAudio();
+        ZuPlayerInfo::destroyInstance();
+    }
+    void TearDown() override {
+        ZuPlayerInfo::destroyInstance();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        ct::FileSearch* search = ct::FileSearch::getInstance();
+        search->setSearchPaths({});
+        search->setResourceDirectory("");
+        search->purgeCache();
+        std::error_code ignored;
+        std::filesystem::remove_all(res, ignored);
+        ct::test::EngineTest::TearDown();
+    }
+
+    // A fresh audio engine writing down its backend calls; effects load in parallel, as on a
+    // device.
+    void installAudio() {
+        ct::AudioEngine::destroyInstance();
+        auto backend = std::make_unique<ct::RecordingAudioBackend>();
+        backend->setLoadThreads(0);
+        audio = backend.get();
+        ct::AudioEngine::getInstance()->setBackend(std::move(backend));
+        audio->clearCalls();  // the volumes handed over
+    }
+    // The file names (not paths) of the backend calls of `op`, in the order they were made.
+    std::vector<std::string> files(std::string_view op) const {
+        std::vector<std::string> names;
+        for (const ct::AudioCall& call : audio->getCalls(op)) {
+            names.push_back(std::filesystem::path(call.file).filename().string());
+        }
+        return names;
+    }
+    // The volume of the last call of `op`; -1 when there was none.
+    float lastVolume(std::string_view op) const {
+        const std::vector<ct::AudioCall> calls = audio->getCalls(op);
+        return calls.empty() ? -1.0f : calls.back().volume;
+    }
+
+    void writePlist(const std::string& name, const ct::ValueMap& content) {
+        ASSERT_TRUE(ct::PropertyList::writeFile((res / name).string(), content)) << name;
+    }
+    void writeText(const std::string& name, const std::string& text) {
+        std::FILE* file = std::fopen((res / name).c_str(), "wb");
+        ASSERT_NE(file, nullptr) << name;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+
+    static ct::ValueList names(std::initializer_list<const char*> list) {
+        ct::ValueList result;
+        for (const char* name : list) {
+            result.emplace_back(name);
+        }
+        return result;
+    }
+    // A well-formed level entry.
+    static ct::ValueMap levelEntry(std::initializer_list<int> times,
+                                   std::initializer_list<const char*> lock = {}) {
+        ct::ValueList points;
+        for (int t : times) {
+            points.emplace_back(t);
+        }
+        return {{"map", "world.plist"},
+                {"lock", names(lock)},
+                {"times", points},
+                {"LastLevelFlag", false}};
+    }
+
+    static ct::KeyValueStore& store() { return *ct::KeyValueStore::getInstance(); }
+
+    std::filesystem::path res;
+    ct::RecordingAudioBackend* audio = nullptr;  // owned by the audio engine
+};
+
+}  // namespace game::test

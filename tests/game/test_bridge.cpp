@@ -1,0 +1,267 @@
+// The Java bridge seen from the game: what each call sends to the Java side, what happens when no
+// Java side answers, and how confirmations and pill rewards come back through the frame loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GoogleAD_CXX.h"
+#include "JniBriage.h"
+#include "JniTestC.h"
+#include "Message_CXX.h"
+#include "Singleton.h"
+#include "VideoAD_CXX.h"
+#include "WeiboShare.h"
+#include "ZuPlayerInfo.h"
+#include "engine/platform/native_alert.h"
+#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/storage/key_value_store.h"
+#include "support/engine_fixture.h"
+#include "valid_fun.h"
+
+namespace {
+
+using ct::JavaValue;
+using ct::StaticMethodRecorder;
+
+// A Java side with the whole contract, answering the measurements with `scale` and `metrics`.
+class BridgeTest : public ct::test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        valid_fun = nullptr;
+        for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
+            java.answer(JniBriage::kClassName, method.name, method.signature);
+        }
+        java.answer(JniBriage::kClassName, "getScale", "()F", 2.0f);
+        java.answer(JniBriage::kClassName, "getDisplayMetrics", "()F", 3.0f);
+        java.install();
+        ASSERT_EQ(ct::KeyValueStore::open(":memory:"), ct::KeyValueStore::OpenResult::Opened);
+        player = ZuPlayerInfo::getInstance();
+        player->setPills(0);
+    }
+    void TearDown() override {
+        ZuPlayerInfo::destroyInstance();
+        ct::KeyValueStore::close();
+        setTopBarPillsRefresh(nullptr);
+        valid_fun = nullptr;
+        ct::StaticMethodLookup::setBackend(nullptr);
+        EngineTest::TearDown();
+    }
+
+    std::vector<std::string> calls() const {
+        std::vector<std::string> texts;
+        for (const StaticMethodRecorder::Call& call : java.getCalls()) {
+            texts.push_back(call.toString());
+        }
+        return texts;
+    }
+    void confirm() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "CallFun")); }
+    void earnPill() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "AddItem")); }
+
+    StaticMethodRecorder java;
+    ZuPlayerInfo* player = nullptr;
+    ct::NativeAlertRecorder alerts;
+};
+
+TEST_F(BridgeTest, EachOperationCallsItsJavaMethodWithItsArgumentsInOrder) {
+    GoogleAD_CXX::showBannerAd(true);
+    GoogleAD_CXX::showBannerAd(false);
+    GoogleAD_CXX::showAD();
+    VideoAD_CXX::show();
+    WeiboShare::showPanel();
+    Message_CXX::showMessageBox("Stage clear", "", "Confirm", [](int) {});
+    Message_CXX::showMessageBox("2015", "Travel?", "Cancel", "Confirm", [](int) {});
+    EXPECT_EQ(JniTestC::getScale(), 2.0f);
+    EXPECT_EQ(JniTestC::getDisplayMetrics(), 3.0f);
+
+    EXPECT_EQ(calls(), (std::vector<std::string>{
+                           "showAdBanner(true)",
+                           "showAdBanner(false)",
+                           "showInterstitial()",
+                           "showUnityAds()",
+                           "shareToWeixin()",
+                           R"(messageBoxC("Stage clear", "", "Confirm", "Confirm"))",
+                           R"(messageBoxCC("2015", "Travel?", "Cancel", "Confirm"))",
+                           "getScale()",
+                           "getDisplayMetrics()",
+                       }));
+    for (const StaticMethodRecorder::Call& call : java.getCalls()) {
+        EXPECT_EQ(call.className, JniBriage::kClassName);
+    }
+    EXPECT_TRUE(alerts.getAlerts().empty());
+}
+
+TEST_F(BridgeTest, TextsReachJavaUnchanged) {
+    const std::string title = "時間旅行 ⏰ Zeitreise 😀";
+    const std::string message = "Путешествие \"во\" времени\\n";
+    Message_CXX::showMessageBox(title, message, "确认", [](int) {});
+    ASSERT_EQ(java.getCalls().size(), 1u);
+    EXPECT_EQ(java.getCalls()[0].arguments,
+              (std::vector<JavaValue>{title, message, "确认", "确认"}));
+}
+
+// No Java side at all, and a Java side without the bridge class, look the same to the game.
+class NoJavaSideTest : public BridgeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoJavaSideTest, CallsReturnAtOnceWithDefaultsAndTheBannerShowsTheEngineAlert) {
+    if (GetParam()) {
+        ct::StaticMethodLookup::setBackend(nullptr);
+    } else {
+        java.forgetAll();
+    }
+    int results = 0;
+    GoogleAD_CXX::showAD();
+    VideoAD_CXX::show();
+    WeiboShare::showPanel();
+    Message_CXX::showMessageBox("t", "m", "Confirm", [&](int) { ++results; });
+    Message_CXX::showMessageBox("t", "m", "Cancel", "Confirm", [&](int) { ++results; });
+    EXPECT_EQ(JniTestC::getScale(), 1.0f);
+    EXPECT_EQ(JniTestC::getDisplayMetrics(), 1.0f);
+    EXPECT_TRUE(alerts.getAlerts().empty());
+
+    GoogleAD_CXX::showBannerAd(true);
+    GoogleAD_CXX::showBannerAd(false);
+    EXPECT_EQ(alerts.getAlerts(), (std::vector<ct::NativeAlert>{{"ga", ""}, {"ga", ""}}));
+    advance(1);
+    EXPECT_EQ(results, 0);
+    EXPECT_TRUE(java.getCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, NoJavaSideTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return info.param ? "NoBackend" : "NoBridgeClass";
+                         });
+
+TEST_F(BridgeTest, MissingMethodsFallBackOneByOne) {
+    java.forget(JniBriage::kClassName, "getScale", "()F");
+    java.forget(JniBriage::kClassName, "showAdBanner", "(Z)V");
+    // A method with another signature is not the contract's method.
+    java.answer(JniBriage::kClassName, "showAdBanner", "(I)V");
+    EXPECT_EQ(JniTestC::getScale(), 1.0f);
+    EXPECT_EQ(JniTestC::getDisplayMetrics(), 3.0f);
+    GoogleAD_CXX::showBannerAd(true);
+    EXPECT_EQ(alerts.getAlerts(), (std::vector<ct::NativeAlert>{{"ga", ""}}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"getDisplayMetrics()"}));
+}
+
+TEST_F(BridgeTest, AConfirmationDeliversOneFromTheFrameLoopAfterTheDelay) {
+    manager->setAnimationInterval(0.004);
+    std::vector<int> results;
+    Message_CXX::showMessageBox("t", "", "Confirm", [&](int value) { results.push_back(value); });
+    advance(1);
+    EXPECT_TRUE(results.empty()) << "nothing before the player confirms";
+
+    confirm();
+    EXPECT_TRUE(results.empty()) << "never inside CallFun itself";
+    frames(2);  // 0.008 s
+    EXPECT_TRUE(results.empty());
+    frames(1);  // 0.012 s
+    EXPECT_EQ(results, std::vector<int>{1});
+    advance(1);
+    EXPECT_EQ(results, std::vector<int>{1});
+}
+
+TEST_F(BridgeTest, ConfirmationsGoToTheLatestBoxAndRepeat) {
+    std::vector<std::string> results;
+    Message_CXX::showMessageBox("old", "", "Confirm", [&](int) { results.push_back("old"); });
+    Message_CXX::showMessageBox("new", "", "Cancel", "Confirm", [&](int value) {
+        results.push_back("new " + std::to_string(value));
+    });
+    confirm();
+    confirm();
+    advance(0.1);
+    EXPECT_EQ(results, (std::vector<std::string>{"new 1", "new 1"}));
+    confirm();
+    advance(0.1);
+    EXPECT_EQ(results.size(), 3u) << "the wrapper stays stored after delivery";
+}
+
+TEST_F(BridgeTest, ConfirmationBeforeAnyBoxDoesNothing) {
+    confirm();
+    advance(0.1);
+    EXPECT_FALSE(valid_fun);
+}
+
+TEST_F(BridgeTest, ACallbackMayOpenTheNextBox) {
+    std::vector<std::string> results;
+    Message_CXX::showMessageBox("first", "", "Confirm", [&](int) {
+        results.push_back("first");
+        Message_CXX::showMessageBox("second", "", "Confirm",
+                                    [&](int) { results.push_back("second"); });
+    });
+    confirm();
+    advance(0.1);
+    confirm();
+    advance(0.1);
+    EXPECT_EQ(results, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(java.getCalls("messageBoxC").size(), 2u);
+}
+
+TEST_F(BridgeTest, ExecuteCallbackPassesOneWhateverTheWrapperIs) {
+    std::vector<int> values;
+    setJniCallFunc([&](int value) { values.push_back(value); });
+    executeCallback();
+    EXPECT_EQ(values, std::vector<int>{1}) << "a stored function runs at once with 1";
+}
+
+TEST_F(BridgeTest, ThreePillRewardsInOneFrameAddThreePills) {
+    player->setPills(2);
+    std::vector<int> shown;
+    setTopBarPillsRefresh([&](int n) { shown.push_back(n); });
+    earnPill();
+    earnPill();
+    earnPill();
+    EXPECT_EQ(player->getPills(), 2) << "the reward waits for the frame loop";
+    advance(0.1);
+    EXPECT_EQ(player->getPills(), 5);
+    EXPECT_EQ(ct::KeyValueStore::getInstance()->getIntegerForKey("kKeyDefaultPills"), 5);
+    EXPECT_EQ(shown, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(BridgeTest, APillRewardWithoutTopBarStillAddsThePill) {
+    earnPill();
+    advance(0.1);
+    EXPECT_EQ(player->getPills(), 1);
+}
+
+TEST_F(BridgeTest, APillRewardWithoutRunningSceneIsGrantedAtOnce) {
+    ct::SceneManager::destroyInstance();
+    earnPill();
+    EXPECT_EQ(player->getPills(), 1);
+}
+
+TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
+    java.setOnCall([this](const StaticMethodRecorder::Call& call) {
+        if (call.methodName == "showUnityAds" || call.methodName == "shareToWeixin") {
+            earnPill();
+        }
+    });
+    VideoAD_CXX::show();
+    WeiboShare::showPanel();
+    advance(0.1);
+    EXPECT_EQ(player->getPills(), 2);
+}
+
+// A counted object standing in for the top bar.
+class Holder : public ct::Ref, public Singleton<Holder> {};
+
+TEST(SingletonTest, HoldsAReferenceToTheLatestInstanceOnly) {
+    EXPECT_EQ(Singleton<Holder>::getInstance(), nullptr);
+    auto* first = new Holder;
+    auto* second = new Holder;
+    Singleton<Holder>::setInstance(first);
+    Singleton<Holder>::setInstance(first);
+    EXPECT_EQ(first->getReferenceCount(), 2u);
+    Singleton<Holder>::setInstance(second);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    EXPECT_EQ(Holder::getInstance(), second);
+    first->release();
+    second->release();
+    EXPECT_EQ(Holder::getInstance(), second) << "the holder keeps the last one alive";
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    Singleton<Holder>::setInstance(nullptr);
+}
+
+}  // namespace

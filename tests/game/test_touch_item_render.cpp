@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_world_fixture.h"
+
+namespace {
+
+using field_test::FieldTest;
+
+class RecordingRenderDelegate : public ZuTouchItemRenderTouchDelegate {
+  public:
+    void ZuTIRenderTouchEvent(ZuTouchItemRender* render, ZuTIRenderTouchStatus phase) override {
+        (void)render;
+        phases.push_back(phase);
+    }
+    void ZuTIRenderFrameEvent(ZuTouchItemRender* render, const std::string& name) override {
+        (void)render;
+        frames.push_back(name);
+    }
+    std::vector<int> phases;
+    std::vector<std::string> frames;
+};
+
+// A render on a plain owner node whose picture is a plain node of 80 x 120 at (200, 300).
+class TouchItemRenderTest : public FieldTest {
+  protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        owner = ct::Node::create();
+        scene->addChild(owner);
+        render = ZuTouchItemRender::create({{"csd", "hero.csb"}});
+        owner->addComponent(render);
+        render->setTouchDelegate(&delegate);
+    }
+    ct::Node* givePicture() {
+        ct::Node* root = ct::Node::create();
+        root->setContentSize(ct::Size(80, 120));
+        root->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
+        root->setPosition(ct::Vec2(200, 300));
+        owner->addChild(root, 0, ZuTouchItemRender::kRootTag);
+        return root;
+    }
+    std::size_t listeners() const { return manager->getEventDispatcher()->getListenerCount(); }
+
+    ct::Node* owner = nullptr;
+    ZuTouchItemRender* render = nullptr;
+    RecordingRenderDelegate delegate;
+};
+
+TEST_F(TouchItemRenderTest, StatusesMapToTheirAnimationKeys) {
+    const struct {
+        int32_t status;
+        const char* key;
+    } cases[] = {{0, ""},      {1, ""},     {2, "walking"}, {3, "stop"}, {4, ""},
+                 {5, "punch"}, {6, "kick"}, {7, ""},        {99, ""},    {-1, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZuTouchItemRender::getStatusToKeyString(c.status), c.key) << c.status;
+    }
+    EXPECT_EQ(render->getName(), "Render");
+    EXPECT_EQ(render->getConfigeName(), "hero.csb");
+    EXPECT_EQ(ZuTouchItemRender::create({})->getConfigeName(), "");
+}
+
+TEST_F(TouchItemRenderTest, WithoutAPictureItHasNoSizeAndNoTouchArea) {
+    render->updateRenderWithStatus(TouchItemStatusMoveOut);  // no key: never builds a root
+    EXPECT_EQ(render->getRootNode(), nullptr);
+    EXPECT_EQ(render->getWidth(), 0);
+    EXPECT_EQ(render->getHeight(), 0);
+    render->setTouchEnable(true);
+    EXPECT_EQ(render->getTouchListener(), nullptr);
+}
+
+TEST_F(TouchItemRenderTest, PunchAndKickSoundsPlayOncePerStatusChange) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusPunch);
+    render->updateRenderWithStatus(TouchItemStatusPunch);  // the same status changes nothing
+    EXPECT_EQ(playCount("se_punch.mp3"), 1);
+    render->updateRenderWithStatus(TouchItemStatusKick);
+    EXPECT_EQ(playCount("se_kick.mp3"), 1);
+    render->updateRenderWithStatus(TouchItemStatusWalking);
+    render->updateRenderWithStatus(TouchItemStatusMoveOut);  // no key, no sound
+    render->updateRenderWithStatus(TouchItemStatusStop);
+    EXPECT_EQ(playCount("se_punch.mp3"), 1);
+    EXPECT_EQ(playCount("se_kick.mp3"), 1);
+    for (const ct::AudioCall& call : audio->getCalls("playEffect")) {
+        EXPECT_FALSE(call.loop);
+        EXPECT_EQ(call.pitch, 1.0f);
+        EXPECT_EQ(call.pan, 0.0f);
+        EXPECT_EQ(call.gain, 1.0f);
+    }
+    render->updateRenderWithStatus(TouchItemStatusPunch);  // a new punch is a new sound
+    EXPECT_EQ(playCount("se_punch.mp3"), 2);
+}
+
+TEST_F(TouchItemRenderTest, AfterManyStatusChangesOneListenerReportsATouchOnce) {
+    givePicture();
+    const std::size_t before = listeners();
+    for (int32_t status : {2, 3, 5, 2, 6, 3, 2}) {
+        render->updateRenderWithStatus(status);
+    }
+    EXPECT_EQ(listeners(), before + 1);
+    tapAt(ct::Vec2(200, 300));
+    EXPECT_EQ(delegate.phases, (std::vector<int>{TouchBeganInside, TouchEnded}));
+}
+
+TEST_F(TouchItemRenderTest, ATouchOutsideThePictureIsReportedButNotClaimed) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusWalking);
+    int callbacks = 0;
+    render->setTouchCallBack([&](ZuTouchItemRender* r, ZuTIRenderTouchStatus) {
+        EXPECT_EQ(r, render);
+        EXPECT_EQ(delegate.phases.size(), static_cast<std::size_t>(callbacks));  // callback first
+        ++callbacks;
+    });
+    touch(ct::TouchPhase::Began, ct::Vec2(300, 300));
+    touch(ct::TouchPhase::Moved, ct::Vec2(200, 300));
+    touch(ct::TouchPhase::Ended, ct::Vec2(200, 300));
+    EXPECT_EQ(delegate.phases, (std::vector<int>{TouchBeganOutside}));
+    // Inside: the box of the picture, (160..240, 240..360) here, borders included.
+    touch(ct::TouchPhase::Began, ct::Vec2(160, 240));
+    touch(ct::TouchPhase::Moved, ct::Vec2(170, 250));
+    touch(ct::TouchPhase::Cancelled, ct::Vec2(170, 250));
+    EXPECT_EQ(delegate.phases,
+              (std::vector<int>{TouchBeganOutside, TouchBeganInside, TouchMoved, TouchCancelled}));
+    EXPECT_EQ(callbacks, 4);
+}
+
+TEST_F(TouchItemRenderTest, ClaimedTouchesAreSwallowed) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusWalking);
+    int below = 0;
+    ct::TouchListener* other = ct::TouchListener::create();
+    other->onTouchBegan = [&](ct::Touch*, ct::Event*) {
+        ++below;
+        return true;
+    };
+    manager->getEventDispatcher()->addEventListenerWithFixedPriority(other, 1);
+    tapAt(ct::Vec2(200, 300));
+    EXPECT_EQ(below, 0);
+    tapAt(ct::Vec2(500, 800));
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(TouchItemRenderTest, TouchesCanBeSwitchedOffAndOn) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusWalking);
+    const std::size_t with = listeners();
+    render->setTouchEnable(false);
+    EXPECT_EQ(listeners(), with - 1);
+    EXPECT_EQ(render->getTouchListener(), nullptr);
+    render->updateRenderWithStatus(TouchItemStatusStop);  // stays off through status changes
+    EXPECT_EQ(listeners(), with - 1);
+    tapAt(ct::Vec2(200, 300));
+    EXPECT_TRUE(delegate.phases.empty());
+    render->setTouchEnable(true);
+    EXPECT_EQ(listeners(), with);
+}
+
+TEST_F(TouchItemRenderTest, PictureIsPlacedAndMirroredWhenFacingRight) {
+    ct::Node* root = givePicture();
+    ZuTouchItemPosition* position = ZuTouchItemPosition::create();
+    position->setX(123);
+    position->setY(456);
+    const struct {
+        int32_t direction;
+        float scaleX;
+    } cases[] = {{MoveRight, -1},
+                 {MoveUp | MoveRight, -1},
+                 {MoveUp | MoveLeft, 1},
+                 {MoveLeft, 1},
+                 {MoveDown, 1}};
+    for (const auto& c : cases) {
+        position->setMoveDirection(c.direction);
+        render->updatePosition(position);
+        EXPECT_EQ(root->getPosition(), ct::Vec2(123, 456));
+        EXPECT_EQ(root->getScaleX(), c.scaleX) << c.direction;
+        EXPECT_EQ(root->getScaleY(), 1);
+    }
+}
+
+TEST_F(TouchItemRenderTest, AnEventFrameIsReportedWithItsName) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusPunch);
+    render->onFrameEvent("punch");
+    EXPECT_EQ(delegate.frames, (std::vector<std::string>{"punch"}));
+}
+
+TEST_F(TouchItemRenderTest, RemovingTheRenderRemovesItsListener) {
+    givePicture();
+    render->updateRenderWithStatus(TouchItemStatusWalking);
+    const std::size_t with = listeners();
+    owner->removeComponent(ZuTouchItemRender::kName);
+    EXPECT_EQ(listeners(), with - 1);
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JniBriage.h"
+#include "ZuPlayerInfo.h"
+#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/storage/key_value_store.h"
+#include "test_world_fixture.h"
+
+namespace {
+
+using field_test::FieldTest;
+
+class RecordingGameScene : public ZuWorldDelegate {
+  public:
+    void onEventCollectTouchItem(ZuTouchItem* item) override {
+        collected.push_back(item);
+        if (onCollect) {
+            onCollect(item);
+        }
+    }
+    std::vector<ZuTouchItem*> collected;
+    std::function<void(ZuTouchItem*)> onCollect;
+};
+
+class WorldTest : public FieldTest {
+  protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        writeItem("mainChara.plist", TouchItemStatusStop, true);
+        writeItem("sub.plist", TouchItemStatusWalking);
+    }
+    ct::ValueMap worldSettings(int countDefault, int countMax, double interval) const {
+        return {{"background", "bg.png"},
+                {"bgm", "bgm_2012.mp3"},
+                {"subCharacter", "sub.plist"},
+                {"countDefault", countDefault},
+                {"countMax", countMax},
+                {"interval", interval},
+                {"title", "2012"},
+                {"date", 20121221},
+                {"message", "hello"},
+                {"msgbox", "go?"},
+                {"introduce", ct::ValueMap{{"0", "page one"}, {"1", "page two"}}}};
+    }
+    ZuWorld* load(const ct::ValueMap& settings) {
+        writePlist("world.plist", settings);
+        world = ZuWorld::create();
+        world->setDelegate(&game);
+        world->loadWithPlist("world.plist");
+        scene->addChild(world);
+        return world;
+    }
+    ZuTouchItem* main() const { return world->getMainCharacter(); }
+    ZuTouchItem* sub(int i) const { return world->getItems().at(i).get(); }
+    bool inputOn() const { return manager->getEventDispatcher()->isEnabled(); }
+    // Advances frame by frame until `done` holds; false after `seconds`.
+    bool until(const std::function<bool()>& done, double seconds = 5) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) {
+                return true;
+            }
+            frames(1);
+        }
+        return done();
+    }
+    // Taps a sub character through its picture's report, as a touch inside it would.
+    void tap(ZuTouchItem* item) { item->ZuTIRenderTouchEvent(item->getRender(), TouchBeganInside); }
+    // A tap, the walk, the punch: the character stands, the main character punches.
+    void punch(ZuTouchItem* item) {
+        tap(item);
+        ASSERT_TRUE(until([&] { return main()->getCurrentStatus() == TouchItemStatusPunch; }));
+    }
+
+    ZuWorld* world = nullptr;
+    RecordingGameScene game;
+};
+
+TEST_F(WorldTest, LoadsBackgroundMusicZoneAndCharacters) {
+    load(worldSettings(3, 5, 2));
+    EXPECT_EQ(world->getMoveZone(), ct::Rect(0, 150, 640, 450));
+    EXPECT_TRUE(ct::AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_EQ(ct::AudioEngine::getInstance()->getBackgroundMusic(), "bgm_2012.mp3");
+    EXPECT_EQ(world->getCurrentItemCount(), 3);
+    ASSERT_NE(main(), nullptr);
+    EXPECT_EQ(main()->getParent(), world);
+    EXPECT_EQ(main()->getDelegate(), world);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusStop);
+    for (const auto& item : world->getItems()) {
+        EXPECT_EQ(item->getParent(), world);
+        EXPECT_EQ(item->getDelegate(), world);
+        EXPECT_NE(item.get(), main());
+    }
+    EXPECT_EQ(world->getCollectCount(), 0);
+}
+
+TEST_F(WorldTest, ReadsItsSettings) {
+    load(worldSettings(3, 5, 2.5));
+    EXPECT_EQ(world->getBackgroundName(), "bg.png");
+    EXPECT_EQ(world->getTitle(), "2012");
+    EXPECT_EQ(world->getSubCharacterName(), "sub.plist");
+    EXPECT_EQ(world->getDefaultTouchItemCount(), 3);
+    EXPECT_EQ(world->getMaxTouchItemCount(), 5);
+    EXPECT_EQ(world->getDate(), 20121221);
+    EXPECT_EQ(world->getMessage(), "hello");
+    EXPECT_FLOAT_EQ(world->getAddTouchItemInterval(), 2.5f);
+    EXPECT_EQ(world->getContent(), (ct::ValueMap{{"0", "page one"}, {"1", "page two"}}));
+}
+
+TEST_F(WorldTest, AbsentEntriesReadAsEmptyButIntroduceIsRequired) {
+    ct::ValueMap settings{{"bgm", "bgm_2012.mp3"}, {"subCharacter", "sub.plist"}};
+    load(settings);
+    EXPECT_EQ(world->getTitle(), "");
+    EXPECT_EQ(world->getDate(), 0);
+    EXPECT_EQ(world->getMaxTouchItemCount(), 0);
+    ct::test::LogCapture log;
+    EXPECT_TRUE(world->getContent().empty());
+    EXPECT_TRUE(log.contains("world.plist"));
+    EXPECT_TRUE(log.contains("'introduce'"));
+}
+
+TEST_F(WorldTest, WithoutBgmItIsAContentErrorAndTheLevelPlaysInSilence) {
+    ct::ValueMap settings = worldSettings(2, 2, 1);
+    settings.erase("bgm");
+    ct::test::LogCapture log;
+    load(settings);
+    EXPECT_TRUE(log.contains("world.plist"));
+    EXPECT_TRUE(log.contains("'bgm'"));
+    EXPECT_FALSE(ct::AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio->getCalls("playMusic").empty());
+    EXPECT_EQ(world->getCurrentItemCount(), 2);
+    ASSERT_NE(main(), nullptr);
+    punch(sub(0));
+}
+
+TEST_F(WorldTest, SpawnsUpToCountMaxEveryInterval) {
+    load(worldSettings(3, 5, 2));
+    EXPECT_EQ(world->getCurrentItemCount(), 3);
+    advance(2.0);
+    EXPECT_EQ(world->getCurrentItemCount(), 4);
+    advance(2.0);
+    EXPECT_EQ(world->getCurrentItemCount(), 5);
+    advance(10.0);
+    EXPECT_EQ(world->getCurrentItemCount(), 5);
+}
+
+TEST_F(WorldTest, MoreDefaultsThanTheMaximumAreKeptAndNeverAddedTo) {
+    load(worldSettings(6, 5, 1));
+    EXPECT_EQ(world->getCurrentItemCount(), 6);
+    advance(5.0);
+    EXPECT_EQ(world->getCurrentItemCount(), 6);
+}
+
+TEST_F(WorldTest, LoadMaxItemFillsUpToTheMaximumAtOnce) {
+    const struct {
+        int onField;
+        int after;
+    } cases[] = {{2, 5}, {5, 5}, {7, 7}, {0, 5}};
+    for (const auto& c : cases) {
+        load(worldSettings(c.onField, 5, 1000));
+        world->loadMaxItem();
+        EXPECT_EQ(world->getCurrentItemCount(), c.after) << c.onField;
+        world->removeFromParent();
+    }
+}
+
+TEST_F(WorldTest, ATapSendsTheMainCharacterWalkingToTheCharacter) {
+    load(worldSettings(2, 2, 1000));
+    ct::test::LogCapture log;
+    ZuTouchItem* target = sub(0);
+    tap(target);
+    EXPECT_EQ(world->getTouchedItem(), target);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusWalking);
+    EXPECT_EQ(main()->getMoveToTouchItem(), target);
+    EXPECT_EQ(main()->getMove()->getDestinationPosition(), target->getPosition());
+    EXPECT_EQ(log.count("ZuWorld::ZuTouchItemTouchEvent 2"), 1);
+}
+
+TEST_F(WorldTest, TapsWhileTheMainCharacterWalksOrKicksChangeNothing) {
+    load(worldSettings(2, 2, 1000));
+    for (int32_t status : {TouchItemStatusWalking, TouchItemStatusKick, TouchItemStatusMoveOut}) {
+        main()->changeStatus(status);
+        ct::test::LogCapture log;
+        world->ZuTouchItemTouchEvent(sub(1), TouchItemStatusWalking);
+        EXPECT_EQ(world->getTouchedItem(), nullptr) << status;
+        EXPECT_EQ(main()->getCurrentStatus(), status);
+        EXPECT_FALSE(main()->getMove()->isDestinationMove());
+        EXPECT_TRUE(log.lines().empty()) << status;
+    }
+}
+
+TEST_F(WorldTest, ATapOnAFlyingCharacterOnlyRemembersIt) {
+    load(worldSettings(1, 1, 1000));
+    world->ZuTouchItemTouchEvent(sub(0), TouchItemStatusMoveOut);
+    EXPECT_EQ(world->getTouchedItem(), sub(0));
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusStop);
+    EXPECT_FALSE(main()->getMove()->isDestinationMove());
+}
+
+TEST_F(WorldTest, PunchStopsTheCharacterAndInputUntilTheTimer) {
+    load(worldSettings(1, 1, 1000));
+    ZuTouchItem* target = sub(0);
+    punch(target);
+    EXPECT_EQ(target->getCurrentStatus(), TouchItemStatusStop);
+    EXPECT_FALSE(inputOn());
+    EXPECT_TRUE(world->isScheduled(ZuWorld::kPunchTimerKey));
+    // The punched character stands still.
+    const ct::Vec2 at = target->getPosition()->getPosition();
+    // 2.0 seconds, counted from the frame of the punch (that frame may count or not).
+    frames(118);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+    EXPECT_FALSE(inputOn());
+    frames(2);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusStop);
+    EXPECT_TRUE(inputOn());
+    EXPECT_FALSE(world->isScheduled(ZuWorld::kPunchTimerKey));
+    EXPECT_EQ(target->getPosition()->getPosition(), at);
+}
+
+TEST_F(WorldTest, ThePunchFrameEventSwitchesInputOnAtOnce) {
+    load(worldSettings(1, 1, 1000));
+    punch(sub(0));
+    world->ZuTouchItemFrameEvent(main(), "punch");
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+    world->ZuTouchItemFrameEvent(main(), "unknown");
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+}
+
+TEST_F(WorldTest, KickSendsThePunchedCharacterOffAndCollectsItOnce) {
+    load(worldSettings(2, 2, 1000));
+    ZuTouchItem* target = sub(0);
+    punch(target);
+    world->ZuTouchItemFrameEvent(main(), "punch");
+    tap(target);  // tapped again while the main character still shows the punch
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusWalking);
+    ASSERT_TRUE(until([&] { return main()->getCurrentStatus() == TouchItemStatusKick; }));
+    EXPECT_FALSE(world->isScheduled(ZuWorld::kPunchTimerKey));
+    EXPECT_EQ(target->getCurrentStatus(), TouchItemStatusMoveOut);
+    EXPECT_TRUE(target->getMove()->isDestinationMove());
+    const float expectedX = main()->getFaceDirection() == MoveLeft ? -50 : 640 + 200;
+    EXPECT_EQ(target->getMove()->getDestinationPosition()->getX(), expectedX);
+
+    ASSERT_TRUE(until([&] { return !game.collected.empty(); }, 2));
+    EXPECT_EQ(game.collected, (std::vector<ZuTouchItem*>{target}));
+    EXPECT_EQ(world->getCollectCount(), 1);
+    EXPECT_EQ(world->getCurrentItemCount(), 1);
+    EXPECT_EQ(world->getTouchedItem(), nullptr);
+    advance(1.0);
+    EXPECT_EQ(game.collected.size(), 1u);
+    // "kickEnd" ends the kick.
+    world->ZuTouchItemFrameEvent(main(), "kickEnd");
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusStop);
+    EXPECT_TRUE(inputOn());
+}
+
+TEST_F(WorldTest, CollectedCharacterStaysValidThroughTheReport) {
+    load(worldSettings(1, 1, 1000));
+    ZuTouchItem* target = sub(0);
+    bool checked = false;
+    game.onCollect = [&](ZuTouchItem* item) {
+        // Detached and out of the list, but whole: the game scene may still read it.
+        EXPECT_EQ(item->getParent(), nullptr);
+        EXPECT_GT(item->getReferenceCount(), 0u);
+        EXPECT_EQ(item->getCurrentStatus(), TouchItemStatusMoveOut);
+        EXPECT_NE(item->getMove(), nullptr);
+        EXPECT_EQ(world->getCurrentItemCount(), 0);
+        world->loadMaxItem();  // the game scene may refill at once
+        checked = true;
+    };
+    punch(target);
+    world->ZuTouchItemFrameEvent(main(), "punch");
+    tap(target);
+    ASSERT_TRUE(until([&] { return checked; }));
+    EXPECT_EQ(world->getCurrentItemCount(), 1);
+    EXPECT_NE(sub(0), target);
+    advance(0.5);  // the frame has ended and the pool has let it go
+    EXPECT_EQ(game.collected.size(), 1u);
+}
+
+TEST_F(WorldTest, ASecondLoadReplacesTheCharacters) {
+    load(worldSettings(2, 2, 1000));
+    ZuTouchItem* oldMain = main();
+    tap(sub(0));
+    world->loadWithPlist("world.plist");
+    EXPECT_NE(main(), oldMain);
+    EXPECT_EQ(world->getTouchedItem(), nullptr);
+    EXPECT_EQ(world->getCurrentItemCount(), 2);
+    int mains = 0;
+    int items = 0;
+    for (ct::Node* child : world->getChildren()) {
+        if (auto* item = dynamic_cast<ZuTouchItem*>(child)) {
+            ++items;
+            mains += item->getCurrentStatus() == TouchItemStatusStop;
+        }
+    }
+    EXPECT_EQ(items, 3);
+    EXPECT_EQ(mains, 1);
+}
+
+TEST_F(WorldTest, SceneHoldsAWorldLoadedFromTheFile) {
+    writePlist("world.plist", worldSettings(2, 3, 1));
+    ct::Scene* levelScene = ZuWorld::Scene("world.plist");
+    ASSERT_NE(levelScene, nullptr);
+    ASSERT_EQ(levelScene->getChildrenCount(), 1u);
+    auto* loaded = dynamic_cast<ZuWorld*>(levelScene->getChildren().front());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getCurrentItemCount(), 2);
+    EXPECT_NE(loaded->getMainCharacter(), nullptr);
+}
+
+TEST_F(WorldTest, EveryHundredthTouchShowsAnAdvertWhenFiveSwitchIsOn) {
+    ct::StaticMethodRecorder java;
+    java.answer(JniBriage::kClassName, "showInterstitial", "()V");
+    ct::StaticMethodBackend* previous = java.install();
+    load(worldSettings(0, 0, 1000));
+    // Touches still reach what lies below the counter.
+    int reached = 0;
+    ct::TouchListener* below = ct::TouchListener::create();
+    below->onTouchBegan = [&](ct::Touch*, ct::Event*) { return true; };
+    below->onTouchEnded = [&](ct::Touch*, ct::Event*) { ++reached; };
+    manager->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, world);
+
+    for (bool fiveSwitch : {false, true}) {
+        ct::KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", fiveSwitch);
+        java.clearCalls();
+        reached = 0;
+        // Up to one touch short of the next multiple of 100, then that touch.
+        const int before = ZuPlayerInfo::getTouchCount();
+        const int toGo = 100 - before % 100;
+        for (int i = 0; i < toGo - 1; ++i) {
+            tapAt(ct::Vec2(320, 450));
+        }
+        EXPECT_TRUE(java.getCalls("showInterstitial").empty());
+        tapAt(ct::Vec2(10, 880));
+        EXPECT_EQ(ZuPlayerInfo::getTouchCount(), before + toGo);
+        EXPECT_EQ(java.getCalls("showInterstitial").size(), fiveSwitch ? 1u : 0u) << fiveSwitch;
+        EXPECT_EQ(reached, toGo);
+    }
+    ct::KeyValueStore::getInstance()->deleteKey("FiveSwitch");
+    ct::StaticMethodLookup::setBackend(previous);
+}
+
+TEST_F(WorldTest, TheAdvertCounterIsAskedFirstAndRegisteredOnce) {
+    load(worldSettings(0, 0, 1000));
+    ct::TouchListener* listener = world->getAdTouchListener();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->getFixedPriority(), -1);
+    EXPECT_FALSE(listener->isSwallowTouches());
+    const std::size_t listeners = manager->getEventDispatcher()->getListenerCount();
+    world->loadWithPlist("world.plist");
+    EXPECT_EQ(manager->getEventDispatcher()->getListenerCount(), listeners);
+    world->removeFromParent();
+    world = nullptr;
+    advance(0.1);  // the world is gone with its listener
+    EXPECT_EQ(manager->getEventDispatcher()->getListenerCount(), listeners - 1);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// Helpers of the SDL backend's tests: an offscreen app with a fresh scene manager per test,
+// pictures made on the fly, and golden-picture comparison with a tolerance.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_renderer.h"
+#include "support/engine_fixture.h"
+
+namespace ct::test {
+
+// A folder of this test's own, emptied first.
+inline std::filesystem::path scratchDirectory() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "chronotap-sdl-tests" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class SdlTest : public ::testing::Test {
+  protected:
+    // A design of `design` points shown in a frame of `frame` pixels (fixed width).
+    void start(Size frame, Size design, bool headless = true) {
+        manager = SceneManager::getInstance();
+        manager->setAnimationInterval(1.0 / 60.0);
+        sdl::SdlApp::Options options;
+        options.headless = headless;
+        options.frameSize = frame;
+        std::string error;
+        ASSERT_TRUE(app.init(options, &error)) << error;
+        manager->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FixedWidth);
+        scene = Scene::create();
+        manager->runWithScene(scene);
+    }
+    void TearDown() override {
+        SceneManager::destroyInstance();
+        app.shutdown();
+        Clock::useSystemTime();
+    }
+
+    [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getRenderer(); }
+
+    sdl::SdlApp app;
+    SceneManager* manager = nullptr;
+    Scene* scene = nullptr;
+};
+
+// A picture of `width` x `height` filled by `pixel(x, y)` (y from the top), as RGBA.
+template <typename F>
+sdl::Image makeImage(int width, int height, F pixel) {
+    sdl::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Color4B c = pixel(x, y);
+            uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    }
+    return image;
+}
+
+inline Color4B pixelAt(const sdl::Image& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Compares `actual` with tests/sdl/golden/<name>.png: a pixel differs when a channel is off by
+// more than `channelTolerance`; at most `maxDifferentFraction` of the pixels may differ.
+// With CHRONOTAP_UPDATE_GOLDEN=1 the golden is written instead. On failure the drawn picture
+// is kept next to the scratch files for a look.
+inline ::testing::AssertionResult matchesGolden(const sdl::Image& actual, const std::string& name,
+                                                int channelTolerance = 24,
+                                                double maxDifferentFraction = 0.005) {
+    const std::string golden = std::string(CHRONOTAP_GOLDEN_DIR) + "/" + name + ".png";
+    const char* update = std::getenv("CHRONOTAP_UPDATE_GOLDEN");
+    if (update != nullptr && update[0] == '1') {
+        if (!sdl::writePng(actual, golden)) {
+            return ::testing::AssertionFailure() << "could not write " << golden;
+        }
+        return ::testing::AssertionSuccess() << "updated " << golden;
+    }
+    const sdl::Image expected = sdl::readPng(golden);
+    if (expected.empty()) {
+        return ::testing::AssertionFailure()
+               << golden << " is missing (run with CHRONOTAP_UPDATE_GOLDEN=1 to make it)";
+    }
+    const auto keep = [&] {
+        const auto path =
+            std::filesystem::temp_directory_path() / ("chronotap-actual-" + name + ".png");
+        sdl::writePng(actual, path.string());
+        return path.string();
+    };
+    if (expected.width != actual.width || expected.height != actual.height) {
+        return ::testing::AssertionFailure()
+               << name << ": drawn " << actual.width << "x" << actual.height << ", golden "
+               << expected.width << "x" << expected.height << " (drawn kept in " << keep() << ")";
+    }
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < actual.rgba.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (std::abs(int(actual.rgba[i + k]) - int(expected.rgba[i + k])) > channelTolerance) {
+                ++different;
+                break;
+            }
+        }
+    }
+    const double fraction = double(different) / double(actual.rgba.size() / 4);
+    if (fraction > maxDifferentFraction) {
+        return ::testing::AssertionFailure()
+               << name << ": " << different << " pixels (" << fraction * 100
+               << "%) differ from the golden (drawn kept in " << keep() << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace ct::test

@@ -1,0 +1,178 @@
+// Sound through SDL_mixer on the dummy driver, and the muted fallback without a device.
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_audio.h"
+#include "sdl/sdl_fixture.h"
+
+namespace ct::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mono 16-bit tone, as a WAV file.
+void writeTone(const fs::path& path, int rate, double seconds) {
+    const auto samples = static_cast<uint32_t>(rate * seconds);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        u16(static_cast<uint16_t>(
+            static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate))));
+    }
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) {
+            _old = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (_old) {
+            setenv(_name, _old->c_str(), 1);
+        } else {
+            unsetenv(_name);
+        }
+    }
+
+  private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+class SdlAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = scratchDirectory();
+        if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    }
+    fs::path dir;
+};
+
+TEST_F(SdlAudioTest, EffectsDecodeOncePlayAndStop) {
+    sdl::SdlAudioBackend audio;
+    ASSERT_FALSE(audio.isMuted());
+    const std::string tone = (dir / "tone.wav").string();
+    writeTone(tone, 22050, 1.0);  // resampled to the device's rate
+    EXPECT_TRUE(audio.loadEffect(tone));
+    EXPECT_TRUE(audio.loadEffect(tone));
+
+    const unsigned first = audio.playEffect(tone, false, 1, -0.5f, 0.8f);
+    const unsigned looping = audio.playEffect(tone, true, 1, 0.5f, 1);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(looping, first);
+    EXPECT_TRUE(audio.isEffectPlaying(first));
+    audio.setEffectsVolume(0.3f);
+    audio.stopEffect(first);
+    EXPECT_FALSE(audio.isEffectPlaying(first));
+    EXPECT_TRUE(audio.isEffectPlaying(looping));
+    audio.stopAllEffects();
+    EXPECT_FALSE(audio.isEffectPlaying(looping));
+    audio.stopEffect(12345);  // unknown ids are ignored
+}
+
+TEST_F(SdlAudioTest, UnreadableSoundsFailWithTheirNameInTheLog) {
+    LogCapture log;
+    sdl::SdlAudioBackend audio;
+    const std::string garbage = (dir / "garbage.wav").string();
+    std::ofstream(garbage) << "RIFF....WAVE but nothing after";
+    const std::string missing = (dir / "missing.ogg").string();
+    EXPECT_FALSE(audio.loadEffect(garbage));
+    EXPECT_FALSE(audio.loadEffect(missing));
+    EXPECT_EQ(audio.playEffect(missing, false, 1, 0, 1), 0u);
+    EXPECT_TRUE(log.contains("garbage.wav"));
+    EXPECT_TRUE(log.contains("missing.ogg"));
+    EXPECT_FALSE(audio.loadMusic(missing));
+    audio.playMusic(missing, true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, EffectsDecodeInParallel) {
+    sdl::SdlAudioBackend audio;
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        files.push_back((dir / ("tone" + std::to_string(i) + ".wav")).string());
+        writeTone(files.back(), 11025 * (1 + i % 4), 0.3);
+    }
+    std::vector<std::thread> workers;
+    std::atomic<int> loaded{0};
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&, t] {
+            // Every worker loads every file: each is decoded once and kept once.
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                loaded +=
+                    audio.loadEffect(files[(i + static_cast<std::size_t>(t) * 3) % files.size()]);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(loaded, 4 * 12);
+    for (const std::string& file : files) {
+        EXPECT_NE(audio.playEffect(file, false, 1, 0, 1), 0u) << file;
+    }
+}
+
+TEST_F(SdlAudioTest, MusicStreamsAndLoops) {
+    sdl::SdlAudioBackend audio;
+    const std::string tune = (dir / "tune.wav").string();
+    writeTone(tune, 44100, 0.2);
+    EXPECT_TRUE(audio.loadMusic(tune));
+    audio.setMusicVolume(0.5f);
+    audio.playMusic(tune, true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, WithoutASoundDeviceTheGameRunsMutedAndSaysSoOnce) {
+    LogCapture log;
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-sound-driver");
+    sdl::SdlAudioBackend audio;
+    EXPECT_TRUE(audio.isMuted());
+    EXPECT_EQ(log.count("runs muted"), 1);
+
+    const std::string tone = (dir / "tone.wav").string();
+    writeTone(tone, 22050, 0.1);
+    EXPECT_TRUE(audio.loadEffect(tone));
+    EXPECT_EQ(audio.playEffect(tone, false, 1, 0, 1), 0u);
+    EXPECT_TRUE(audio.loadMusic(tone));
+    audio.playMusic(tone, true);
+    audio.setMusicVolume(0.2f);
+    audio.setEffectsVolume(0.2f);
+    audio.stopAllEffects();
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(log.count("runs muted"), 1);
+}
+
+}  // namespace
+}  // namespace ct::test

@@ -1,0 +1,154 @@
+// Mouse and fingers become engine touches in design coordinates; closing the window quits.
+#include <SDL.h>
+
+#include "sdl/sdl_fixture.h"
+
+namespace ct::test {
+namespace {
+
+struct Seen {
+    TouchPhase phase;
+    int id;
+    Vec2 location;
+};
+
+struct FrameCase {
+    const char* name;
+    Size frame;
+    // A pixel of the frame (top left origin) and the design point it must land on.
+    Vec2 pixel;
+    Vec2 design;
+};
+
+class SdlInputTest : public SdlTest, public ::testing::WithParamInterface<FrameCase> {
+  protected:
+    void SetUp() override {
+        start(GetParam().frame, {640, 900});
+        auto* listener = TouchListener::create();
+        listener->onTouchBegan = [this](Touch* t, Event*) {
+            seen.push_back({TouchPhase::Began, t->getId(), t->getLocation()});
+            return true;
+        };
+        listener->onTouchMoved = [this](Touch* t, Event*) {
+            seen.push_back({TouchPhase::Moved, t->getId(), t->getLocation()});
+        };
+        listener->onTouchEnded = [this](Touch* t, Event*) {
+            seen.push_back({TouchPhase::Ended, t->getId(), t->getLocation()});
+        };
+        listener->onTouchCancelled = [this](Touch* t, Event*) {
+            seen.push_back({TouchPhase::Cancelled, t->getId(), t->getLocation()});
+        };
+        manager->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    static void push(SDL_Event event) { SDL_PushEvent(&event); }
+    static SDL_Event mouseButton(Uint32 type, Vec2 pixel, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = static_cast<int>(pixel.x);
+        e.button.y = static_cast<int>(pixel.y);
+        return e;
+    }
+    static SDL_Event mouseMotion(Vec2 pixel) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(pixel.x);
+        e.motion.y = static_cast<int>(pixel.y);
+        return e;
+    }
+    SDL_Event finger(Uint32 type, SDL_FingerID id, Vec2 pixel) const {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = pixel.x / GetParam().frame.width;
+        e.tfinger.y = pixel.y / GetParam().frame.height;
+        return e;
+    }
+    void deliver() {
+        app.pumpEvents();
+        manager->stepFrame();
+    }
+    static void expectNear(Vec2 actual, Vec2 expected) {
+        EXPECT_NEAR(actual.x, expected.x, 0.01f);
+        EXPECT_NEAR(actual.y, expected.y, 0.01f);
+    }
+
+    std::vector<Seen> seen;
+};
+
+TEST_P(SdlInputTest, MouseDragBecomesOneTouchInDesignPoints) {
+    const FrameCase& c = GetParam();
+    push(mouseMotion(c.pixel));  // hovering is not a touch
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, c.pixel));
+    push(mouseMotion({c.pixel.x + 10, c.pixel.y}));
+    push(mouseButton(SDL_MOUSEBUTTONUP, {c.pixel.x + 10, c.pixel.y}));
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, c.pixel, SDL_BUTTON_RIGHT));  // not a touch
+    deliver();
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].phase, TouchPhase::Began);
+    EXPECT_EQ(seen[1].phase, TouchPhase::Moved);
+    EXPECT_EQ(seen[2].phase, TouchPhase::Ended);
+    expectNear(seen[0].location, c.design);
+    const float step = 10 / manager->getScale();
+    expectNear(seen[2].location, {c.design.x + step, c.design.y});
+    EXPECT_EQ(seen[0].id, seen[2].id);
+}
+
+TEST_P(SdlInputTest, FingersAreTouchesOfTheirOwn) {
+    const FrameCase& c = GetParam();
+    push(finger(SDL_FINGERDOWN, 101, c.pixel));
+    push(finger(SDL_FINGERDOWN, 202, {0, 0}));
+    push(finger(SDL_FINGERUP, 101, c.pixel));
+    push(finger(SDL_FINGERMOTION, 303, c.pixel));  // never came down: ignored
+    deliver();
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].phase, TouchPhase::Began);
+    expectNear(seen[0].location, c.design);
+    EXPECT_EQ(seen[1].phase, TouchPhase::Began);
+    EXPECT_NE(seen[1].id, seen[0].id);
+    // The top left corner of the frame is the top of the visible design area.
+    expectNear(seen[1].location, {0, manager->getFrameSize().height / manager->getScale()});
+    EXPECT_EQ(seen[2].phase, TouchPhase::Ended);
+    EXPECT_EQ(seen[2].id, seen[0].id);
+}
+
+TEST_P(SdlInputTest, LosingFocusCancelsTouchesWhereTheyWere) {
+    const FrameCase& c = GetParam();
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, c.pixel));
+    push(finger(SDL_FINGERDOWN, 5, {0, 0}));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    push(mouseButton(SDL_MOUSEBUTTONUP, c.pixel));  // released elsewhere: already cancelled
+    deliver();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(seen[3].phase, TouchPhase::Cancelled);
+    expectNear(seen[2].location, c.design);
+}
+
+TEST_P(SdlInputTest, ClosingTheWindowEndsTheGame) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    app.pumpEvents();
+    EXPECT_TRUE(manager->isEndRequested());
+    EXPECT_EQ(app.runLoop(5), 0u);
+}
+
+// Fixed width: 640 design points across, whatever the frame.
+INSTANTIATE_TEST_SUITE_P(
+    FrameSizes, SdlInputTest,
+    ::testing::Values(FrameCase{"Frame720x1280", {720, 1280}, {360, 640}, {320, 568.888f}},
+                      FrameCase{"Frame320x480", {320, 480}, {80, 420}, {160, 120}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ct::test

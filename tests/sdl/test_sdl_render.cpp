@@ -1,0 +1,555 @@
+// What the SDL renderer draws, against golden pictures made by the software renderer, and the
+// renderer's own rules (texture cache, missing pictures, batching, clipping, grids).
+#include <cmath>
+#include <numbers>
+
+#include "sdl/sdl_fixture.h"
+
+namespace ct::test {
+namespace {
+
+using sdl::Image;
+
+// Minimal nodes drawing through the renderer contract, as the engine's node kinds do.
+class PictureNode : public Node {
+  public:
+    static PictureNode* create(Texture* texture, Size size) {
+        auto* node = createAutoreleased<PictureNode>();
+        node->texture = texture;
+        node->setContentSize(size);
+        node->setAnchorPoint({0.5f, 0.5f});
+        return node;
+    }
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
+        renderer.drawTexture(nodeToWorld, Rect({}, getContentSize()), texture, Rect(0, 0, 1, 1),
+                             Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    }
+    Texture* texture = nullptr;
+};
+
+class RectNode : public Node {
+  public:
+    static RectNode* create(Size size, Color3B color) {
+        auto* node = createAutoreleased<RectNode>();
+        node->setContentSize(size);
+        node->setColor(color);
+        return node;
+    }
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
+        renderer.drawSolidRect(nodeToWorld, Rect({}, getContentSize()),
+                               Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    }
+};
+
+class ClipNode : public Node {
+  public:
+    static ClipNode* create(std::vector<Vec2> stencil, bool inverted) {
+        auto* node = createAutoreleased<ClipNode>();
+        node->stencil = std::move(stencil);
+        node->inverted = inverted;
+        return node;
+    }
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override {
+        const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+        std::vector<Vec2> world;
+        for (const Vec2& p : stencil) {
+            world.push_back(toWorld.apply(p));
+        }
+        renderer.pushClip(world, inverted);
+        Node::visit(renderer, parentToWorld);
+        renderer.popClip();
+    }
+    std::vector<Vec2> stencil;
+    bool inverted = false;
+};
+
+// A grid over `area` (world points) whose vertices ripple out from its centre.
+class RippleNode : public Node {
+  public:
+    static RippleNode* create(Rect area, int cols, int rows, float phase) {
+        auto* node = createAutoreleased<RippleNode>();
+        node->area = area;
+        node->cols = cols;
+        node->rows = rows;
+        node->phase = phase;
+        return node;
+    }
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override {
+        renderer.beginGrid(area);
+        Node::visit(renderer, parentToWorld);
+        std::vector<Vec2> vertices;
+        const Vec2 centre(area.getMidX(), area.getMidY());
+        for (int j = 0; j <= rows; ++j) {
+            for (int i = 0; i <= cols; ++i) {
+                const Vec2 p(area.getMinX() + area.size.width * float(i) / float(cols),
+                             area.getMinY() + area.size.height * float(j) / float(rows));
+                const float d = p.distance(centre);
+                const float push = 6 * std::sin(d * 0.15f + phase);
+                vertices.push_back(d > 0 ? p + (p - centre) / d * push : p);
+            }
+        }
+        renderer.endGrid(area, cols, rows, vertices);
+    }
+    Rect area;
+    int cols = 1;
+    int rows = 1;
+    float phase = 0;
+};
+
+class TextNode : public Node {
+  public:
+    static TextNode* create(std::vector<TextLine> lines, float fontSize) {
+        auto* node = createAutoreleased<TextNode>();
+        node->lines = std::move(lines);
+        node->fontSize = fontSize;
+        return node;
+    }
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
+        renderer.drawText(nodeToWorld, lines, CHRONOTAP_FONT, fontSize,
+                          Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    }
+    std::vector<TextLine> lines;
+    float fontSize = 12;
+};
+
+class PolygonNode : public Node {
+  public:
+    static PolygonNode* create(std::vector<Vec2> points, Color4B fill, float border,
+                               Color4B borderColor) {
+        auto* node = createAutoreleased<PolygonNode>();
+        node->points = std::move(points);
+        node->fill = fill;
+        node->border = border;
+        node->borderColor = borderColor;
+        return node;
+    }
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
+        renderer.drawPolygon(nodeToWorld, points, fill, border, borderColor);
+    }
+    std::vector<Vec2> points;
+    Color4B fill;
+    float border = 0;
+    Color4B borderColor;
+};
+
+std::vector<Vec2> circle(Vec2 centre, float radius, int segments = 48) {
+    std::vector<Vec2> points;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * std::numbers::pi * i / segments;
+        points.push_back(
+            {centre.x + radius * float(std::cos(a)), centre.y + radius * float(std::sin(a))});
+    }
+    return points;
+}
+
+constexpr Color4B kRed{230, 40, 40, 255};
+constexpr Color4B kYellow{250, 210, 30, 255};
+constexpr Color4B kBlue{30, 60, 230, 255};
+constexpr Color4B kClear{0, 0, 0, 0};
+
+bool near(Color4B a, Color4B b, int tolerance = 12) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+class SdlRenderTest : public SdlTest {
+  protected:
+    void SetUp() override {
+        start({160, 160}, {160, 160}, headless);
+        dir = scratchDirectory();
+    }
+    bool headless = true;
+
+    // An arrow 40 x 24 pointing right, with a blue mark in its top left corner.
+    Texture* arrow() {
+        const auto path = dir / "arrow.png";
+        sdl::writePng(makeImage(40, 24,
+                                [](int x, int y) {
+                                    if (x < 6 && y < 6) {
+                                        return kBlue;
+                                    }
+                                    if (x < 28 && y >= 8 && y < 16) {
+                                        return kRed;
+                                    }
+                                    const int head = x - 28;
+                                    if (head >= 0 && std::abs(y - 12) <= 12 - head) {
+                                        return kYellow;
+                                    }
+                                    return kClear;
+                                }),
+                      path.string());
+        return renderer().getTexture(path.string());
+    }
+
+    // Squares of 10 points, red and white, 100 x 100.
+    Texture* checkerboard() {
+        const auto path = dir / "checker.png";
+        sdl::writePng(makeImage(100, 100,
+                                [](int x, int y) {
+                                    return (x / 10 + y / 10) % 2 ? kRed
+                                                                 : Color4B(255, 255, 255, 255);
+                                }),
+                      path.string());
+        return renderer().getTexture(path.string());
+    }
+
+    std::filesystem::path dir;
+
+    void background() { scene->addChild(RectNode::create({160, 160}, {70, 70, 80}), -100); }
+
+    // Frame pixel (top-left origin) of a design point.
+    [[nodiscard]] Color4B at(const Image& image, float x, float y) const {
+        return pixelAt(image, static_cast<int>(x), static_cast<int>(160 - y));
+    }
+};
+
+TEST_F(SdlRenderTest, MirroredPictureShowsItsMarkOnTheOtherSide) {
+    background();
+    Texture* picture = arrow();
+    ASSERT_NE(picture, nullptr);
+    auto* plain = PictureNode::create(picture, {40, 24});
+    plain->setPosition(50, 120);
+    scene->addChild(plain);
+    auto* mirrored = PictureNode::create(picture, {40, 24});
+    mirrored->setPosition(50, 60);
+    mirrored->setScaleX(-1);
+    scene->addChild(mirrored);
+    auto* turned = PictureNode::create(picture, {40, 24});
+    turned->setPosition(115, 80);
+    turned->setScaleX(-1.5f);
+    turned->setScaleY(2);
+    turned->setRotation(30);
+    scene->addChild(turned);
+
+    const Image frame = app.captureFrame();
+    // The mark is drawn top left, and top right when mirrored; the head points the other way.
+    EXPECT_TRUE(near(at(frame, 32, 130), kBlue));
+    EXPECT_TRUE(near(at(frame, 68, 70), kBlue));
+    EXPECT_TRUE(near(at(frame, 66, 120), kYellow));
+    EXPECT_TRUE(near(at(frame, 34, 60), kYellow));
+    EXPECT_TRUE(matchesGolden(frame, "mirrored_sprite"));
+}
+
+TEST_F(SdlRenderTest, NestedTransformsCompose) {
+    background();
+    Texture* picture = arrow();
+    auto* outer = RectNode::create({60, 60}, {40, 140, 90});
+    outer->setAnchorPoint({0.5f, 0.5f});
+    outer->setPosition(80, 80);
+    outer->setRotation(30);
+    outer->setScale(1.5f);
+    scene->addChild(outer);
+    auto* middle = RectNode::create({30, 20}, {240, 240, 240});
+    middle->setAnchorPoint({0, 0});
+    middle->setPosition(40, 40);
+    middle->setRotation(-60);
+    outer->addChild(middle);
+    auto* inner = PictureNode::create(picture, {40, 24});
+    inner->setPosition(15, 10);
+    inner->setScale(0.5f);
+    inner->setRotation(90);
+    middle->addChild(inner);
+
+    const Image frame = app.captureFrame();
+    // The outer square's centre stays where it is put, whatever it is turned by.
+    EXPECT_TRUE(near(at(frame, 80, 80), {40, 140, 90, 255}));
+    EXPECT_TRUE(matchesGolden(frame, "nested_transforms"));
+}
+
+TEST_F(SdlRenderTest, OpacityAndColourCascadeToChildren) {
+    background();
+    auto* parent = RectNode::create({140, 50}, {40, 120, 255});
+    parent->setPosition(10, 95);
+    parent->setOpacity(128);
+    parent->setCascadeOpacityEnabled(true);
+    scene->addChild(parent);
+    auto* child = RectNode::create({60, 30}, Color3B::WHITE);
+    child->setPosition(10, 10);
+    child->setCascadeOpacityEnabled(true);
+    parent->addChild(child);
+    auto* grandchild = RectNode::create({20, 20}, Color3B::WHITE);
+    grandchild->setPosition(30, 5);
+    grandchild->setOpacity(128);
+    child->addChild(grandchild);
+
+    auto* tint = RectNode::create({140, 50}, {255, 128, 0});
+    tint->setPosition(10, 15);
+    tint->setCascadeColorEnabled(true);
+    scene->addChild(tint);
+    auto* tinted = PictureNode::create(checkerboard(), {40, 40});
+    tinted->setPosition(70, 25);
+    tint->addChild(tinted);
+    manager->stepFrame();  // displayed values settle when the tree is in place
+
+    const Image frame = app.captureFrame();
+    // Half of white over the half-transparent blue over grey, and a quarter of white.
+    const auto over = [](int top, int below, int alpha) {
+        return (top * alpha + below * (255 - alpha)) / 255;
+    };
+    const int blueG = over(120, 70, 128);
+    EXPECT_TRUE(near(at(frame, 12, 140), {uint8_t(over(40, 70, 128)), uint8_t(blueG),
+                                          uint8_t(over(255, 80, 128)), 255}));
+    EXPECT_TRUE(near(at(frame, 22, 108),
+                     {uint8_t(over(255, over(40, 70, 128), 128)), uint8_t(over(255, blueG, 128)),
+                      uint8_t(over(255, over(255, 80, 128), 128)), 255}));
+    EXPECT_TRUE(near(at(frame, 55, 115),
+                     {uint8_t(over(255, over(255, over(40, 70, 128), 128), 64)),
+                      uint8_t(over(255, over(255, blueG, 128), 64)),
+                      uint8_t(over(255, over(255, over(255, 80, 128), 128), 64)), 255}));
+    // The white squares of the picture take the parent's orange.
+    EXPECT_TRUE(near(at(frame, 56, 36), {255, 128, 0, 255}));
+    EXPECT_TRUE(matchesGolden(frame, "opacity_cascade"));
+}
+
+TEST_F(SdlRenderTest, CircularClipKeepsThePictureInsideTheCircle) {
+    background();
+    auto* clip = ClipNode::create(circle({60, 80}, 40), false);
+    scene->addChild(clip);
+    auto* picture = PictureNode::create(checkerboard(), {100, 100});
+    picture->setPosition(60, 80);
+    clip->addChild(picture);
+    // Inverted: a hole in a yellow square.
+    auto* hole = ClipNode::create(circle({130, 80}, 15), true);
+    scene->addChild(hole);
+    auto* square =
+        PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow, 0, kClear);
+    hole->addChild(square);
+
+    const Image frame = app.captureFrame();
+    EXPECT_TRUE(near(at(frame, 65, 85), kRed));                // inside: the picture
+    EXPECT_TRUE(near(at(frame, 15, 35), {70, 70, 80, 255}));   // the picture's corner: cut
+    EXPECT_TRUE(near(at(frame, 130, 80), {70, 70, 80, 255}));  // the hole
+    EXPECT_TRUE(near(at(frame, 108, 58), kYellow));
+    // The parts around the hole meet without a seam of background between them.
+    int seams = 0;
+    for (float y = 56; y < 104; ++y) {
+        for (float x = 106; x < 154; ++x) {
+            seams += Vec2(x + 0.5f, y + 0.5f).distance({130, 80}) > 17 &&
+                     !near(at(frame, x, y), kYellow);
+        }
+    }
+    EXPECT_EQ(seams, 0);
+    EXPECT_TRUE(matchesGolden(frame, "circular_clip"));
+}
+
+TEST_F(SdlRenderTest, WrappedLabelLinesAreDrawnWhereLaidOut) {
+    background();
+    auto* text = TextNode::create({{"The time machine", {4, 40}, 0},
+                                   {"travels through", {14, 22}, 0},
+                                   {"the years.", {34, 4}, 0}},
+                                  16);
+    text->setPosition(8, 60);
+    text->setColor({255, 240, 200});
+    scene->addChild(text);
+    auto* small = TextNode::create({{"2015", {0, 0}, 0}}, 30);
+    small->setPosition(50, 14);
+    small->setColor({120, 230, 255});
+    scene->addChild(small);
+
+    const Image frame = app.captureFrame();
+    // Some light pixels in each line's band, none above the first line's box.
+    auto lit = [&](float y0, float y1) {
+        int count = 0;
+        for (float y = y0; y < y1; ++y) {
+            for (float x = 0; x < 160; ++x) {
+                count += at(frame, x, y).r > 200;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(lit(100, 118), 20);
+    EXPECT_GT(lit(82, 98), 20);
+    EXPECT_GT(lit(64, 80), 20);
+    EXPECT_EQ(lit(125, 160), 0);
+    EXPECT_TRUE(matchesGolden(frame, "label_wrapping"));
+}
+
+TEST_F(SdlRenderTest, RippleFrameDisplacesTheGridPicture) {
+    background();
+    auto* ripple = RippleNode::create(Rect(10, 10, 140, 140), 16, 16, 1.3f);
+    scene->addChild(ripple);
+    auto* picture = PictureNode::create(checkerboard(), {140, 140});
+    picture->setPosition(80, 80);
+    ripple->addChild(picture);
+    auto* bar = RectNode::create({140, 12}, {30, 60, 230});
+    bar->setPosition(10, 74);
+    ripple->addChild(bar);
+
+    const Image rippled = app.captureFrame();
+    // Without displacement the same subtree looks different: the mesh really moves pixels.
+    ripple->removeFromParent();
+    auto* flat = RippleNode::create(Rect(10, 10, 140, 140), 1, 1, 0);
+    scene->addChild(flat);
+    auto* flatPicture = PictureNode::create(checkerboard(), {140, 140});
+    flatPicture->setPosition(80, 80);
+    flat->addChild(flatPicture);
+    const Image plain = app.captureFrame();
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < plain.rgba.size(); ++i) {
+        moved += plain.rgba[i] != rippled.rgba[i];
+    }
+    EXPECT_GT(moved, plain.rgba.size() / 20);
+    // The flat grid shows the picture where a plain picture would be.
+    EXPECT_TRUE(near(at(plain, 15, 15), kRed));
+    EXPECT_TRUE(near(at(plain, 25, 15), {255, 255, 255, 255}));
+    EXPECT_TRUE(matchesGolden(rippled, "ripple_frame"));
+}
+
+TEST_F(SdlRenderTest, PolygonsFillConcaveShapesAndBorders) {
+    background();
+    const std::vector<Vec2> star = {{0, 30},  {-9, 12},  {-28, 9}, {-14, -5}, {-18, -24},
+                                    {0, -15}, {18, -24}, {14, -5}, {28, 9},   {9, 12}};
+    auto* shape = PolygonNode::create(star, kYellow, 3, {43, 43, 58, 255});
+    shape->setPosition(50, 80);
+    scene->addChild(shape);
+    auto* disc = PolygonNode::create(circle({0, 0}, 25), {40, 200, 120, 200}, 0, kClear);
+    disc->setPosition(115, 80);
+    scene->addChild(disc);
+
+    const Image frame = app.captureFrame();
+    EXPECT_TRUE(near(at(frame, 50, 80), kYellow));
+    EXPECT_TRUE(near(at(frame, 50, 57), {70, 70, 80, 255}));  // between the star's lower tips
+    EXPECT_TRUE(matchesGolden(frame, "polygons"));
+}
+
+TEST_F(SdlRenderTest, FadeTransitionIsDrawnThroughItsColour) {
+    background();
+    auto* next = Scene::create();
+    next->addChild(RectNode::create({160, 160}, {0, 0, 255}));
+    auto* fade = TransitionFade::create(1.0, next, Color3B::WHITE);
+    manager->replaceScene(fade);
+    for (int i = 0; i < 15; ++i) {
+        manager->stepFrame();
+    }
+    // A quarter through: the outgoing scene under the colour.
+    const int a = fade->getOverlayOpacity();
+    ASSERT_GT(a, 0);
+    const auto over = [&](int below) { return uint8_t((255 * a + below * (255 - a)) / 255); };
+    EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {over(70), over(70), over(80), 255}, 3));
+    for (int i = 0; i < 30; ++i) {
+        manager->stepFrame();
+    }
+    // Three quarters: the incoming scene comes out of it.
+    const int b = fade->getOverlayOpacity();
+    const auto over2 = [&](int below) { return uint8_t((255 * b + below * (255 - b)) / 255); };
+    EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {over2(0), over2(0), over2(255), 255}, 3));
+}
+
+TEST_F(SdlRenderTest, PicturesAreCachedByFullPathAndMissingOnesLoggedOnce) {
+    LogCapture log;
+    Texture* first = arrow();
+    ASSERT_NE(first, nullptr);
+    const std::string path = (dir / "arrow.png").string();
+    EXPECT_EQ(renderer().getTexture(path), first);
+    EXPECT_EQ(renderer().getTextureSize(renderer().getTexture(path)), Size(40, 24));
+
+    const std::string missing = (dir / "nothing_here.png").string();
+    EXPECT_EQ(renderer().getTexture(missing), nullptr);
+    EXPECT_EQ(renderer().getTexture(missing), nullptr);
+    EXPECT_EQ(log.count("nothing_here.png"), 1);
+    EXPECT_EQ(renderer().getTextureSize(nullptr), Size());
+    EXPECT_EQ(renderer().getTexture(""), nullptr);
+
+    // Drawn as nothing, without a fault.
+    scene->addChild(PictureNode::create(nullptr, {40, 40}));
+    EXPECT_FALSE(app.captureFrame().empty());
+}
+
+TEST_F(SdlRenderTest, QuadsOfOneTextureShareADrawCall) {
+    Texture* a = arrow();
+    Texture* b = checkerboard();
+    for (int i = 0; i < 100; ++i) {
+        auto* node = PictureNode::create(a, {10, 10});
+        node->setPosition(float(i % 10) * 16, float(i / 10) * 16);
+        scene->addChild(node);
+    }
+    app.drawScene();
+    EXPECT_EQ(renderer().getStats().drawCalls, 1u);
+    EXPECT_EQ(renderer().getStats().triangles, 200u);
+
+    // Alternating pictures: every change of texture is a new call.
+    for (int i = 0; i < 10; ++i) {
+        scene->addChild(PictureNode::create(i % 2 ? a : b, {10, 10}));
+    }
+    app.drawScene();
+    EXPECT_EQ(renderer().getStats().drawCalls, 11u);
+}
+
+TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
+    LogCapture log;
+    background();
+    // An L shape: its hull is the triangle-cut square.
+    auto* clip =
+        ClipNode::create({{20, 20}, {140, 20}, {140, 60}, {60, 60}, {60, 140}, {20, 140}}, false);
+    scene->addChild(clip);
+    clip->addChild(
+        PolygonNode::create({{0, 0}, {160, 0}, {160, 160}, {0, 160}}, kYellow, 0, kClear));
+    const Image frame = app.captureFrame();
+    app.drawScene();
+    EXPECT_EQ(log.count("not convex"), 1);
+    EXPECT_TRUE(near(at(frame, 70, 70), kYellow));              // inside the hull
+    EXPECT_TRUE(near(at(frame, 130, 130), {70, 70, 80, 255}));  // outside it
+}
+
+TEST_F(SdlRenderTest, NestedClipsIntersectAndGridMeshesAreClipped) {
+    background();
+    auto* outer = ClipNode::create({{20, 20}, {100, 20}, {100, 140}, {20, 140}}, false);
+    scene->addChild(outer);
+    auto* inner = ClipNode::create({{60, 0}, {160, 0}, {160, 160}, {60, 160}}, false);
+    outer->addChild(inner);
+    auto* grid = RippleNode::create(Rect(0, 0, 160, 160), 1, 1, 0);
+    inner->addChild(grid);
+    grid->addChild(
+        PolygonNode::create({{0, 0}, {160, 0}, {160, 160}, {0, 160}}, kYellow, 0, kClear));
+
+    const Image frame = app.captureFrame();
+    EXPECT_TRUE(near(at(frame, 80, 80), kYellow));             // in both
+    EXPECT_TRUE(near(at(frame, 40, 80), {70, 70, 80, 255}));   // in the outer only
+    EXPECT_TRUE(near(at(frame, 120, 80), {70, 70, 80, 255}));  // in the inner only
+}
+
+TEST_F(SdlRenderTest, UnbalancedClipsAndGridsAreLoggedNotFatal) {
+    LogCapture log;
+    renderer().popClip();
+    renderer().endGrid(Rect(0, 0, 10, 10), 1, 1, {});
+    renderer().pushClip(circle({0, 0}, 5), false);
+    renderer().beginGrid(Rect(0, 0, 10, 10));
+    app.drawScene();  // a new frame starts clean
+    EXPECT_GE(log.count("without"), 2);
+    EXPECT_TRUE(log.contains("never ended"));
+    background();
+    EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {70, 70, 80, 255}));
+}
+
+// Needs a display (skipped without one): the window's GPU renderer draws what the software
+// renderer draws, up to its own rounding.
+class SdlWindowTest : public SdlRenderTest {
+  protected:
+    void SetUp() override {
+        if (!sdl::SdlApp::hasDisplay()) {
+            GTEST_SKIP() << "no display";
+        }
+        headless = false;
+        SdlRenderTest::SetUp();
+    }
+};
+
+TEST_F(SdlWindowTest, WindowDrawsWhatTheSoftwareRendererDraws) {
+    background();
+    auto* clip = ClipNode::create(circle({60, 80}, 40), false);
+    scene->addChild(clip);
+    auto* picture = PictureNode::create(checkerboard(), {100, 100});
+    picture->setPosition(60, 80);
+    clip->addChild(picture);
+    auto* hole = ClipNode::create(circle({130, 80}, 15), true);
+    scene->addChild(hole);
+    hole->addChild(
+        PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow, 0, kClear));
+    const Image frame = app.captureFrame();
+    ASSERT_EQ(frame.width, 160);
+    // Edges are sampled and rounded differently: a looser tolerance than for the software one.
+    EXPECT_TRUE(matchesGolden(frame, "circular_clip", 64, 0.05));
+}
+
+}  // namespace
+}  // namespace ct::test

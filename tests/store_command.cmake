@@ -1,0 +1,8 @@
+# The `chronotap store` command, run as a player debugging a save would run it.
+set(store_command_cases round_trip bad_arguments missing_store damaged_store locked_store)
+foreach(case IN LISTS store_command_cases)
+  add_test(NAME store_command_${case}
+    COMMAND ${CMAKE_COMMAND} -DCHRONOTAP=$<TARGET_FILE:chronotap>
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/store_command/${case} -DCASE=${case}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/store_command/check.cmake)
+endforeach()

@@ -1,0 +1,113 @@
+# One case of the `chronotap store` tests: cmake -DCHRONOTAP=... -DWORK=... -DCASE=... -P check.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(store ${WORK}/save/store.sqlite)
+
+# Runs `chronotap store ARGS...` and checks its exit status and that standard output equals
+# OUT (when given) and standard error matches ERR (a regular expression, when given).
+function(run_store status)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUT;ERR" "ARGS")
+  execute_process(COMMAND ${CHRONOTAP} store ${arg_ARGS}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL status)
+    message(FATAL_ERROR "store ${arg_ARGS}: exit status ${rc}, expected ${status}\n${out}${err}")
+  endif()
+  if(DEFINED arg_OUT AND NOT out STREQUAL arg_OUT)
+    message(FATAL_ERROR "store ${arg_ARGS}: output\n${out}\nexpected\n${arg_OUT}")
+  endif()
+  if(DEFINED arg_ERR AND NOT err MATCHES "${arg_ERR}")
+    message(FATAL_ERROR "store ${arg_ARGS}: error output\n${err}\ndoes not match ${arg_ERR}")
+  endif()
+endfunction()
+
+set(usage "usage: chronotap store dump\\|get KEY\\|set KEY TYPE VALUE\\|reset \\[--store PATH\\]")
+
+if(CASE STREQUAL "round_trip")
+  run_store(0 ARGS set FiveSwitch bool true --store ${store})
+  run_store(0 ARGS set kKeyTurnNumber int -3 --store ${store})
+  run_store(0 ARGS --store=${store} set volume float 0.7)
+  run_store(0 ARGS set 2012StageSaveKey int 2 --store ${store})
+  run_store(0 ARGS set "say \"hi\"" string "a\\b\tc" --store ${store})
+  run_store(0 ARGS set kKeyTurnNumber int 4 --store ${store})
+  run_store(0 ARGS get kKeyTurnNumber --store ${store} OUT "4\n")
+  run_store(0 ARGS get volume --store ${store} OUT "0.7\n")
+  run_store(0 ARGS get "say \"hi\"" --store ${store} OUT "a\\b\tc\n")
+  run_store(1 ARGS get kIsFirstLoad --store ${store} ERR "kIsFirstLoad is not set")
+  run_store(0 ARGS dump --store ${store} OUT [=[{
+  "2012StageSaveKey": {"type": "int", "value": 2},
+  "FiveSwitch": {"type": "bool", "value": true},
+  "kKeyTurnNumber": {"type": "int", "value": 4},
+  "say \"hi\"": {"type": "string", "value": "a\\b\tc"},
+  "volume": {"type": "float", "value": 0.7}
+}
+]=])
+  run_store(0 ARGS reset --store ${store})
+  run_store(0 ARGS dump --store ${store} OUT "{}\n")
+  # The default store follows XDG_DATA_HOME.
+  set(ENV{XDG_DATA_HOME} ${WORK}/xdg)
+  run_store(0 ARGS set FirstPlay bool yes)
+  if(NOT EXISTS ${WORK}/xdg/chronotap/store.sqlite)
+    message(FATAL_ERROR "no store at the default path")
+  endif()
+  run_store(0 ARGS get FirstPlay OUT "true\n")
+elseif(CASE STREQUAL "bad_arguments")
+  run_store(2 ERR "${usage}")
+  run_store(2 ARGS frobnicate --store ${store} ERR "unknown command 'frobnicate'.*${usage}")
+  run_store(2 ARGS dump extra --store ${store} ERR "${usage}")
+  run_store(2 ARGS get --store ${store} ERR "${usage}")
+  run_store(2 ARGS get a b --store ${store} ERR "${usage}")
+  run_store(2 ARGS set key int --store ${store} ERR "${usage}")
+  run_store(2 ARGS set key integer 3 --store ${store} ERR "unknown TYPE 'integer'.*${usage}")
+  run_store(2 ARGS set key int 3.5 --store ${store} ERR "'3.5' is not a value of type int")
+  run_store(2 ARGS set key int 99999999999 --store ${store} ERR "${usage}")
+  run_store(2 ARGS set key bool maybe --store ${store} ERR "${usage}")
+  run_store(2 ARGS set key float nan --store ${store} ERR "${usage}")
+  run_store(2 ARGS dump --store ERR "--store needs a PATH")
+  run_store(2 ARGS dump --store=  ERR "--store needs a PATH")
+  run_store(2 ARGS dump --store a --store b ERR "twice")
+  run_store(2 ARGS dump --stor ${store} ERR "unknown option --stor")
+  run_store(0 ARGS --help OUT "usage: chronotap store dump|get KEY|set KEY TYPE VALUE|reset [--store PATH] (TYPE: bool, int, float or string)\n")
+  # Nothing was written by any of them.
+  if(EXISTS ${store})
+    message(FATAL_ERROR "a bad command created ${store}")
+  endif()
+  # A value that looks like an option, after "--".
+  run_store(0 ARGS set --store ${store} -- key string --store)
+  run_store(0 ARGS get key --store ${store} OUT "--store\n")
+elseif(CASE STREQUAL "missing_store")
+  run_store(0 ARGS dump --store ${store} OUT "{}\n")
+  run_store(1 ARGS get FiveSwitch --store ${store} ERR "not set")
+  run_store(0 ARGS reset --store ${store})
+  if(EXISTS ${WORK}/save)
+    message(FATAL_ERROR "looking at a missing store created it")
+  endif()
+elseif(CASE STREQUAL "damaged_store")
+  file(MAKE_DIRECTORY ${WORK}/save)
+  file(WRITE ${store} "not a database, but someone's notes\n")
+  run_store(0 ARGS dump --store ${store} OUT "{}\n" ERR "not a usable store.*moved aside")
+  file(GLOB aside ${store}.broken-*)
+  list(LENGTH aside count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one file moved aside, found: ${aside}")
+  endif()
+  file(READ ${aside} kept)
+  if(NOT kept STREQUAL "not a database, but someone's notes\n")
+    message(FATAL_ERROR "the moved file changed: ${kept}")
+  endif()
+  run_store(0 ARGS set k int 1 --store ${store})
+  run_store(0 ARGS get k --store ${store} OUT "1\n")
+elseif(CASE STREQUAL "locked_store")
+  run_store(0 ARGS set k int 1 --store ${store})
+  # flock holds the store's lock file while the second command runs; it starts only once the
+  # lock is taken ("held" arrives on its input).
+  execute_process(
+    COMMAND flock ${store}.lock -c "echo held; sleep 2"
+    COMMAND sh -c "read line && exec \"$0\" store set k int 2 --store \"$1\"" ${CHRONOTAP} ${store}
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "open in another process")
+    message(FATAL_ERROR "a locked store: exit status ${rc}\n${err}")
+  endif()
+  run_store(0 ARGS get k --store ${store} OUT "1\n")
+else()
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()

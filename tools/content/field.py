@@ -1,0 +1,217 @@
+"""The play field: the characters (mainChara.plist and one wandering character per era, their
+layouts and poses) and each level's world property list with its background.
+
+A character's picture is a layout whose root has the character's size and holds one sprite per
+pose; its timeline shows one pose at a time. The animations are those the game plays by status:
+"walking" (a two-frame step), "stop", "punch" and "kick". The hero's timeline carries the event
+frames "punch" (the blow lands: the player may tap again) and "kickEnd" (the kick is over).
+Every picture is drawn facing left; the game mirrors it to face right.
+"""
+
+import art
+import levels
+
+ORDER = 60
+
+MAIN_CHARACTER = "mainChara.plist"
+HERO = {"width": 80, "height": 120, "layout": "field/hero.csb"}
+SUB = {"width": 64, "height": 96}
+
+# Statuses (the numbers are the game's): 2 walking, 3 stop.
+WALKING = 2
+STOP = 3
+
+# Timeline at 60 frames per second: name -> (first frame, last frame).
+HERO_ANIMATIONS = {"walking": (0, 19), "stop": (20, 29), "punch": (30, 53), "kick": (60, 89)}
+HERO_EVENTS = {"punch": 44, "kickEnd": 89}
+SUB_ANIMATIONS = {"walking": (0, 19), "stop": (20, 59)}
+
+# How full each level's field is: (countDefault, countMax, interval in seconds).
+CROWD = {"present": (3, 5, 3.0), "past": (4, 7, 2.5), "future": (6, 10, 1.5)}
+
+MUSIC = {"present": "bgm_now1.mp3", "past": "bgm_past.mp3", "future": "bgm_stage7.mp3"}
+
+SKIN = "#f2c9a0"
+HERO_OUTFIT = "#e8413c"
+HERO_CAP = "#2f7fc1"
+
+
+def sub_name(era):
+    return f"field/sub_{era}"
+
+
+def pose_file(character, pose):
+    return f"field/{character}_{pose}.png"
+
+
+def background_file(level):
+    return f"field/bg_{level.name}.png"
+
+
+# --- pictures -------------------------------------------------------------------------------
+
+def _shadow(svg, cx, y, rx):
+    svg.ellipse(cx, y, rx, rx * 0.22, art.shade(art.OUTLINE, 0.2), stroke=None, opacity=0.35)
+
+
+def hero(pose):
+    """The hero, 80 x 120, facing left: red outfit, blue cap."""
+    svg = art.Svg(HERO["width"], HERO["height"])
+    _shadow(svg, 44, 114, 26)
+    step = {"walk_0": (-6, 6), "walk_1": (6, -6)}.get(pose, (0, 0))
+    # Legs (a kick swings the front leg out to the left).
+    if pose == "kick":
+        svg.path("M44 86 L40 100 L44 113", "none", width=9)
+        svg.path("M38 84 L18 92 L6 90", "none", width=9)
+        svg.rect(0, 84, 12, 10, art.OUTLINE, rx=4, stroke=None)
+        svg.rect(38, 108, 14, 7, art.OUTLINE, rx=3, stroke=None)
+    else:
+        for dx, x in zip(step, (36, 50)):
+            svg.path(f"M{x} 86 L{x + dx} 112", "none", width=9)
+            svg.rect(x + dx - 8, 108, 14, 7, art.OUTLINE, rx=3, stroke=None)
+    # Body.
+    svg.rect(28, 52, 34, 38, HERO_OUTFIT, rx=10)
+    svg.rect(30, 56, 30, 8, art.shade(HERO_OUTFIT, 0.3), rx=4, stroke=None)
+    # Arms: the front arm punches out to the left with a fist.
+    if pose == "punch":
+        svg.path("M32 62 L6 60", "none", width=9)
+        svg.circle(6, 60, 7, SKIN)
+        svg.polygon(art.star_points(8, 46, 12, 5), "#f4c542")
+    else:
+        swing = {"walk_0": 6, "walk_1": -6}.get(pose, 0)
+        svg.path(f"M32 60 L{26 + swing} 82", "none", width=8)
+        svg.circle(26 + swing, 83, 5, SKIN)
+    svg.path("M58 60 L62 80", "none", width=8)
+    # Head with a cap whose peak points left.
+    svg.circle(44, 34, 19, SKIN)
+    svg.path("M24 30 Q26 12 46 12 Q64 12 64 30 Z", HERO_CAP)
+    svg.path("M26 28 L10 31 L26 33 Z", art.shade(HERO_CAP, -0.25))
+    svg.circle(34, 36, 2.8, art.OUTLINE, stroke=None)
+    svg.path("M30 45 Q35 48 40 45", "none", width=2)
+    return svg
+
+
+def wanderer(era, pose):
+    """A wandering character, 64 x 96, facing left, one silhouette per era."""
+    palette = art.ERAS[era]
+    svg = art.Svg(SUB["width"], SUB["height"])
+    _shadow(svg, 32, 91, 20)
+    step = {"walk_0": (-5, 5), "walk_1": (5, -5)}.get(pose, (0, 0))
+    for dx, x in zip(step, (26, 38)):
+        svg.path(f"M{x} 70 L{x + dx} 88", "none", width=7)
+    if era == "future":  # a small robot with an antenna
+        body = palette["light"]
+        svg.rect(16, 44, 32, 28, body, rx=6, stroke=palette["accent"])
+        svg.rect(14, 14, 36, 30, body, rx=8, stroke=palette["accent"])
+        svg.line(32, 14, 32, 4, stroke=palette["accent"])
+        svg.circle(32, 4, 3, palette["accent2"], stroke=None)
+        svg.rect(18, 24, 16, 8, palette["accent"], rx=3, stroke=None)
+    elif era == "past":  # a gentleman in a bowler hat and a waistcoat
+        svg.rect(18, 44, 28, 28, palette["accent"], rx=8)
+        svg.rect(28, 46, 8, 24, palette["accent2"], stroke=None)
+        svg.circle(32, 30, 15, SKIN)
+        svg.ellipse(32, 18, 19, 4, palette["ink"], stroke=None)
+        svg.path("M19 18 Q20 4 32 4 Q44 4 45 18 Z", palette["ink"])
+        svg.circle(24, 30, 2.4, art.OUTLINE, stroke=None)
+        svg.path("M18 38 Q24 35 30 38", "none", width=2)  # moustache
+    else:  # a kid in a green hoodie
+        svg.rect(18, 44, 28, 28, palette["ground"], rx=9)
+        svg.circle(32, 30, 16, SKIN)
+        svg.path("M16 30 Q16 12 32 12 Q48 12 48 30 L44 24 Q32 18 20 24 Z", "#4a3020")
+        svg.circle(24, 31, 2.4, art.OUTLINE, stroke=None)
+        svg.path("M21 39 Q25 41 29 39", "none", width=2)
+    if pose == "stop":  # punched: stars turn around the head
+        for cx, cy in ((12, 8), (52, 6), (32, 0)):
+            svg.polygon(art.star_points(cx, cy + 4, 6, 2.5), "#f4c542", width=1.5)
+    return svg
+
+
+def background(level):
+    """640 x 1138, the play zone 150 to 838 points above the bottom (svg y 300 to 988)."""
+    palette = art.ERAS[level.era]
+    svg = art.Svg(640, 1138)
+    svg.rect(0, 0, 640, 1138, palette["sky"], stroke=None)
+    svg.rect(0, 420, 640, 718, palette["ground"], stroke=None)
+    svg.rect(0, 420, 640, 14, art.shade(palette["ground"], -0.2), stroke=None)
+    if level.era == "past":
+        for i, x in enumerate(range(20, 640, 120)):
+            h = 90 + (i * 37) % 60
+            svg.rect(x, 420 - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
+            svg.rect(x + 30, 420 - h + 20, 22, 26, palette["light"], stroke=None)
+    elif level.era == "future":
+        for x in range(0, 641, 64):
+            svg.line(320 + (x - 320) * 0.25, 434, x, 1138, stroke=palette["accent"], width=2,
+                     opacity=0.6)
+        for y in (480, 560, 680, 840, 1040):
+            svg.line(0, y, 640, y, stroke=palette["accent2"], width=2, opacity=0.5)
+        for i, x in enumerate(range(30, 640, 110)):
+            h = 140 + (i * 53) % 120
+            svg.rect(x, 420 - h, 70, h, palette["light"], stroke=palette["accent"])
+    else:
+        for i, x in enumerate(range(10, 640, 100)):
+            h = 120 + (i * 41) % 100
+            svg.rect(x, 420 - h, 80, h, art.shade(palette["accent"], 0.2 * (i % 3)))
+        for x in (80, 300, 520):
+            svg.circle(x, 400, 34, "#4caf50")
+    # Ground details over the play zone, so that walking reads as moving.
+    detail = art.shade(palette["ground"], -0.12 if level.era != "future" else 0.15)
+    for i in range(24):
+        x = (i * 173) % 620 + 10
+        y = 470 + (i * 97) % 560
+        if level.era == "past":
+            svg.ellipse(x, y, 16, 7, detail, stroke=None)
+        elif level.era == "present":
+            svg.path(f"M{x} {y} l6 -14 l6 14 l6 -10 l4 10", "none", stroke=detail, width=3)
+        else:
+            svg.circle(x, y, 3, palette["accent2"], stroke=None, opacity=0.7)
+    return svg
+
+
+# --- property lists ------------------------------------------------------------------------
+
+def main_character():
+    return {"Status": STOP, "notTouch": True, "Render": {"csd": HERO["layout"]}}
+
+
+def sub_character(era):
+    return {"Status": WALKING, "notTouch": False, "Render": {"csd": sub_name(era) + ".csb"}}
+
+
+def introduce(level):
+    pages = (
+        f"The time machine lands in {level.name}.",
+        f"{level.title}: someone here is out of their time.",
+        "Tap a wandering visitor: your hero walks over and stops them.",
+        "Tap them again, and the hero kicks them back where they belong.",
+    )
+    return {str(i): text for i, text in enumerate(pages)}
+
+
+def world(level):
+    count_default, count_max, interval = CROWD[level.era]
+    return {
+        "background": background_file(level),
+        "bgm": MUSIC[level.era],
+        "subCharacter": sub_name(level.era) + ".plist",
+        "countDefault": count_default,
+        "countMax": count_max,
+        "interval": interval,
+        "title": level.title,
+        "date": level.date,
+        "message": f"Arrived in {level.name}. Send the visitors home!",
+        "msgbox": f"Travel to {level.name}?",
+        "introduce": introduce(level),
+    }
+
+
+def generate(ctx):
+    for pose in ("walk_0", "walk_1", "stop", "punch", "kick"):
+        ctx.picture(pose_file("hero", pose), hero(pose))
+    for era in art.ERAS:
+        for pose in ("walk_0", "walk_1", "stop"):
+            ctx.picture(pose_file(f"sub_{era}", pose), wanderer(era, pose))
+        ctx.plist(sub_name(era) + ".plist", sub_character(era))
+    ctx.plist(MAIN_CHARACTER, main_character())
+    for level in levels.LEVELS:
+        ctx.plist(level.map, world(level))
+        ctx.picture(background_file(level), background(level))

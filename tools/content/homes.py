@@ -1,0 +1,161 @@
+"""The girl's homes by economy value (0 a small room, 1 a tidy apartment, 2 a bright house with
+a view), the opening guide's night picture and the eco picture that covers her home until her
+first year is set right.
+
+Backgrounds are 640 x 1138. The home screen anchors them at their lower left corner a little
+above the screen's bottom, so what matters sits in the lower part; the girl stands in the
+middle (x 140..500) in front of the wall, her feet near the floor line.
+"""
+
+import art
+import girl
+from art import OUTLINE, PANEL, Svg, shade
+
+ORDER = 40
+
+WIDTH, HEIGHT = 640, 1138
+FLOOR = 1040
+
+
+def _window(svg, x, y, w, h, sky, frame="#ffffff", night=False, view=None):
+    svg.rect(x - 10, y - 10, w + 20, h + 20, frame)
+    svg.rect(x, y, w, h, sky)
+    if view:
+        view(svg, x, y, w, h)
+    elif night:
+        svg.circle(x + w * 0.72, y + h * 0.3, min(w, h) * 0.12, "#fff3b0", stroke=None)
+        for i, (fx, fy) in enumerate(((0.2, 0.2), (0.4, 0.55), (0.15, 0.7), (0.55, 0.15),
+                                      (0.85, 0.7), (0.3, 0.35))):
+            svg.polygon(art.star_points(x + w * fx, y + h * fy, 6 - i % 3, 2, 4), "#ffffff",
+                        stroke=None)
+    else:
+        for cx, cy, r in ((0.3, 0.35, 0.12), (0.45, 0.3, 0.15), (0.6, 0.36, 0.11)):
+            svg.circle(x + w * cx, y + h * cy, min(w, h) * r, "#ffffff", stroke=None,
+                       opacity=0.9)
+    svg.line(x + w / 2, y, x + w / 2, y + h, stroke=frame, width=8)
+    svg.line(x, y + h / 2, x + w, y + h / 2, stroke=frame, width=8)
+    svg.rect(x, y, w, h, "none")
+
+
+def _floor(svg, color, boards=True):
+    svg.rect(-4, FLOOR, WIDTH + 8, HEIGHT - FLOOR + 4, color)
+    if boards:
+        for x in range(40, WIDTH, 110):
+            svg.line(x, FLOOR + 8, x - 30, HEIGHT, stroke=shade(color, -0.25), width=3)
+    svg.rect(-4, FLOOR - 14, WIDTH + 8, 16, shade(color, -0.3))  # skirting board
+
+
+def small_room(svg, night=False):
+    wall = "#2d3561" if night else "#cfc6b8"
+    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    for x, y, w, h in ((470, 300, 90, 60), (90, 820, 70, 44), (300, 180, 60, 40)):
+        svg.rect(x, y, w, h, shade(wall, -0.08), rx=14, stroke=None)  # worn patches
+    svg.path("M520,380 L540,430 L528,470 L548,520", "none", stroke=shade(wall, -0.3), width=3)
+    _window(svg, 50, 470, 170, 170, "#141b3d" if night else "#aab4bf", frame="#b8ad9c",
+            night=night)
+    svg.line(420, 0, 420, 470, width=3)  # bare bulb
+    svg.circle(420, 490, 22, "#fff3b0" if night else "#f2ead0")
+    _floor(svg, "#6d5a4b" if night else "#8f7d6a")
+    svg.rect(10, 990, 200, 44, "#d6d0e0" if not night else "#6b6f9c", rx=12)  # mattress
+    svg.rect(20, 970, 70, 30, "#ffffff" if not night else "#9aa0d0", rx=10)  # pillow
+    svg.rect(500, 920, 130, 120, "#c49a6c")  # cardboard box
+    svg.line(500, 960, 630, 960, stroke=shade("#c49a6c", -0.3), width=3)
+    if night:
+        # The time machine: a glowing clock on a crate.
+        svg.circle(565, 850, 92, "#19e3f0", stroke=None, opacity=0.25)
+        svg.circle(565, 850, 62, "#fff6e6")
+        svg.circle(565, 850, 50, "none", stroke="#19e3f0", width=4)
+        svg.line(565, 850, 565, 808, width=5)
+        svg.line(565, 850, 536, 866, width=5)
+        svg.path("M600,790 A70,70 0 0 1 628,850", "none", stroke="#ff3fc8", width=5)
+        svg.polygon(((628, 850), (618, 836), (638, 838)), "#ff3fc8", stroke=None)
+
+
+def apartment(svg):
+    wall = "#e8f6fd"
+    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    svg.rect(0, 700, WIDTH, 340, "#d2ecf7", stroke=None)  # wainscot
+    svg.line(0, 700, WIDTH, 700, stroke="#9cc9de", width=4)
+    _window(svg, 400, 430, 200, 230, "#8fd3f4")
+    for x in (370, 610):  # curtains
+        svg.path(f"M{x},410 L{x + 30},410 L{x + 36},690 L{x - 6},690 Z", "#f4a261")
+    svg.rect(60, 470, 160, 120, "#ffffff", width=6)  # framed picture
+    svg.path("M74,578 L120,520 L150,556 L176,530 L206,578 Z", "#7cc36b", width=2)
+    svg.circle(186, 500, 12, "#f4c542", width=2)
+    svg.rect(10, 760, 150, 280, "#b07b4f")  # bookshelf
+    for y in (840, 920, 1000):
+        svg.line(10, y, 160, y, width=4)
+    for i, color in enumerate(("#e76f51", "#2a9d8f", "#e9c46a", "#264653", "#f4a261")):
+        svg.rect(22 + i * 26, 780 + (i % 2) * 8, 20, 58 - (i % 2) * 8, color, width=2)
+        svg.rect(30 + i * 24, 860, 18, 58, color, width=2)
+    _floor(svg, "#c9a27e")
+    svg.ellipse(320, 1090, 250, 36, "#e76f51", opacity=0.85)  # rug
+    svg.rect(540, 960, 70, 80, "#e07a5f")  # plant pot
+    for dx, dy in ((-30, -90), (0, -120), (30, -90), (-10, -60), (20, -60)):
+        svg.ellipse(575 + dx, 960 + dy, 22, 40, "#52b788")
+
+
+def _view(svg, x, y, w, h):
+    svg.circle(x + w * 0.78, y + h * 0.22, 50, "#ffd166")  # sun
+    svg.path(f"M{x},{y + h * 0.62} L{x + w},{y + h * 0.62} L{x + w},{y + h} L{x},{y + h} Z",
+             "#2f7fc1", stroke=None)  # sea
+    svg.path(f"M{x},{y + h * 0.7} C{x + w * 0.25},{y + h * 0.5} {x + w * 0.45},{y + h * 0.55} "
+             f"{x + w * 0.6},{y + h * 0.75} L{x + w * 0.6},{y + h} L{x},{y + h} Z", "#7cc36b",
+             stroke=None)
+    svg.path(f"M{x + w * 0.5},{y + h} C{x + w * 0.7},{y + h * 0.7} {x + w * 0.9},{y + h * 0.72} "
+             f"{x + w},{y + h * 0.8} L{x + w},{y + h} Z", "#52b788", stroke=None)
+    for cx in (0.2, 0.35):
+        svg.ellipse(x + w * cx, y + h * 0.2, 46, 18, "#ffffff", stroke=None)
+
+
+def house(svg):
+    wall = PANEL
+    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    _window(svg, 30, 300, 580, 600, "#8fd3f4", frame="#ffffff", view=_view)
+    _floor(svg, "#c98b4f")
+    svg.rect(470, 900, 170, 110, "#2a9d8f", rx=20)  # sofa
+    svg.rect(450, 960, 190, 80, shade("#2a9d8f", -0.15), rx=18)
+    svg.rect(500, 930, 60, 40, "#f4a261", rx=10)  # cushion
+    svg.line(60, 1040, 60, 860, width=6)  # floor lamp
+    svg.path("M20,860 L100,860 L80,800 L40,800 Z", "#ffd166")
+    for x in (140, 560):  # plants on the sill
+        svg.rect(x - 18, 870, 36, 30, "#e07a5f", width=2)
+        svg.ellipse(x, 850, 20, 28, "#52b788", width=2)
+
+
+HOMES = (small_room, apartment, house)
+
+
+def home(economy):
+    svg = Svg(WIDTH, HEIGHT)
+    HOMES[economy](svg)
+    return svg
+
+
+def start_picture():
+    """The opening guide's picture: her small room at night, the time machine glowing."""
+    svg = Svg(WIDTH, HEIGHT)
+    small_room(svg, night=True)
+    return svg
+
+
+def eco_picture():
+    """Covers her home until 2012 is set right: the room in sepia, and a note."""
+    svg = Svg(WIDTH, HEIGHT)
+    small_room(svg)
+    svg.rect(0, 0, WIDTH, HEIGHT, "#704214", stroke=None, opacity=0.45)
+    svg.panel(90, 560, 460, 300, rx=20, fill="#f5e6c8")
+    svg.circle(320, 576, 12, art.RED)  # pin
+    svg.text(320, 650, "She is not here...", 32, bold=True, fill="#4a3020")
+    svg.text(320, 710, "Her life went wrong in 2012.\nTravel there and set it right!", 24,
+             fill="#4a3020")
+    svg.polygon(((320, 940), (290, 900), (306, 900), (306, 870), (334, 870), (334, 900),
+                 (350, 900)), art.RED)
+    return svg
+
+
+def generate(ctx):
+    for economy in girl.VALUES:
+        ctx.picture(girl.home_background(economy), home(economy))
+    ctx.picture("bg_start_01.png", start_picture())
+    ctx.picture("bg_eco_0.png", eco_picture())
