@@ -61,9 +61,14 @@ void BM_BuildLayoutFromCache(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("ct_bench_layout_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "DataFileItem.csb") << entryLayout();
+    // The pictures' headers: sizes are read from them once, as from real content.
+    for (const char* picture : {"girl_part.png", "icon.png", "tex_photo.png", "tex_nodata.png"}) {
+        std::ofstream out(dir / picture, std::ios::binary);
+        out.write("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0", 29);
+    }
     ct::FileSearch::getInstance()->setSearchPaths({dir.string()});
     ct::SceneManager::getInstance();
-    // The pictures are not there (their sizes stay 0): keep the run quiet.
+    // Quiet: the timeline's node paths and the like are not what is measured.
     ct::LogSink previous = ct::setLogSink([](ct::LogLevel, std::string_view) {});
 
     ct::LayoutLoader::createNode("DataFileItem.csb");  // the one read and parse

@@ -77,10 +77,13 @@ int pixelSizeOf(float fontSize) {
     return static_cast<int>(std::lround(std::min(fontSize, 1024.0f)));
 }
 
-bool isFontFile(const std::string& name) {
-    const std::string extension = std::filesystem::path(name).extension().string();
-    return extension == ".ttf" || extension == ".otf" || extension == ".ttc" ||
-           extension == ".TTF" || extension == ".OTF";
+bool isFontFile(std::string_view name) {
+    for (std::string_view extension : {".ttf", ".otf", ".ttc", ".TTF", ".OTF"}) {
+        if (name.size() > extension.size() && name.ends_with(extension)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool exists(const std::string& path) {
