@@ -198,6 +198,7 @@ void ZuTouchItem::update(float dt) {
 
 void ZuTouchItem::describeProps(ct::ValueMap& props) const {
     props["status"] = getCurrentStatus();
+    props["touchable"] = _touchable;
     if (const ZuTouchItemPosition* position = getPosition()) {
         props["x"] = position->getX();
         props["y"] = position->getY();

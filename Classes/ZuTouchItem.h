@@ -85,7 +85,7 @@ class ZuTouchItem : public ct::Node,
     void updateRenderWithPosition();
     void updateMoveZone();
     void update(float dt) override;
-    // For inspection: status, logical x and y, moveDirection.
+    // For inspection: status, touchable, logical x and y, moveDirection.
     void describeProps(ct::ValueMap& props) const override;
 
     [[nodiscard]] virtual ZuTouchItemTouchDelegate* getDelegate() const { return _delegate; }

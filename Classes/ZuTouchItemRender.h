@@ -14,6 +14,7 @@
 namespace ct {
 class Action;
 class Event;
+class Frame;
 class Node;
 class Touch;
 class TouchListener;
@@ -74,8 +75,9 @@ class ZuTouchItemRender : public ct::Component {
     void addTouchEvent(ct::Node* node);
     void removeTouchEvent(ct::Node* node);
     [[nodiscard]] ct::TouchListener* getTouchListener() const { return _touchListener; }
-    // An event frame of the running timeline: reported, then the animation stops on its end.
-    void onFrameEvent(const std::string& eventName);
+    // The timeline's frame handler: an event frame is reported with its name, then the
+    // animation stops on its last frame.
+    void onFrameEvent(ct::Frame* frame);
 
     [[nodiscard]] virtual TouchCallBack getTouchCallBack() const { return _touchCallBack; }
     virtual void setTouchCallBack(TouchCallBack callback) { _touchCallBack = std::move(callback); }

@@ -8,13 +8,15 @@ frames "punch" (the blow lands: the player may tap again) and "kickEnd" (the kic
 Every picture is drawn facing left; the game mirrors it to face right.
 """
 
+import json
+
 import art
 import levels
 
 ORDER = 60
 
 MAIN_CHARACTER = "mainChara.plist"
-HERO = {"width": 80, "height": 120, "layout": "field/hero.csb"}
+HERO = {"width": 80, "height": 120}
 SUB = {"width": 64, "height": 96}
 
 # Statuses (the numbers are the game's): 2 walking, 3 stop.
@@ -23,8 +25,12 @@ STOP = 3
 
 # Timeline at 60 frames per second: name -> (first frame, last frame).
 HERO_ANIMATIONS = {"walking": (0, 19), "stop": (20, 29), "punch": (30, 53), "kick": (60, 89)}
+# The blow lands on frame 44 (input comes back); the kick is over on its last frame.
 HERO_EVENTS = {"punch": 44, "kickEnd": 89}
+# The pose shown from each frame on: the walk steps every 10 frames.
+HERO_POSES = {0: "walk_0", 10: "walk_1", 20: "stop", 30: "punch", 60: "kick"}
 SUB_ANIMATIONS = {"walking": (0, 19), "stop": (20, 59)}
+SUB_POSES = {0: "walk_0", 10: "walk_1", 20: "stop"}
 
 # How full each level's field is: (countDefault, countMax, interval in seconds).
 CROWD = {"present": (3, 5, 3.0), "past": (4, 7, 2.5), "future": (6, 10, 1.5)}
@@ -38,6 +44,10 @@ HERO_CAP = "#2f7fc1"
 
 def sub_name(era):
     return f"field/sub_{era}"
+
+
+def hero_layout():
+    return "field/hero.csb"
 
 
 def pose_file(character, pose):
@@ -167,10 +177,48 @@ def background(level):
     return svg
 
 
+# --- layouts -------------------------------------------------------------------------------
+
+def character_layout(name, size, character, animations, poses, events=None):
+    """A layout (docs/layout-format.md): a root of the character's size holding one sprite, the
+    pose, whose picture the timeline switches; the root's box is the character's touch area."""
+    width, height = size["width"], size["height"]
+    document = {
+        "version": 1,
+        "root": {
+            "type": "Node",
+            "name": name,
+            "size": [width, height],
+            "anchor": [0.5, 0.5],
+            "children": [{
+                "type": "Sprite",
+                "name": "pose",
+                "picture": pose_file(character, poses[0]),
+                "anchor": [0.5, 0.5],
+                "position": [width / 2, height / 2],
+            }],
+        },
+        "timeline": {
+            "duration": max(end for _, end in animations.values()),
+            "animations": [{"name": key, "start": start, "end": end}
+                           for key, (start, end) in animations.items()],
+            "tracks": [{
+                "node": "pose",
+                "property": "picture",
+                "frames": [{"frame": frame, "value": pose_file(character, pose)}
+                           for frame, pose in sorted(poses.items())],
+            }],
+            "events": [{"frame": frame, "name": event}
+                       for event, frame in sorted((events or {}).items(), key=lambda e: e[1])],
+        },
+    }
+    return json.dumps(document, indent=1) + "\n"
+
+
 # --- property lists ------------------------------------------------------------------------
 
 def main_character():
-    return {"Status": STOP, "notTouch": True, "Render": {"csd": HERO["layout"]}}
+    return {"Status": STOP, "notTouch": True, "Render": {"csd": hero_layout()}}
 
 
 def sub_character(era):
@@ -205,11 +253,18 @@ def world(level):
 
 
 def generate(ctx):
-    for pose in ("walk_0", "walk_1", "stop", "punch", "kick"):
+    for pose in HERO_POSES.values():
         ctx.picture(pose_file("hero", pose), hero(pose))
+    ctx.path(hero_layout()).write_text(
+        character_layout("Hero", HERO, "hero", HERO_ANIMATIONS, HERO_POSES, HERO_EVENTS),
+        encoding="utf-8")
     for era in art.ERAS:
-        for pose in ("walk_0", "walk_1", "stop"):
-            ctx.picture(pose_file(f"sub_{era}", pose), wanderer(era, pose))
+        character = f"sub_{era}"
+        for pose in SUB_POSES.values():
+            ctx.picture(pose_file(character, pose), wanderer(era, pose))
+        ctx.path(sub_name(era) + ".csb").write_text(
+            character_layout(f"Visitor_{era}", SUB, character, SUB_ANIMATIONS, SUB_POSES),
+            encoding="utf-8")
         ctx.plist(sub_name(era) + ".plist", sub_character(era))
     ctx.plist(MAIN_CHARACTER, main_character())
     for level in levels.LEVELS:
