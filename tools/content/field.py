@@ -180,9 +180,12 @@ def background(level):
 # --- layouts -------------------------------------------------------------------------------
 
 def character_layout(name, size, character, animations, poses, events=None):
-    """A layout (docs/layout-format.md): a root of the character's size holding one sprite, the
-    pose, whose picture the timeline switches; the root's box is the character's touch area."""
+    """A layout (docs/layout-format.md): a root of the character's size holding one sprite per
+    pose; the timeline shows one of them at a time (visibility, not a change of picture, so that
+    a frame of walking characters allocates nothing). The root's box is the touch area."""
     width, height = size["width"], size["height"]
+    names = list(dict.fromkeys(poses.values()))
+    changes = sorted(poses.items())
     document = {
         "version": 1,
         "root": {
@@ -192,22 +195,22 @@ def character_layout(name, size, character, animations, poses, events=None):
             "anchor": [0.5, 0.5],
             "children": [{
                 "type": "Sprite",
-                "name": "pose",
-                "picture": pose_file(character, poses[0]),
+                "name": pose,
+                "picture": pose_file(character, pose),
                 "anchor": [0.5, 0.5],
                 "position": [width / 2, height / 2],
-            }],
+                "visible": pose == poses[0],
+            } for pose in names],
         },
         "timeline": {
             "duration": max(end for _, end in animations.values()),
             "animations": [{"name": key, "start": start, "end": end}
                            for key, (start, end) in animations.items()],
             "tracks": [{
-                "node": "pose",
-                "property": "picture",
-                "frames": [{"frame": frame, "value": pose_file(character, pose)}
-                           for frame, pose in sorted(poses.items())],
-            }],
+                "node": pose,
+                "property": "visible",
+                "frames": [{"frame": frame, "value": shown == pose} for frame, shown in changes],
+            } for pose in names],
             "events": [{"frame": frame, "name": event}
                        for event, frame in sorted((events or {}).items(), key=lambda e: e[1])],
         },
