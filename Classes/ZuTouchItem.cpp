@@ -64,6 +64,9 @@ void ZuTouchItem::setupRender() {
     ZuTouchItemRender* render =
         ZuTouchItemRender::create(settings != nullptr ? settings->asValueMap() : ct::ValueMap{});
     addComponent(render);
+    if (settings != nullptr && render->getConfigeName().empty()) {
+        ct::logContentError(_plistName, "Render.csd", "missing; the character has no picture");
+    }
     // A character without render settings has no picture to tap.
     render->setTouchEnable(settings != nullptr && _touchable);
     render->setTouchDelegate(this);

@@ -60,7 +60,8 @@ class ZuTouchItemRender : public ct::Component {
     // "walking", "stop", "punch" or "kick"; "" for statuses without an animation.
     [[nodiscard]] static std::string getStatusToKeyString(int32_t status);
     // The render root, built from the layout file `name` ("" for "csd") when there is none yet.
-    // Null when there is no owner or the layout file cannot be loaded.
+    // Null when there is no owner or no file is named; a file that cannot be read gives an empty
+    // root (no size, so no touch area), and the loader says what was wrong.
     ct::Node* lazyLoad(const std::string& name);
     // Starts the animation of `status` unless it is the one shown last.
     void updateRenderWithStatus(int32_t status);

@@ -78,9 +78,11 @@ TEST_F(TouchItemTest, CarriesItsFourComponentsAndTheStatusOfItsFile) {
 
 TEST_F(TouchItemTest, AbsentEntriesReadAsStatusZeroAndTouchable) {
     writePlist("bare.plist", {{"Render", ct::ValueMap{}}});
+    ct::test::LogCapture log;
     ZuTouchItem* item = ZuTouchItem::create("bare.plist", world);
     EXPECT_EQ(item->getCurrentStatus(), 0);
     EXPECT_TRUE(item->isTouchable());
+    EXPECT_TRUE(log.contains("bare.plist: 'Render.csd'")) << "a picture without a layout file";
 }
 
 TEST_F(TouchItemTest, WithoutRenderSettingsItIsAContentErrorAndTakesNoTaps) {
