@@ -9,6 +9,7 @@
 #include "engine/events/touch.h"
 #include "engine/events/touch_listener.h"
 #include "engine/platform/scene_manager.h"
+#include "engine/platform/transition.h"
 #include "engine/scene/color_layer.h"
 #include "engine/scene/label.h"
 #include "engine/scene/node.h"
@@ -411,6 +412,10 @@ void DesktopJavaSide::attach() {
         return;
     }
     Scene* scene = manager->getRunningScene();
+    // A fade draws only the scene it shows, not its own children.
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene)) {
+        scene = fade->getShownScene();
+    }
     if (scene && _root->getParent() != scene) {
         if (_root->getParent()) {
             _root->removeFromParentAndCleanup(false);
