@@ -136,18 +136,47 @@ def wanderer(era, pose):
     return svg
 
 
+def _past_motif(svg, year, palette):
+    """What tells one past year from another, in the strip of sky above the rooftops."""
+    if year == "2012":  # summer festival: a string of lanterns
+        svg.path("M0 300 Q320 360 640 300", "none", stroke=palette["ink"], width=2)
+        for i in range(9):
+            x = 40 + i * 70
+            y = 300 + 60 * (1 - ((x - 320) / 320) ** 2) - 8
+            svg.ellipse(x, y + 14, 11, 15, "#e8413c", width=2)
+    elif year == "2005":  # school days: the school clock on its tower
+        svg.rect(280, 250, 80, 170, palette["light"])
+        svg.circle(320, 300, 26, "#ffffff")
+        svg.line(320, 300, 320, 282, width=3)
+        svg.line(320, 300, 334, 300, width=3)
+    elif year == "1999":  # millennium eve: fireworks
+        for cx, cy, color in ((140, 320, "#f4c542"), (470, 300, "#e8413c"), (330, 350, "#ffffff")):
+            svg.polygon(art.star_points(cx, cy, 30, 8, points=8), color, width=2)
+    elif year == "1989":  # the wall, painted, across the horizon
+        svg.rect(0, 360, 640, 60, "#d8d2c4")
+        for i, color in enumerate(("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b")):
+            svg.path(f"M{40 + i * 150} 410 q30 -40 60 -10 t50 -20", "none", stroke=color, width=6)
+    elif year == "1970":  # moon landing night: the moon (the sky is darker, see background)
+        svg.circle(480, 320, 40, "#f5f0dc")
+        svg.circle(468, 310, 7, "#ddd6bd", stroke=None)
+        svg.circle(492, 334, 5, "#ddd6bd", stroke=None)
+
+
 def background(level):
     """640 x 1138, the play zone 150 to 838 points above the bottom (svg y 300 to 988)."""
     palette = art.ERAS[level.era]
     svg = art.Svg(640, 1138)
-    svg.rect(0, 0, 640, 1138, palette["sky"], stroke=None)
+    sky = art.shade(palette["sky"], -0.35) if level.name == "1970" else palette["sky"]
+    svg.rect(0, 0, 640, 1138, sky, stroke=None)
     svg.rect(0, 420, 640, 718, palette["ground"], stroke=None)
     svg.rect(0, 420, 640, 14, art.shade(palette["ground"], -0.2), stroke=None)
     if level.era == "past":
+        seed = int(level.name)
         for i, x in enumerate(range(20, 640, 120)):
-            h = 90 + (i * 37) % 60
+            h = 70 + (seed * (i + 3) * 37) % 70
             svg.rect(x, 420 - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
-            svg.rect(x + 30, 420 - h + 20, 22, 26, palette["light"], stroke=None)
+            svg.rect(x + 30, 420 - h + 16, 22, 26, palette["light"], stroke=None)
+        _past_motif(svg, level.name, palette)
     elif level.era == "future":
         for x in range(0, 641, 64):
             svg.line(320 + (x - 320) * 0.25, 434, x, 1138, stroke=palette["accent"], width=2,
