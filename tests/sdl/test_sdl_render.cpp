@@ -475,6 +475,23 @@ TEST_F(SdlRenderTest, QuadsOfOneTextureShareADrawCall) {
     EXPECT_EQ(renderer().getStats().drawCalls, 11u);
 }
 
+TEST_F(SdlRenderTest, VeryLargeBatchesAreSentInParts) {
+    // 160 x 160 one-point squares: 102,400 corners, more than one batch holds.
+    for (int i = 0; i < 160 * 160; ++i) {
+        auto* dot = RectNode::create({1, 1}, {255, 255, 255});
+        dot->setPosition(float(i % 160), float(i / 160));
+        scene->addChild(dot);
+    }
+    const Image frame = app.captureFrame();
+    EXPECT_GE(renderer().getStats().drawCalls, 2u);
+    EXPECT_EQ(renderer().getStats().triangles, 2u * 160 * 160);
+    int white = 0;
+    for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+        white += frame.rgba[i] == 255 && frame.rgba[i + 1] == 255 && frame.rgba[i + 2] == 255;
+    }
+    EXPECT_EQ(white, 160 * 160);
+}
+
 TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
     LogCapture log;
     background();
