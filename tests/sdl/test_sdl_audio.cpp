@@ -156,7 +156,7 @@ TEST_F(SdlAudioTest, MusicStreamsAndLoops) {
 }
 
 TEST_F(SdlAudioTest, TheGamesSoundsPreloadAndPlayThroughTheAudioEngine) {
-    FileSearch::getInstance()->setResourceDirectory(std::getenv("CHRONOTAP_RES"));
+    FileSearch::getInstance()->setResourceDirectory(CHRONOTAP_RES_DIR);
     FileSearch::getInstance()->setSearchPaths({"res"});
     AudioEngine* engine = AudioEngine::getInstance();
     auto backend = std::make_unique<sdl::SdlAudioBackend>();

@@ -236,7 +236,17 @@ struct SdlRenderer::Impl {
         slot->sdl = target;
         slot->width = width;
         slot->height = height;
-        SDL_SetTextureBlendMode(target, slot->blend);
+        // What is drawn into the picture ends up premultiplied by its alpha; shown with plain
+        // blending, half-transparent edges would darken. The software renderer has no custom
+        // blend modes and keeps plain blending (exact wherever the content is opaque).
+        const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        if (SDL_SetTextureBlendMode(target, premultiplied) == 0) {
+            slot->blend = premultiplied;
+        } else {
+            SDL_SetTextureBlendMode(target, slot->blend);
+        }
         return slot.get();
     }
 
