@@ -106,6 +106,12 @@ void appendNumber(std::string& out, double value) {
         out += "null";
         return;
     }
+    // A float widened to double (the engine's state is float) reads best as the float.
+    const auto narrow = static_cast<float>(value);
+    if (static_cast<double>(narrow) == value) {
+        appendChars(out, narrow);
+        return;
+    }
     appendChars(out, value);
 }
 

@@ -13,7 +13,8 @@ namespace chronotap::json_text {
 // A JSON string: quotes, escapes, control characters as \u00XX; bytes that are not UTF-8
 // become U+FFFD, so the line is always valid JSON.
 void appendString(std::string& out, std::string_view text);
-// The shortest text that reads back as the same float; null for NaN and infinities.
+// The shortest text that reads back as the same number (as the same float, for a double that
+// holds a float exactly); null for NaN and infinities.
 void appendNumber(std::string& out, float value);
 void appendNumber(std::string& out, double value);
 void appendInteger(std::string& out, int64_t value);

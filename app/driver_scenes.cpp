@@ -1,8 +1,14 @@
 #include "driver_scenes.h"
 
+#include <algorithm>
+
 #include "AppDelegate.h"
 #include "ZuPlayerInfo.h"
+#include "ZuWorld.h"
 #include "engine/backend/headless/headless_app.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/file_search.h"
 
 namespace chronotap {
 
@@ -23,10 +29,20 @@ bool DriverScenes::start(const DriverStart& start, std::string& error) {
                 return false;
             }
             return true;
-        case DriverStart::Kind::World:
-            error = "--start world:" + start.argument +
-                    " needs the play field (ZuWorld), which is not part of this build yet.";
-            return false;
+        case DriverStart::Kind::World: {
+            // Found as the launch would find it: through "res" behind the other search paths.
+            ct::FileSearch* files = ct::FileSearch::getInstance();
+            const auto& paths = files->getSearchPaths();
+            if (std::find(paths.begin(), paths.end(), "res") == paths.end()) {
+                files->addSearchPath("res");
+            }
+            if (!files->isFileExist(start.argument)) {
+                error = "The world file '" + start.argument + "' is not in the resource folder.";
+                return false;
+            }
+            ct::SceneManager::getInstance()->runWithScene(ZuWorld::Scene(start.argument));
+            return true;
+        }
         case DriverStart::Kind::Level:
             error = "--start level:" + start.argument +
                     " needs the game scene (ZuGameScene), which is not part of this build yet.";

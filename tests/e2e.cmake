@@ -3,8 +3,8 @@
 file(GLOB driver_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.cpp)
 add_executable(driver_tests ${driver_test_sources})
 target_include_directories(driver_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(driver_tests PRIVATE chronotap::driver GTest::gtest GTest::gtest_main
-  chronotap_warnings)
+target_link_libraries(driver_tests PRIVATE chronotap::driver chronotap::backend_sdl GTest::gtest
+  GTest::gtest_main chronotap_warnings)
 gtest_discover_tests(driver_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res")
 

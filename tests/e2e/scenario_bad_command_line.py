@@ -43,6 +43,9 @@ with tempfile.TemporaryDirectory() as folder:
         (["--drive", "--res", os.path.join(folder, "missing")], "resource folder"),
         (["--drive", "--res", res, "--store", os.path.join(blocker, "store.sqlite")],
          "could not be opened"),
+        (["--drive", "--res", res, "--start", "world:no_such_world.plist"],
+         "The world file 'no_such_world.plist' is not in the resource folder"),
+        (["--drive", "--res", res, "--start", "level:2012"], "ZuGameScene"),
     ]
     for args, message in cannot_start:
         status, out, err = run_driver(exe, args, stdin='{"cmd":"info"}\n')

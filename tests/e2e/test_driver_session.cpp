@@ -10,11 +10,13 @@
 #include "Message_CXX.h"
 #include "driver_session.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/backend/sdl/sdl_app.h"
 #include "engine/base.h"
 #include "engine/events.h"
 #include "engine/platform.h"
 #include "engine/platform/static_method_lookup.h"
 #include "engine/scene.h"
+#include "engine/scene/color_layer.h"
 #include "engine/storage/file_search.h"
 
 namespace chronotap {
@@ -32,6 +34,7 @@ class TextProbe : public ct::Node {
     void describeProps(ct::ValueMap& props) const override {
         props["status"] = 2;
         props["x"] = getPositionX();
+        props["speed"] = 2.9f;
     }
     std::string text = "Level \"2015\"\n";
     std::string image = "pic/girl.png";
@@ -214,7 +217,8 @@ TEST_F(DriverSessionTest, TreeDescribesEveryNode) {
     EXPECT_EQ(titleJson["type"], "TextProbe");
     EXPECT_EQ(titleJson["text"], "Level \"2015\"\n");
     EXPECT_EQ(titleJson["image"], "pic/girl.png");
-    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}}));
+    EXPECT_EQ(titleJson["props"], Json({{"status", 2}, {"x", 5}, {"speed", 2.9}}))
+        << "floats read as written, not as their widened doubles";
     EXPECT_EQ(titleJson["touch"], false);
 
     EXPECT_EQ(layerJson["children"][3]["shown"], false) << "opacity 0";
@@ -380,6 +384,28 @@ TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResource
                               {"gain", 0.7}}));
     EXPECT_EQ(calls[3], Json({{"op", "setMusicVolume"}, {"file", ""}, {"volume", 0.7}}));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
+    // Red over the bottom half of the visible area, black above it.
+    scene->addChild(ct::ColorLayer::create(ct::Color4B(255, 0, 0, 255), 640, 569));
+    const auto path = std::filesystem::temp_directory_path() / "driver_screenshot_test.png";
+    const Json answer = ok({{"cmd", "screenshot"}, {"path", path.string()}});
+    EXPECT_EQ(answer["path"], path.string());
+    const ct::sdl::Image image = ct::sdl::readPng(path.string());
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 1280);
+    auto pixel = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * image.width + x) * 4;
+        return std::vector<int>(image.rgba.begin() + at, image.rgba.begin() + at + 3);
+    };
+    EXPECT_EQ(pixel(360, 1200), (std::vector<int>{255, 0, 0})) << "bottom: the layer";
+    EXPECT_EQ(pixel(360, 100), (std::vector<int>{0, 0, 0})) << "top: nothing";
+    std::filesystem::remove(path);
+
+    const Json refused = send({{"cmd", "screenshot"}, {"path", "/nonexistent/dir/x.png"}});
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("could not be written"), std::string::npos);
 }
 
 TEST_F(DriverSessionTest, LogAnswersTheLinesSinceTheLastLog) {
