@@ -492,6 +492,36 @@ TEST_F(SdlRenderTest, VeryLargeBatchesAreSentInParts) {
     EXPECT_EQ(white, 160 * 160);
 }
 
+class SdlLargePictureTest : public SdlTest {
+  protected:
+    void SetUp() override { start({720, 1280}, {720, 1280}); }
+};
+
+TEST_F(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
+    // Each texel tells where it is: red a quarter of its column, green of its row.
+    const auto path = scratchDirectory() / "coordinates.png";
+    sdl::writePng(
+        makeImage(1024, 1024,
+                  [](int x, int y) { return Color4B(uint8_t(x / 4), uint8_t(y / 4), 128, 255); }),
+        path.string());
+    Texture* picture = renderer().getTexture(path.string());
+    ASSERT_NE(picture, nullptr);
+    auto* node = PictureNode::create(picture, {720, 1280});
+    node->setAnchorPoint({0, 0});
+    scene->addChild(node);
+
+    const Image frame = app.captureFrame();
+    int wrong = 0;
+    for (int y = 0; y < 1280; y += 3) {
+        for (int x = 0; x < 720; x += 3) {
+            const float u = (float(x) + 0.5f) * 1024 / 720, v = (float(y) + 0.5f) * 1024 / 1280;
+            const Color4B c = pixelAt(frame, x, y);
+            wrong += std::abs(c.r - u / 4) > 2 || std::abs(c.g - v / 4) > 2;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
     LogCapture log;
     background();

@@ -64,6 +64,7 @@ struct GridLevel {
 
 struct SdlRenderer::Impl {
     SDL_Renderer* sdl = nullptr;
+    bool softwareRaster = false;
     float scale = 1;
     AffineTransform toPixel;
 
@@ -140,16 +141,60 @@ struct SdlRenderer::Impl {
                      [&](const ClipPoint* part, std::size_t size) { appendFan(part, size, c); });
     }
 
+    // How many pieces along each side a quad needs so that no triangle overflows the software
+    // rasteriser: SDL 2.26 multiplies twice a triangle's pixel area (in half pixels) by the
+    // texture's size in 32 bits, and a full-screen picture on a 720 x 1280 frame already wraps
+    // around (a wedge of wrong texels along the diagonal). Kept at a quarter of the limit.
+    int piecesPerSide(const AffineTransform& toPixels, const Rect& rect,
+                      const Texture* texture) const {
+        if (!softwareRaster) {
+            return 1;
+        }
+        const double det =
+            std::abs(double(toPixels.a) * toPixels.d - double(toPixels.b) * toPixels.c);
+        const double triangleArea = det * rect.size.width * rect.size.height / 2;
+        const double size = texture != nullptr ? std::max(texture->width, texture->height) : 256;
+        const double limit = double(1u << 27) / 8 / std::max(size, 1.0);
+        if (!(triangleArea > limit)) {
+            return 1;
+        }
+        return std::min(64, static_cast<int>(std::ceil(std::sqrt(triangleArea / limit))));
+    }
+
     void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
                   const Rect& uv, const Color4B& color) {
-        const float u0 = uv.getMinX(), u1 = uv.getMaxX();
         // Texture rows run top down; node space runs bottom up.
+        const float u0 = uv.getMinX(), u1 = uv.getMaxX();
         const float vTop = uv.getMinY(), vBottom = uv.getMaxY();
-        const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
-                                 {rect.getMaxX(), rect.getMinY()},
-                                 {rect.getMaxX(), rect.getMaxY()},
-                                 {rect.getMinX(), rect.getMaxY()}};
-        const Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        const int n = piecesPerSide(toPixel.concat(nodeToWorld), rect, texture);
+        if (n <= 1) {
+            drawQuadPiece(nodeToWorld, {rect.getMinX(), rect.getMinY()},
+                          {rect.getMaxX(), rect.getMaxY()}, {u0, vBottom}, {u1, vTop}, texture,
+                          color);
+            return;
+        }
+        // Every inner corner is computed once, so neighbouring pieces meet exactly.
+        float xs[65], ys[65], us[65], vs[65];
+        for (int i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            xs[i] = i == n ? rect.getMaxX() : rect.getMinX() + rect.size.width * t;
+            ys[i] = i == n ? rect.getMaxY() : rect.getMinY() + rect.size.height * t;
+            us[i] = i == n ? u1 : u0 + (u1 - u0) * t;
+            vs[i] = i == n ? vTop : vBottom + (vTop - vBottom) * t;
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                drawQuadPiece(nodeToWorld, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
+                              {us[i + 1], vs[j + 1]}, texture, color);
+            }
+        }
+    }
+
+    // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`.
+    void drawQuadPiece(const AffineTransform& nodeToWorld, Vec2 low, Vec2 high, Vec2 uvLow,
+                       Vec2 uvHigh, const Texture* texture, const Color4B& color) {
+        const Vec2 corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+        const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
             setBatch(texture != nullptr ? texture->sdl : nullptr,
@@ -265,6 +310,9 @@ struct SdlRenderer::Impl {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
     _impl->sdl = renderer;
+    SDL_RendererInfo info;
+    _impl->softwareRaster =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
     // engine, and quitting here would pull FreeType from under them.
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
