@@ -84,7 +84,7 @@ class RippleNode : public Node {
                 const Vec2 p(area.getMinX() + area.size.width * float(i) / float(cols),
                              area.getMinY() + area.size.height * float(j) / float(rows));
                 const float d = p.distance(centre);
-                const float push = 6 * std::sin(d * 0.15f + phase);
+                const float push = flat ? 0 : 6 * std::sin(d * 0.15f + phase);
                 vertices.push_back(d > 0 ? p + (p - centre) / d * push : p);
             }
         }
@@ -94,6 +94,7 @@ class RippleNode : public Node {
     int cols = 1;
     int rows = 1;
     float phase = 0;
+    bool flat = false;
 };
 
 class TextNode : public Node {
@@ -492,13 +493,14 @@ TEST_F(SdlRenderTest, VeryLargeBatchesAreSentInParts) {
     EXPECT_EQ(white, 160 * 160);
 }
 
-class SdlLargePictureTest : public SdlTest {
+// Each texel tells where it is: red a quarter of its column, green of its row; the frame must
+// show, at each pixel, the texel that lies there.
+class SdlLargePictureTest : public SdlTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override { start({720, 1280}, {720, 1280}); }
 };
 
-TEST_F(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
-    // Each texel tells where it is: red a quarter of its column, green of its row.
+TEST_P(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
     const auto path = scratchDirectory() / "coordinates.png";
     sdl::writePng(
         makeImage(1024, 1024,
@@ -508,7 +510,15 @@ TEST_F(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
     ASSERT_NE(picture, nullptr);
     auto* node = PictureNode::create(picture, {720, 1280});
     node->setAnchorPoint({0, 0});
-    scene->addChild(node);
+    if (GetParam()) {
+        // Through a grid of one undisplaced cell: the grid's picture is as large.
+        auto* grid = RippleNode::create(Rect(0, 0, 720, 1280), 1, 1, 0);
+        grid->flat = true;
+        grid->addChild(node);
+        scene->addChild(grid);
+    } else {
+        scene->addChild(node);
+    }
 
     const Image frame = app.captureFrame();
     int wrong = 0;
@@ -521,6 +531,8 @@ TEST_F(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughAGrid, SdlLargePictureTest, ::testing::Bool());
 
 TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
     LogCapture log;

@@ -581,15 +581,44 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
                       vMax * (1.0f - static_cast<float>(j) / static_cast<float>(rows)));
         return ClipPoint{vertices[static_cast<std::size_t>(j * (cols + 1) + i)], uv};
     };
+    // Large cells are drawn in pieces on the software rasteriser, as large quads are.
+    int pieces = 1;
+    if (impl.softwareRaster) {
+        const double cellTriangle = double(area.size.width) * impl.scale / cols *
+                                    (double(area.size.height) * impl.scale / rows) / 2;
+        const double limit = double(1u << 27) / 8 / std::max(picture->width, picture->height);
+        if (cellTriangle > limit) {
+            pieces = std::min(64, static_cast<int>(std::ceil(std::sqrt(cellTriangle / limit))));
+        }
+    }
+    // Exact at the ends, so pieces of neighbouring cells share their corners.
+    auto mix = [pieces](const ClipPoint& p, const ClipPoint& q, int step) {
+        if (step == 0) {
+            return p;
+        }
+        if (step == pieces) {
+            return q;
+        }
+        const float t = static_cast<float>(step) / static_cast<float>(pieces);
+        return ClipPoint{p.pos + (q.pos - p.pos) * t, p.uv + (q.uv - p.uv) * t};
+    };
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
-            // A displaced cell need not be convex: two triangles.
             const ClipPoint a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
                             d = corner(i, j + 1);
-            const ClipPoint first[3] = {a, b, c};
-            const ClipPoint second[3] = {a, c, d};
-            impl.emitConvex(first, 3, white, picture);
-            impl.emitConvex(second, 3, white, picture);
+            for (int y = 0; y < pieces; ++y) {
+                for (int x = 0; x < pieces; ++x) {
+                    const ClipPoint p00 = mix(mix(a, b, x), mix(d, c, x), y);
+                    const ClipPoint p10 = mix(mix(a, b, x + 1), mix(d, c, x + 1), y);
+                    const ClipPoint p11 = mix(mix(a, b, x + 1), mix(d, c, x + 1), y + 1);
+                    const ClipPoint p01 = mix(mix(a, b, x), mix(d, c, x), y + 1);
+                    // A displaced cell need not be convex: two triangles.
+                    const ClipPoint first[3] = {p00, p10, p11};
+                    const ClipPoint second[3] = {p00, p11, p01};
+                    impl.emitConvex(first, 3, white, picture);
+                    impl.emitConvex(second, 3, white, picture);
+                }
+            }
         }
     }
     // The picture is drawn into again by the next grid of this depth.
