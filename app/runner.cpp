@@ -7,7 +7,9 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "JniBriage.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/backend/sdl/sdl_app.h"
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base.h"
@@ -156,8 +158,17 @@ int runGame(int argc, char** argv) {
     if (!options.headless) {
         ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
     }
+    // The Java side of the bridge, answered here: message boxes, adverts and sharing as
+    // overlays in the game's own window.
+    ct::DesktopJavaSide javaSide{std::string(JniBriage::kClassName)};
+    ct::StaticMethodBackend* previousJavaSide = javaSide.install();
+    javaSide.setPresentsNativeAlerts(true);
     AppDelegate delegate;
     delegate.initContextAttributes();
+    struct RestoreJavaSide {
+        ct::StaticMethodBackend* previous;
+        ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
+    } restoreJavaSide{previousJavaSide};
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;

@@ -7,7 +7,8 @@ if(sdl_test_sources AND TARGET chronotap::backend_sdl)
     chronotap_sdl2_native GTest::gtest GTest::gmock GTest::gtest_main chronotap_warnings)
   target_compile_definitions(sdl_tests PRIVATE
     CHRONOTAP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sdl/golden"
-    CHRONOTAP_FONT="${PROJECT_SOURCE_DIR}/res/fonts/DejaVuSans.ttf")
+    CHRONOTAP_FONT="${PROJECT_SOURCE_DIR}/res/fonts/DejaVuSans.ttf"
+    CHRONOTAP_RES_DIR="${PROJECT_SOURCE_DIR}/res")
   # CHRONOTAP_UPDATE_GOLDEN=1 rewrites the golden pictures from what is drawn now.
   gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")

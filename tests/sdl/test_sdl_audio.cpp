@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/storage/file_search.h"
 #include "sdl/sdl_fixture.h"
 
 namespace ct::test {
@@ -151,6 +153,29 @@ TEST_F(SdlAudioTest, MusicStreamsAndLoops) {
     EXPECT_TRUE(audio.isMusicPlaying());
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, TheGamesSoundsPreloadAndPlayThroughTheAudioEngine) {
+    FileSearch::getInstance()->setResourceDirectory(CHRONOTAP_RES_DIR);
+    FileSearch::getInstance()->setSearchPaths({"res"});
+    AudioEngine* engine = AudioEngine::getInstance();
+    auto backend = std::make_unique<sdl::SdlAudioBackend>();
+    sdl::SdlAudioBackend* audio = backend.get();
+    engine->setBackend(std::move(backend));
+    const std::vector<std::string> effects = {"se_kick.mp3", "se_punch.mp3", "se_clear.mp3",
+                                              "se_bottun.mp3"};
+    engine->preloadEffects(effects);
+    for (const std::string& effect : effects) {
+        EXPECT_TRUE(engine->isEffectLoaded(effect)) << effect;
+    }
+    const unsigned id = engine->playEffect("se_kick.mp3");
+    EXPECT_TRUE(audio->isEffectPlaying(id));
+    engine->playBackgroundMusic("bgm_now1.mp3", true);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    engine->stopBackgroundMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    AudioEngine::destroyInstance();
+    FileSearch::getInstance()->setSearchPaths({});
 }
 
 TEST_F(SdlAudioTest, WithoutASoundDeviceTheGameRunsMutedAndSaysSoOnce) {

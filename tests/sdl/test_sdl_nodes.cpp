@@ -233,5 +233,21 @@ TEST_F(SdlNodesTest, RippleFrame) {
     EXPECT_GT(moved, flat.rgba.size() / 4 / 20);
 }
 
+TEST_F(SdlNodesTest, EveryPictureOfTheGameLoadsAtTheSizeSpritesAssume) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(CHRONOTAP_RES_DIR)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        const std::string path = entry.path().string();
+        const Texture* texture = renderer().getTexture(path);
+        ASSERT_NE(texture, nullptr) << path;
+        // Sprites size themselves from the file's header; the decoded picture must agree.
+        EXPECT_EQ(renderer().getTextureSize(texture), getPictureSize(path)) << path;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+}
+
 }  // namespace
 }  // namespace ct::test

@@ -84,7 +84,7 @@ class RippleNode : public Node {
                 const Vec2 p(area.getMinX() + area.size.width * float(i) / float(cols),
                              area.getMinY() + area.size.height * float(j) / float(rows));
                 const float d = p.distance(centre);
-                const float push = 6 * std::sin(d * 0.15f + phase);
+                const float push = flat ? 0 : 6 * std::sin(d * 0.15f + phase);
                 vertices.push_back(d > 0 ? p + (p - centre) / d * push : p);
             }
         }
@@ -94,6 +94,7 @@ class RippleNode : public Node {
     int cols = 1;
     int rows = 1;
     float phase = 0;
+    bool flat = false;
 };
 
 class TextNode : public Node {
@@ -474,6 +475,64 @@ TEST_F(SdlRenderTest, QuadsOfOneTextureShareADrawCall) {
     app.drawScene();
     EXPECT_EQ(renderer().getStats().drawCalls, 11u);
 }
+
+TEST_F(SdlRenderTest, VeryLargeBatchesAreSentInParts) {
+    // 160 x 160 one-point squares: 102,400 corners, more than one batch holds.
+    for (int i = 0; i < 160 * 160; ++i) {
+        auto* dot = RectNode::create({1, 1}, {255, 255, 255});
+        dot->setPosition(float(i % 160), float(i / 160));
+        scene->addChild(dot);
+    }
+    const Image frame = app.captureFrame();
+    EXPECT_GE(renderer().getStats().drawCalls, 2u);
+    EXPECT_EQ(renderer().getStats().triangles, 2u * 160 * 160);
+    int white = 0;
+    for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+        white += frame.rgba[i] == 255 && frame.rgba[i + 1] == 255 && frame.rgba[i + 2] == 255;
+    }
+    EXPECT_EQ(white, 160 * 160);
+}
+
+// Each texel tells where it is: red a quarter of its column, green of its row; the frame must
+// show, at each pixel, the texel that lies there.
+class SdlLargePictureTest : public SdlTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override { start({720, 1280}, {720, 1280}); }
+};
+
+TEST_P(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
+    const auto path = scratchDirectory() / "coordinates.png";
+    sdl::writePng(
+        makeImage(1024, 1024,
+                  [](int x, int y) { return Color4B(uint8_t(x / 4), uint8_t(y / 4), 128, 255); }),
+        path.string());
+    Texture* picture = renderer().getTexture(path.string());
+    ASSERT_NE(picture, nullptr);
+    auto* node = PictureNode::create(picture, {720, 1280});
+    node->setAnchorPoint({0, 0});
+    if (GetParam()) {
+        // Through a grid of one undisplaced cell: the grid's picture is as large.
+        auto* grid = RippleNode::create(Rect(0, 0, 720, 1280), 1, 1, 0);
+        grid->flat = true;
+        grid->addChild(node);
+        scene->addChild(grid);
+    } else {
+        scene->addChild(node);
+    }
+
+    const Image frame = app.captureFrame();
+    int wrong = 0;
+    for (int y = 0; y < 1280; y += 3) {
+        for (int x = 0; x < 720; x += 3) {
+            const float u = (float(x) + 0.5f) * 1024 / 720, v = (float(y) + 0.5f) * 1024 / 1280;
+            const Color4B c = pixelAt(frame, x, y);
+            wrong += std::abs(c.r - u / 4) > 2 || std::abs(c.g - v / 4) > 2;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughAGrid, SdlLargePictureTest, ::testing::Bool());
 
 TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
     LogCapture log;

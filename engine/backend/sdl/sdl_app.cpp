@@ -345,8 +345,11 @@ bool SdlApp::init(const Options& options, std::string* error) {
         const double fit =
             std::min({1.0, double(usable.w) / width, double(usable.h - 40) / height});
         if (fit > 0 && fit < 1) {
+            // The height from the rounded width, so the shape (and the visible design height
+            // it gives) stays as asked.
+            const double aspect = double(height) / width;
             width = std::max(1, static_cast<int>(width * fit));
-            height = std::max(1, static_cast<int>(height * fit));
+            height = std::max(1, static_cast<int>(std::lround(width * aspect)));
         }
     }
     const Uint32 flags =

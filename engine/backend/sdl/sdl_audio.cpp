@@ -165,6 +165,11 @@ SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     }
     Mix_QuerySpec(&impl.frequency, &impl.format, &impl.channels);
     Mix_AllocateChannels(kChannels);
+    // NOTE: SDL picks its sample converters on first use, without a lock; pick them here,
+    // before effects are decoded on several threads at once.
+    SDL_AudioCVT warmUp;
+    SDL_BuildAudioCVT(&warmUp, AUDIO_S16LSB, 1, 22050, impl.format,
+                      static_cast<Uint8>(impl.channels), impl.frequency);
     impl.muted = false;
     logLevel(LogLevel::Info, "sound through %s, %d Hz, %d channels", SDL_GetCurrentAudioDriver(),
              impl.frequency, impl.channels);

@@ -64,6 +64,7 @@ struct GridLevel {
 
 struct SdlRenderer::Impl {
     SDL_Renderer* sdl = nullptr;
+    bool softwareRaster = false;
     float scale = 1;
     AffineTransform toPixel;
 
@@ -140,16 +141,60 @@ struct SdlRenderer::Impl {
                      [&](const ClipPoint* part, std::size_t size) { appendFan(part, size, c); });
     }
 
+    // How many pieces along each side a quad needs so that no triangle overflows the software
+    // rasteriser: SDL 2.26 multiplies twice a triangle's pixel area (in half pixels) by the
+    // texture's size in 32 bits, and a full-screen picture on a 720 x 1280 frame already wraps
+    // around (a wedge of wrong texels along the diagonal). Kept at a quarter of the limit.
+    int piecesPerSide(const AffineTransform& toPixels, const Rect& rect,
+                      const Texture* texture) const {
+        if (!softwareRaster) {
+            return 1;
+        }
+        const double det =
+            std::abs(double(toPixels.a) * toPixels.d - double(toPixels.b) * toPixels.c);
+        const double triangleArea = det * rect.size.width * rect.size.height / 2;
+        const double size = texture != nullptr ? std::max(texture->width, texture->height) : 256;
+        const double limit = double(1u << 27) / 8 / std::max(size, 1.0);
+        if (!(triangleArea > limit)) {
+            return 1;
+        }
+        return std::min(64, static_cast<int>(std::ceil(std::sqrt(triangleArea / limit))));
+    }
+
     void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
                   const Rect& uv, const Color4B& color) {
-        const float u0 = uv.getMinX(), u1 = uv.getMaxX();
         // Texture rows run top down; node space runs bottom up.
+        const float u0 = uv.getMinX(), u1 = uv.getMaxX();
         const float vTop = uv.getMinY(), vBottom = uv.getMaxY();
-        const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
-                                 {rect.getMaxX(), rect.getMinY()},
-                                 {rect.getMaxX(), rect.getMaxY()},
-                                 {rect.getMinX(), rect.getMaxY()}};
-        const Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        const int n = piecesPerSide(toPixel.concat(nodeToWorld), rect, texture);
+        if (n <= 1) {
+            drawQuadPiece(nodeToWorld, {rect.getMinX(), rect.getMinY()},
+                          {rect.getMaxX(), rect.getMaxY()}, {u0, vBottom}, {u1, vTop}, texture,
+                          color);
+            return;
+        }
+        // Every inner corner is computed once, so neighbouring pieces meet exactly.
+        float xs[65], ys[65], us[65], vs[65];
+        for (int i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            xs[i] = i == n ? rect.getMaxX() : rect.getMinX() + rect.size.width * t;
+            ys[i] = i == n ? rect.getMaxY() : rect.getMinY() + rect.size.height * t;
+            us[i] = i == n ? u1 : u0 + (u1 - u0) * t;
+            vs[i] = i == n ? vTop : vBottom + (vTop - vBottom) * t;
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                drawQuadPiece(nodeToWorld, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
+                              {us[i + 1], vs[j + 1]}, texture, color);
+            }
+        }
+    }
+
+    // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`.
+    void drawQuadPiece(const AffineTransform& nodeToWorld, Vec2 low, Vec2 high, Vec2 uvLow,
+                       Vec2 uvHigh, const Texture* texture, const Color4B& color) {
+        const Vec2 corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+        const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
             setBatch(texture != nullptr ? texture->sdl : nullptr,
@@ -236,7 +281,17 @@ struct SdlRenderer::Impl {
         slot->sdl = target;
         slot->width = width;
         slot->height = height;
-        SDL_SetTextureBlendMode(target, slot->blend);
+        // What is drawn into the picture ends up premultiplied by its alpha; shown with plain
+        // blending, half-transparent edges would darken. The software renderer has no custom
+        // blend modes and keeps plain blending (exact wherever the content is opaque).
+        const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        if (SDL_SetTextureBlendMode(target, premultiplied) == 0) {
+            slot->blend = premultiplied;
+        } else {
+            SDL_SetTextureBlendMode(target, slot->blend);
+        }
         return slot.get();
     }
 
@@ -255,6 +310,9 @@ struct SdlRenderer::Impl {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
     _impl->sdl = renderer;
+    SDL_RendererInfo info;
+    _impl->softwareRaster =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
     // engine, and quitting here would pull FreeType from under them.
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
@@ -523,15 +581,44 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
                       vMax * (1.0f - static_cast<float>(j) / static_cast<float>(rows)));
         return ClipPoint{vertices[static_cast<std::size_t>(j * (cols + 1) + i)], uv};
     };
+    // Large cells are drawn in pieces on the software rasteriser, as large quads are.
+    int pieces = 1;
+    if (impl.softwareRaster) {
+        const double cellTriangle = double(area.size.width) * impl.scale / cols *
+                                    (double(area.size.height) * impl.scale / rows) / 2;
+        const double limit = double(1u << 27) / 8 / std::max(picture->width, picture->height);
+        if (cellTriangle > limit) {
+            pieces = std::min(64, static_cast<int>(std::ceil(std::sqrt(cellTriangle / limit))));
+        }
+    }
+    // Exact at the ends, so pieces of neighbouring cells share their corners.
+    auto mix = [pieces](const ClipPoint& p, const ClipPoint& q, int step) {
+        if (step == 0) {
+            return p;
+        }
+        if (step == pieces) {
+            return q;
+        }
+        const float t = static_cast<float>(step) / static_cast<float>(pieces);
+        return ClipPoint{p.pos + (q.pos - p.pos) * t, p.uv + (q.uv - p.uv) * t};
+    };
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
-            // A displaced cell need not be convex: two triangles.
             const ClipPoint a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
                             d = corner(i, j + 1);
-            const ClipPoint first[3] = {a, b, c};
-            const ClipPoint second[3] = {a, c, d};
-            impl.emitConvex(first, 3, white, picture);
-            impl.emitConvex(second, 3, white, picture);
+            for (int y = 0; y < pieces; ++y) {
+                for (int x = 0; x < pieces; ++x) {
+                    const ClipPoint p00 = mix(mix(a, b, x), mix(d, c, x), y);
+                    const ClipPoint p10 = mix(mix(a, b, x + 1), mix(d, c, x + 1), y);
+                    const ClipPoint p11 = mix(mix(a, b, x + 1), mix(d, c, x + 1), y + 1);
+                    const ClipPoint p01 = mix(mix(a, b, x), mix(d, c, x), y + 1);
+                    // A displaced cell need not be convex: two triangles.
+                    const ClipPoint first[3] = {p00, p10, p11};
+                    const ClipPoint second[3] = {p00, p11, p01};
+                    impl.emitConvex(first, 3, white, picture);
+                    impl.emitConvex(second, 3, white, picture);
+                }
+            }
         }
     }
     // The picture is drawn into again by the next grid of this depth.
