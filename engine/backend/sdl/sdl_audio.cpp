@@ -16,6 +16,7 @@ namespace ct::sdl {
 namespace {
 
 constexpr int kChannels = 32;
+constexpr int kDeviceFrequency = 22050;
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -157,7 +158,9 @@ SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     }
     // Decoders for compressed formats load on first use; load them here, on this thread.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The content is 22.05 kHz: a device at that rate spares resampling every effect at preload,
+    // which was most of the launch time.
+    if (Mix_OpenAudio(kDeviceFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logLevel(LogLevel::Warning, "no sound device (%s): the game runs muted", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -168,7 +171,7 @@ SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     // NOTE: SDL picks its sample converters on first use, without a lock; pick them here,
     // before effects are decoded on several threads at once.
     SDL_AudioCVT warmUp;
-    SDL_BuildAudioCVT(&warmUp, AUDIO_S16LSB, 1, 22050, impl.format,
+    SDL_BuildAudioCVT(&warmUp, AUDIO_S16LSB, 1, 44100, impl.format,
                       static_cast<Uint8>(impl.channels), impl.frequency);
     impl.muted = false;
     logLevel(LogLevel::Info, "sound through %s, %d Hz, %d channels", SDL_GetCurrentAudioDriver(),
