@@ -78,8 +78,8 @@ struct Round {
 };
 
 // Starts a writer and kills it `delay` after it started, or after it opened the store when
-// `afterOpening`, while reading its acknowledgements; then reads the ones it sent before it
-// died.
+// `afterOpening` (from its first acknowledged write), while reading its acknowledgements; then
+// reads the ones it sent before it died.
 Round killWriterAfter(const std::string& path, std::chrono::microseconds delay, bool afterOpening) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -114,7 +114,9 @@ Round killWriterAfter(const std::string& path, std::chrono::microseconds delay, 
         return false;  // end of file: the writer is gone
     };
     if (afterOpening) {
-        while (!round.opened && readAcks(-1)) {
+        // Count from the first acknowledged write, so the kill lands among the writes however
+        // slow the disk is today.
+        while (round.lastAck == 0 && readAcks(-1)) {
         }
     }
     const auto killAt = std::chrono::steady_clock::now() + delay;
