@@ -25,7 +25,7 @@ struct TextLine {
 // the SDL backend implements every primitive. Every default is a no-op, so a renderer may
 // implement only what it records.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     // Pictures, cached by full path. Null when the file cannot be loaded (logged once).
