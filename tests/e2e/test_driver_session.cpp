@@ -17,7 +17,11 @@
 #include "engine/platform/static_method_lookup.h"
 #include "engine/scene.h"
 #include "engine/scene/color_layer.h"
+#include "engine/scene/label.h"
+#include "engine/scene/sprite.h"
 #include "engine/storage/file_search.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget.h"
 
 namespace chronotap {
 namespace {
@@ -227,6 +231,44 @@ TEST_F(DriverSessionTest, TreeDescribesEveryNode) {
     ct::SceneManager::getInstance()->getEventDispatcher()->setEnabled(false);
     EXPECT_EQ(ok({{"cmd", "tree"}})["scene"]["children"][0]["children"][1]["touch"], false)
         << "with the dispatcher off nothing takes a touch";
+}
+
+TEST_F(DriverSessionTest, EngineNodeKindsShowTheirTextPictureAndTouchState) {
+    auto* label = ct::Label::createWithSystemFont("Stage 2", "Arial", 24);
+    label->setName("label");
+    scene->addChild(label);
+    auto* sprite = ct::Sprite::create("no_such_picture.png");
+    sprite->setName("sprite");
+    scene->addChild(sprite);
+    auto* panel = ct::ui::Widget::create();
+    panel->setName("panel");
+    panel->setContentSize({640, 900});
+    scene->addChild(panel);
+    auto* button = ct::ui::Button::create("btn_start.png");
+    button->setName("start");
+    panel->addChild(button);
+    auto* idle = ct::ui::Button::create("btn_idle.png");
+    idle->setName("idle");
+    idle->setTouchEnabled(false);
+    panel->addChild(idle);
+
+    auto node = [&](const char* name) {
+        return ok({{"cmd", "find"}, {"name", name}})["nodes"].at(0);
+    };
+    EXPECT_EQ(node("label")["text"], "Stage 2");
+    EXPECT_FALSE(node("label").contains("image"));
+    EXPECT_EQ(node("sprite")["image"], "no_such_picture.png");
+    EXPECT_EQ(node("start")["image"], "btn_start.png");
+    EXPECT_EQ(node("start")["type"], "Button");
+    EXPECT_EQ(node("start")["touch"], true);
+    EXPECT_EQ(node("idle")["touch"], false) << "touch off";
+    EXPECT_EQ(node("panel")["touch"], false) << "widgets take no touches by default";
+
+    panel->setEnabled(false);
+    EXPECT_EQ(node("start")["touch"], false) << "under a disabled widget";
+    panel->setEnabled(true);
+    panel->setVisible(false);
+    EXPECT_EQ(node("start")["touch"], false) << "under a hidden node";
 }
 
 TEST_F(DriverSessionTest, FindListsMatchesInDrawingOrder) {
