@@ -54,7 +54,8 @@ void printUsage(std::FILE* to) {
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
 }
 
-bool parseOptions(int argc, char** argv, Options& options) {
+// False, with what was wrong in `problem`, for a bad command line.
+bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -67,6 +68,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.quitAfter = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
+                problem =
+                    std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
                 return false;
             }
             options.quitAfterGiven = true;
@@ -76,6 +79,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
                             &tail) != 2 ||
                 options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
                 options.frameHeight > 16384) {
+                problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
                 return false;
             }
         } else if (arg == "--screenshot" && hasValue) {
@@ -85,6 +89,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--store" && hasValue) {
             options.store = argv[++i];
         } else {
+            problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
+                                                          : "'" + arg + "' needs a value";
             return false;
         }
     }
@@ -104,7 +110,9 @@ std::string defaultScreenshotPath() {
 
 int runGame(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
+    std::string problem;
+    if (!parseOptions(argc, argv, options, problem)) {
+        std::fprintf(stderr, "chronotap: %s\n", problem.c_str());
         printUsage(stderr);
         return 2;
     }

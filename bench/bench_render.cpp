@@ -1,7 +1,8 @@
 // Drawing N sprites of a scene through our renderer, against the floor: one plain
 // SDL_RenderGeometry call on the same triangles, built beforehand. Both run on the software
-// renderer offscreen and include the rasterisation (SDL_RenderFlush). Each iteration times
-// both, so the ratio is taken under the same machine load.
+// renderer offscreen and include the rasterisation (SDL_RenderFlush). Play-field-sized sprites
+// are bound by filling pixels; tiny ones show the cost of the scene walk and of the renderer's
+// own vertex work (the last benchmark leaves the walk out).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -25,10 +26,10 @@ using Clock = std::chrono::steady_clock;
 // Draws its picture over its content box, as a sprite does.
 class PictureNode : public ct::Node {
   public:
-    static PictureNode* create(ct::Texture* texture) {
+    static PictureNode* create(ct::Texture* texture, float size) {
         auto* node = ct::createAutoreleased<PictureNode>();
         node->_texture = texture;
-        node->setContentSize({24, 24});
+        node->setContentSize({size, size});
         node->setAnchorPoint({0.5f, 0.5f});
         return node;
     }
@@ -50,10 +51,12 @@ struct Setup {
     ct::Scene* scene = nullptr;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<ct::AffineTransform> transforms;  // each sprite's node-to-world
+    float spriteSize = 0;
     float scale = 1;
     int height = 0;
 
-    explicit Setup(int count) {
+    Setup(int count, float size) : spriteSize(size) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -89,7 +92,7 @@ struct Setup {
             auto* holder = ct::Node::create();
             holder->setPosition(static_cast<float>(drand48() * 640),
                                 static_cast<float>(drand48() * 1100));
-            auto* sprite = PictureNode::create(texture);
+            auto* sprite = PictureNode::create(texture, spriteSize);
             sprite->setScaleX(i % 2 ? -1.0f : 1.0f);
             sprite->setRotation(static_cast<float>(drand48() * 30 - 15));
             holder->addChild(sprite);
@@ -102,8 +105,10 @@ struct Setup {
         scene->sortAllChildren();
         for (ct::Node* holder : scene->getChildren()) {
             ct::Node* sprite = holder->getChildren().front();
-            const ct::AffineTransform m = toPixel.concat(sprite->getNodeToWorldTransform());
-            const ct::Vec2 corners[4] = {{0, 0}, {24, 0}, {24, 24}, {0, 24}};
+            transforms.push_back(sprite->getNodeToWorldTransform());
+            const ct::AffineTransform m = toPixel.concat(transforms.back());
+            const float s = spriteSize;
+            const ct::Vec2 corners[4] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
             const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             const int base = static_cast<int>(vertices.size());
             for (int k = 0; k < 4; ++k) {
@@ -127,6 +132,16 @@ struct Setup {
         renderer->endFrame();
         SDL_RenderFlush(sdl);
     }
+    // The renderer alone: its calls with the transforms a scene walk would give.
+    void drawCalls() {
+        renderer->beginFrame(scale, height, {0, 0, 0, 255});
+        const ct::Rect rect(0, 0, spriteSize, spriteSize);
+        for (const ct::AffineTransform& t : transforms) {
+            renderer->drawTexture(t, rect, texture, ct::Rect(0, 0, 1, 1), {255, 255, 255, 255});
+        }
+        renderer->endFrame();
+        SDL_RenderFlush(sdl);
+    }
     void drawFloor() {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
@@ -137,14 +152,19 @@ struct Setup {
     }
 };
 
-void BM_SpritesAgainstFloor(benchmark::State& state) {
-    Setup setup(static_cast<int>(state.range(0)));
+// Both draws timed in every iteration, so the ratio is taken under the same machine load.
+void runAgainstFloor(benchmark::State& state, float spriteSize, bool sceneWalk = true) {
+    Setup setup(static_cast<int>(state.range(0)), spriteSize);
     setup.drawOurs();
     setup.drawFloor();
     double ours = 0, floor = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        setup.drawOurs();
+        if (sceneWalk) {
+            setup.drawOurs();
+        } else {
+            setup.drawCalls();
+        }
         const auto t1 = Clock::now();
         setup.drawFloor();
         const auto t2 = Clock::now();
@@ -158,7 +178,35 @@ void BM_SpritesAgainstFloor(benchmark::State& state) {
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
     state.counters["draw_calls"] = static_cast<double>(setup.renderer->getStats().drawCalls);
 }
+
+// Characters of the play field's size (24 points, 27 pixels here).
+void BM_SpritesAgainstFloor(benchmark::State& state) {
+    runAgainstFloor(state, 24);
+}
 BENCHMARK(BM_SpritesAgainstFloor)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Sprites of 2 points: hardly any pixels to fill, so what our side costs (the scene walk and the
+// vertices) shows instead of the rasteriser.
+void BM_TinySpritesAgainstFloor(benchmark::State& state) {
+    runAgainstFloor(state, 2);
+}
+BENCHMARK(BM_TinySpritesAgainstFloor)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The tiny sprites again without the scene walk: the renderer's own share.
+void BM_TinySpriteCallsAgainstFloor(benchmark::State& state) {
+    runAgainstFloor(state, 2, false);
+}
+BENCHMARK(BM_TinySpriteCallsAgainstFloor)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)

@@ -7,12 +7,21 @@ if(Python3_Interpreter_FOUND)
       --res ${PROJECT_SOURCE_DIR}/res)
   add_test(NAME content_check_catches_faults
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
+  # The committed res/ is what the generators make (skipped without the content tools).
+  add_test(NAME content_reproducible
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-content --verify
+      --res ${PROJECT_SOURCE_DIR}/res)
+  set_tests_properties(content_reproducible PROPERTIES SKIP_RETURN_CODE 77)
 else()
   message(WARNING "python3 not found: the content check does not run")
 endif()
 
-# The same files through the engine's own property-list reader.
-add_executable(content_tests ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_reads.cpp)
+# The same files through the engine's own readers (layouts once the engine has its loader).
+set(content_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_reads.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/engine/layout/layout_loader.cpp)
+  list(APPEND content_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_layouts.cpp)
+endif()
+add_executable(content_tests ${content_test_sources})
 target_include_directories(content_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(content_tests PRIVATE chronotap::engine chronotap::backend_headless
   GTest::gtest GTest::gtest_main chronotap_warnings)

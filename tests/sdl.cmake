@@ -12,3 +12,20 @@ if(sdl_test_sources AND TARGET chronotap::backend_sdl)
   gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")
 endif()
+
+# The runner without a display falls back to headless and leaves a screenshot; with --headless
+# it writes the one asked for.
+if(TARGET chronotap)
+  add_test(NAME runner_without_display_runs_headless
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
+      $<TARGET_FILE:chronotap> --quit-after 0.2 --res ${PROJECT_SOURCE_DIR}/res
+      --store ${CMAKE_CURRENT_BINARY_DIR}/runner_without_display.sqlite)
+  set_tests_properties(runner_without_display_runs_headless PROPERTIES
+    PASS_REGULAR_EXPRESSION "no display .*running headless for 0.2 s.*ran 12 frames.*screenshot of the last frame written to [^\n]*chronotap-last-frame.png")
+  add_test(NAME runner_headless_screenshot
+    COMMAND $<TARGET_FILE:chronotap> --headless --quit-after 0.5 --res ${PROJECT_SOURCE_DIR}/res
+      --store ${CMAKE_CURRENT_BINARY_DIR}/runner_headless_screenshot.sqlite
+      --screenshot ${CMAKE_CURRENT_BINARY_DIR}/runner_headless_screenshot.png)
+  set_tests_properties(runner_headless_screenshot PROPERTIES
+    PASS_REGULAR_EXPRESSION "ran 30 frames.*screenshot of the last frame written to")
+endif()

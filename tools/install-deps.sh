@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package chronotap needs to build, run and test. Idempotent: apt-get
 # runs only when something is missing. With --content-tools it also installs what
-# tools/make_content.py needs to regenerate res/ (the game itself never needs those).
+# tools/make-content needs to regenerate res/ (the game itself never needs those).
 set -euo pipefail
 
 packages=(

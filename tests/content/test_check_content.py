@@ -2,6 +2,7 @@
 """tools/check-content finds each kind of broken content in a copy of res/, naming the file
 and the key, and passes the content as committed."""
 
+import json
 import plistlib
 import shutil
 import subprocess
@@ -21,6 +22,19 @@ def edit_plist(name, change):
         change(value)
         path.write_bytes(plistlib.dumps(value, fmt=plistlib.FMT_XML, sort_keys=False))
     return mutate
+
+
+def edit_json(name, change):
+    def mutate(res):
+        path = res / name
+        value = json.loads(path.read_text())
+        change(value)
+        path.write_text(json.dumps(value))
+    return mutate
+
+
+def child(node, name):
+    return next(c for c in node["children"] if c["name"] == name)
 
 
 def delete(name):
@@ -91,6 +105,19 @@ FAULTS = (
      edit_plist("Levels.plist", lambda v: v.update(Levels=[p for p in v["Levels"]
                                                            if p["name"] != "1989"])),
      'level "1989" has no page'),
+    ("a layout lacks a node the game looks up",
+     edit_json("ButtomBar.csb", lambda v: child(child(v["root"], "Background"),
+                                                "Sprite_Button")["children"].clear()),
+     'res/ButtomBar.csb: node "Background/Sprite_Button/Button_Red" is missing'),
+    ("a layout node is of the wrong kind",
+     edit_json("TopBar.csb", lambda v: child(v["root"], "Button_Pill").update(type="Sprite")),
+     'node "Button_Pill" is a Sprite, not a Button'),
+    ("the bottom bar's timeline is too short",
+     edit_json("ButtomBar.csb", lambda v: v["timeline"].update(duration=90)),
+     "the timeline has 90 frames"),
+    ("a girl layout lacks the animation her status names",
+     edit_json("girl/Girl_2_1_0.csb", lambda v: v["timeline"]["animations"].pop()),
+     'res/girl/Girl_2_1_0.csb: has no animation "speak"'),
     ("a page picture is gone",
      delete("level/stage_2012_title.png"),
      'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),

@@ -9,6 +9,7 @@ the same place in every status, so the overlays depend on the faces value only.
 
 import art
 import girl
+import layout
 from art import OUTLINE, Svg, shade
 
 ORDER = 40
@@ -207,9 +208,42 @@ def speak_file(faces):
     return f"girl/speak_{faces}.png"
 
 
+# Her timeline, 60 frames a second: "blink" idles for three seconds and closes her eyes for
+# eight frames at its end; "speak" opens and closes her mouth every six frames.
+BLINK = (0, 180)
+SPEAK = (190, 238)
+DURATION = 240
+
+
+def girl_layout(faces, body, personality):
+    """The layout a girl status file names: her picture with the two overlays, and the
+    timeline of her "blink" and "speak" animations."""
+    centre = (WIDTH / 2, HEIGHT / 2)
+    root = layout.node("Girl", size=(WIDTH, HEIGHT), children=[
+        layout.node("Body", "Sprite", picture=picture_file(faces, body, personality),
+                    position=centre),
+        layout.node("Eyes_Closed", "Sprite", picture=blink_file(faces), position=centre,
+                    visible=False),
+        layout.node("Mouth_Open", "Sprite", picture=speak_file(faces), position=centre,
+                    visible=False),
+    ])
+    start, end = SPEAK
+    # Visibility always holds until the next key frame.
+    mouth = [(0, False)] + [(frame, (frame - start) % 12 == 0)
+                            for frame in range(start, end + 1, 6)]
+    mouth[-1] = (mouth[-1][0], False)
+    eyes = [(0, False), (BLINK[1] - 8, True), (BLINK[1], False)]
+    return root, layout.timeline(
+        DURATION,
+        animations=[layout.animation("blink", *BLINK), layout.animation("speak", *SPEAK)],
+        tracks=[layout.track("Eyes_Closed", "visible", eyes),
+                layout.track("Mouth_Open", "visible", mouth)])
+
+
 def generate(ctx):
     for status in girl.statuses():
         ctx.picture(picture_file(*status), status_picture(*status))
+        layout.write(ctx, girl.layout_file(*status), *girl_layout(*status))
     for value in girl.VALUES:
         ctx.picture(blink_file(value), blink_overlay(value))
         ctx.picture(speak_file(value), speak_overlay(value))

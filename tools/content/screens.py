@@ -217,10 +217,10 @@ def heart(percent):
 
 def guide_arrow():
     """Points up at the clock button of the top bar."""
-    svg = Svg(90, 120)
-    svg.polygon(((45, 6), (84, 56), (60, 56), (60, 112), (30, 112), (30, 56), (6, 56)),
+    svg = Svg(70, 90)
+    svg.polygon(((35, 5), (65, 42), (47, 42), (47, 85), (23, 85), (23, 42), (5, 42)),
                 "#ffd166", width=5)
-    svg.polygon(((45, 22), (66, 48), (24, 48)), WHITE, stroke=None, opacity=0.6)
+    svg.polygon(((35, 18), (51, 37), (19, 37)), WHITE, stroke=None, opacity=0.6)
     return svg
 
 

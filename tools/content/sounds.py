@@ -134,13 +134,14 @@ def render_music(ctx, name):
     bass, arp, lead = [], [], []
     for bar, chord in enumerate(bars):
         triad = CHORDS[chord]
-        # Bass: root on beats 1 and 3, fifth on the second half of the last round's bars.
+        # Bass: the root on beat 1, on beat 3 the root again (even bars) or the fifth.
         for step in range(2):
             note = triad[0] if step == 0 or bar % 2 == 0 else triad[2]
             bass.append(tone(beat * 2, _note(note, 2), track["bass"], fade=0.03, gain=-8))
         # Arpeggio: the triad up and down in eighth notes.
-        for step, index in enumerate((0, 1, 2, 1, 0, 1, 2, 1)):
-            octave = 4 if CHORDS[chord][index] >= triad[0] else 5
+        for index in (0, 1, 2, 1, 0, 1, 2, 1):
+            # Chord tones below the root's pitch class go up an octave, so the triad rises.
+            octave = 4 if sound.NOTES[triad[index]] >= sound.NOTES[triad[0]] else 5
             arp.append(tone(beat / 2, _note(triad[index], octave), track["arp"], fade=0.01,
                             gain=-16))
         # Melody: chord tones an octave up; the second round varies the last bar.

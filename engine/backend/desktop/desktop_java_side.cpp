@@ -9,10 +9,10 @@
 #include "engine/events/touch.h"
 #include "engine/events/touch_listener.h"
 #include "engine/platform/scene_manager.h"
+#include "engine/scene/color_layer.h"
+#include "engine/scene/label.h"
 #include "engine/scene/node.h"
-#include "engine/scene/renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/storage/file_search.h"
 
 namespace ct {
 namespace {
@@ -38,121 +38,27 @@ Size visibleSize() {
     return manager ? manager->getVisibleSize() : Size(640, 900);
 }
 
-// An estimate of a text's advance in DejaVu Sans: Latin glyphs are about half an em wide, wide
-// scripts (CJK, emoji) a full em.
-float codePointWidth(char32_t c, float fontSize) {
-    return (c < 0x1100 ? 0.55f : 1.0f) * fontSize;
-}
-
-// Splits UTF-8 text into code points with their byte ranges.
-struct CodePoint {
-    char32_t value;
-    size_t begin;
-    size_t end;
-};
-
-std::vector<CodePoint> codePoints(std::string_view text) {
-    std::vector<CodePoint> points;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const size_t end = std::min(text.size(), i + length);
-        char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (size_t k = i + 1; k < end; ++k) {
-            value = (value << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-        }
-        points.push_back({value, i, end});
-        i = end;
-    }
-    return points;
-}
-
-// Lines no wider than `width`, broken at spaces where possible, at line feeds always.
-std::vector<std::pair<std::string, float>> wrap(std::string_view text, float fontSize,
-                                                float width) {
-    std::vector<std::pair<std::string, float>> lines;
-    const std::vector<CodePoint> points = codePoints(text);
-    size_t lineBegin = 0;  // index into points
-    while (lineBegin < points.size() || lines.empty()) {
-        float lineWidth = 0;
-        size_t end = lineBegin;
-        size_t lastSpace = SIZE_MAX;
-        bool forced = false;
-        while (end < points.size()) {
-            const char32_t c = points[end].value;
-            if (c == '\n') {
-                forced = true;
-                break;
-            }
-            const float w = codePointWidth(c, fontSize);
-            if (lineWidth + w > width && end > lineBegin) {
-                break;
-            }
-            if (c == ' ') {
-                lastSpace = end;
-            }
-            lineWidth += w;
-            ++end;
-        }
-        size_t next = end;
-        if (!forced && end < points.size() && lastSpace != SIZE_MAX) {
-            end = lastSpace;
-            next = lastSpace + 1;
-        } else if (forced) {
-            next = end + 1;
-        }
-        float drawn = 0;
-        for (size_t k = lineBegin; k < end; ++k) {
-            drawn += codePointWidth(points[k].value, fontSize);
-        }
-        const size_t byteBegin = lineBegin < points.size() ? points[lineBegin].begin : text.size();
-        const size_t byteEnd = end > lineBegin ? points[end - 1].end : byteBegin;
-        lines.emplace_back(std::string(text.substr(byteBegin, byteEnd - byteBegin)), drawn);
-        lineBegin = next;
-        if (lineBegin >= points.size() && !forced) {
-            break;
-        }
-    }
-    return lines;
-}
-
 std::string timerKey(const void* owner) {
     return "DesktopJavaSide@" + std::to_string(reinterpret_cast<uintptr_t>(owner));
 }
 
-float lineHeight(float fontSize) {
-    return fontSize * 1.25f;
+Label* makeLabel(const std::string& text, const std::string& fontFile, float fontSize, float width,
+                 const Color4B& color) {
+    Label* label = Label::createWithTTF(text, fontFile, fontSize, Size(width, 0),
+                                        TextAlignment::Center, VerticalAlignment::Top);
+    label->setTextColor(color);
+    return label;
 }
 
-// Text lines centred in `box` horizontally, from its top down.
-std::vector<TextLine> centredLines(const std::vector<std::pair<std::string, float>>& lines,
-                                   float fontSize, const Rect& box) {
-    std::vector<TextLine> laidOut;
-    float top = box.getMaxY();
-    for (const auto& [text, width] : lines) {
-        top -= lineHeight(fontSize);
-        laidOut.push_back({text, Vec2(box.getMidX() - width / 2, top), width});
-    }
-    return laidOut;
+// A strip along the bottom of the window with the advert's text.
+Node* makeBanner(const std::string& fontFile) {
+    const float width = visibleSize().width;
+    ColorLayer* strip = ColorLayer::create(kAdvert, width, DesktopJavaSide::kBannerHeight);
+    Label* text = makeLabel("Advertisement", fontFile, kMessageSize, width, kLightText);
+    text->setPosition(Vec2(width / 2, DesktopJavaSide::kBannerHeight / 2));
+    strip->addChild(text);
+    return strip;
 }
-
-class BannerStrip : public Node {
-  public:
-    static BannerStrip* create() { return createAutoreleased<BannerStrip>(); }
-    std::string fontPath;
-
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
-        const Rect strip(0, 0, visibleSize().width, DesktopJavaSide::kBannerHeight);
-        renderer.drawSolidRect(nodeToWorld, strip, kAdvert);
-        const Rect box(0, 0, strip.size.width,
-                       strip.size.height / 2 + lineHeight(kMessageSize) / 2);
-        renderer.drawText(
-            nodeToWorld,
-            centredLines(wrap("Advertisement", kMessageSize, strip.size.width), kMessageSize, box),
-            fontPath, kMessageSize, kLightText);
-    }
-};
 
 class CallHandle : public StaticMethodHandle {
   public:
@@ -168,7 +74,8 @@ class CallHandle : public StaticMethodHandle {
 
 }  // namespace
 
-// One open overlay: a modal panel (or the whole window) with a title, a message and buttons.
+// One open overlay: a dimmed window under a panel (or a full-window advert) with a title, a
+// message and buttons, all engine nodes.
 class DesktopJavaSide::Overlay : public Node {
   public:
     static Overlay* create() { return createAutoreleased<Overlay>(); }
@@ -177,31 +84,91 @@ class DesktopJavaSide::Overlay : public Node {
     std::string title;
     std::string message;
     std::vector<Button> buttons;
-    std::string fontPath;
-    Rect panel;
+    std::vector<RefPtr<ColorLayer>> faces;  // one per button
     float videoLeft = 0;
     bool rewarded = false;
 
-    // Places the panel and its buttons for the present texts.
-    void layout() {
+    [[nodiscard]] bool isAdvert() const {
+        return kind == OverlayKind::Interstitial || kind == OverlayKind::VideoAd;
+    }
+
+    // Builds the nodes for the present texts and places the buttons.
+    void build(const std::string& fontFile) {
         const Size window = visibleSize();
-        const bool fullWindow = kind == OverlayKind::Interstitial || kind == OverlayKind::VideoAd;
-        const float width = fullWindow ? window.width : kPanelWidth;
+        const float width = isAdvert() ? window.width : kPanelWidth;
         const float textWidth = width - 2 * kPadding;
-        const float textHeight =
-            wrap(title, kTitleSize, textWidth).size() * lineHeight(kTitleSize) + kPadding / 2 +
-            wrap(message, kMessageSize, textWidth).size() * lineHeight(kMessageSize);
-        const float height = fullWindow ? window.height : kPadding * 3 + textHeight + kButtonHeight;
-        panel = Rect((window.width - width) / 2, (window.height - height) / 2, width, height);
-        const float buttonsWidth = width - 2 * kPadding;
-        const float each =
-            buttons.empty() ? 0
-                            : (buttonsWidth - kButtonGap * (buttons.size() - 1)) / buttons.size();
+        const Color4B textColor = isAdvert() ? kLightText : kDarkText;
+        addChild(ColorLayer::create(kDim));
+
+        Label* titleLabel = makeLabel(title, fontFile, kTitleSize, textWidth, textColor);
+        _messageLabel = makeLabel(message, fontFile, kMessageSize, textWidth, textColor);
+        const float titleHeight = titleLabel->getContentSize().height;
+        const float messageHeight = _messageLabel->getContentSize().height;
+        const float height = isAdvert()
+                                 ? window.height
+                                 : kPadding * 3.5f + titleHeight + messageHeight + kButtonHeight;
+        _panel = Rect((window.width - width) / 2, (window.height - height) / 2, width, height);
+        ColorLayer* panel = ColorLayer::create(isAdvert() ? kAdvert : kPanel, width, height);
+        panel->setPosition(_panel.origin);
+        addChild(panel);
+
+        const float titleTop = isAdvert() ? window.height * 0.65f : _panel.getMaxY() - kPadding;
+        titleLabel->setPosition(Vec2(_panel.getMidX(), titleTop - titleHeight / 2));
+        addChild(titleLabel);
+        const float messageTop = titleTop - titleHeight - kPadding / 2;
+        _messageLabel->setPosition(Vec2(_panel.getMidX(), messageTop - messageHeight / 2));
+        addChild(_messageLabel.get());
+
+        if (kind == OverlayKind::VideoAd) {
+            const Vec2 origin(_panel.getMinX() + kPadding, messageTop - messageHeight - kPadding);
+            ColorLayer* track = ColorLayer::create(kNegativeButton, textWidth, 12);
+            track->setPosition(origin);
+            addChild(track);
+            _progress = ColorLayer::create(kButton, 0, 12);
+            _progress->setPosition(origin);
+            addChild(_progress.get());
+        }
+
+        const float rowWidth = width - 2 * kPadding;
+        const auto count = static_cast<float>(buttons.size());
+        const float each = buttons.empty() ? 0 : (rowWidth - kButtonGap * (count - 1)) / count;
         const float bottom =
-            fullWindow ? DesktopJavaSide::kBannerHeight + kPadding : panel.getMinY() + kPadding;
+            isAdvert() ? DesktopJavaSide::kBannerHeight + kPadding : _panel.getMinY() + kPadding;
         for (size_t i = 0; i < buttons.size(); ++i) {
-            buttons[i].box = Rect(panel.getMinX() + kPadding + i * (each + kButtonGap), bottom,
-                                  each, kButtonHeight);
+            Button& button = buttons[i];
+            button.box =
+                Rect(_panel.getMinX() + kPadding + static_cast<float>(i) * (each + kButtonGap),
+                     bottom, each, kButtonHeight);
+            // Two buttons as on a phone: the negative one on the left, in grey.
+            const bool negative = buttons.size() == 2 && i == 0;
+            ColorLayer* face =
+                ColorLayer::create(negative ? kNegativeButton : kButton, each, kButtonHeight);
+            face->setPosition(button.box.origin);
+            Label* label = makeLabel(button.label, fontFile, kMessageSize, each,
+                                     negative ? kDarkText : kLightText);
+            label->setPosition(Vec2(each / 2, kButtonHeight / 2));
+            face->addChild(label);
+            addChild(face);
+            faces.emplace_back(face);
+        }
+    }
+
+    void setMessage(std::string text) {
+        message = std::move(text);
+        _messageLabel->setString(message);
+    }
+
+    void setProgress(float played) {
+        if (_progress) {
+            const float width = _panel.size.width - 2 * kPadding;
+            _progress->setContentSize(Size(width * std::clamp(played, 0.0f, 1.0f), 12));
+        }
+    }
+
+    // The pressed look of one button (-1: none).
+    void setPressed(int pressed) {
+        for (size_t i = 0; i < faces.size(); ++i) {
+            faces[i]->setOpacity(static_cast<int>(i) == pressed ? 190 : 255);
         }
     }
 
@@ -214,57 +181,16 @@ class DesktopJavaSide::Overlay : public Node {
         return -1;
     }
 
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
-        const Size window = visibleSize();
-        const bool advert = kind == OverlayKind::Interstitial || kind == OverlayKind::VideoAd;
-        renderer.drawSolidRect(nodeToWorld, Rect(0, 0, window.width, window.height), kDim);
-        renderer.drawSolidRect(nodeToWorld, panel, advert ? kAdvert : kPanel);
-        const Color4B text = advert ? kLightText : kDarkText;
-        const float textWidth = panel.size.width - 2 * kPadding;
-        Rect box(panel.getMinX() + kPadding, panel.getMinY(), textWidth,
-                 panel.size.height - kPadding);
-        if (advert) {
-            box.size.height = panel.size.height * 0.7f;
-        }
-        const auto titleLines = wrap(title, kTitleSize, textWidth);
-        renderer.drawText(nodeToWorld, centredLines(titleLines, kTitleSize, box), fontPath,
-                          kTitleSize, text);
-        box.size.height -= titleLines.size() * lineHeight(kTitleSize) + kPadding / 2;
-        renderer.drawText(nodeToWorld,
-                          centredLines(wrap(message, kMessageSize, textWidth), kMessageSize, box),
-                          fontPath, kMessageSize, text);
-        if (kind == OverlayKind::VideoAd) {
-            const Rect track(panel.getMinX() + kPadding, panel.getMidY(), textWidth, 12);
-            const float played =
-                std::clamp(1 - videoLeft / DesktopJavaSide::kVideoSeconds, 0.0f, 1.0f);
-            renderer.drawSolidRect(nodeToWorld, track, kNegativeButton);
-            renderer.drawSolidRect(
-                nodeToWorld, Rect(track.origin, Size(track.size.width * played, track.size.height)),
-                kButton);
-        }
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const Button& button = buttons[i];
-            const bool negative = buttons.size() == 2 && i == 0;
-            renderer.drawSolidRect(nodeToWorld, button.box, negative ? kNegativeButton : kButton);
-            const float lh = lineHeight(kMessageSize);
-            const Rect labelBox(button.box.getMinX(), button.box.getMidY() - lh / 2,
-                                button.box.size.width, lh);
-            renderer.drawText(nodeToWorld,
-                              centredLines(wrap(button.label, kMessageSize, button.box.size.width),
-                                           kMessageSize, labelBox),
-                              fontPath, kMessageSize, negative ? kDarkText : kLightText);
-        }
-    }
+  private:
+    Rect _panel;
+    RefPtr<Label> _messageLabel;
+    RefPtr<ColorLayer> _progress;
 };
 
 DesktopJavaSide::DesktopJavaSide(std::string bridgeClass, std::string fontFile)
     : _bridgeClass(std::move(bridgeClass)), _fontFile(std::move(fontFile)) {
     _root = Node::create();
     _root->setName("DesktopJavaSide");
-    _banner = BannerStrip::create();
-    _banner->setName("Banner");
-    _banner->setVisible(false);
-    _root->addChild(_banner.get());
     _listener = TouchListener::create();
     _listener->setSwallowTouches(true);
     _listener->onTouchBegan = [this](Touch* touch, Event*) {
@@ -274,6 +200,9 @@ DesktopJavaSide::DesktopJavaSide(std::string bridgeClass, std::string fontFile)
         onTouchEnded(touch->getLocation(), touch->getId());
     };
     _listener->onTouchCancelled = [this](Touch*, Event*) {
+        if (_pressedOverlay) {
+            _pressedOverlay->setPressed(-1);
+        }
         _pressedOverlay = nullptr;
         _pressedButton = -1;
     };
@@ -387,13 +316,21 @@ std::unique_ptr<StaticMethodHandle> DesktopJavaSide::resolve(std::string_view cl
 }
 
 void DesktopJavaSide::showBanner(bool show) {
+    if (show == _bannerShown) {
+        return;
+    }
     _bannerShown = show;
-    _banner->setVisible(show);
     if (show) {
-        static_cast<BannerStrip*>(_banner.get())->fontPath =
-            FileSearch::getInstance()->fullPathForFilename(_fontFile);
+        // Built when shown: it spans the window as it is now.
+        _banner = makeBanner(_fontFile);
+        _banner->setName("Banner");
+        _root->addChild(_banner.get(), 0);
         attach();
-    } else if (_overlays.empty()) {
+        return;
+    }
+    _banner->removeFromParentAndCleanup(true);
+    _banner = nullptr;
+    if (_overlays.empty()) {
         detach();
     }
 }
@@ -419,9 +356,11 @@ void DesktopJavaSide::showMessageBox(std::string title, std::string message, std
 }
 
 void DesktopJavaSide::showVideoAd() {
-    Overlay* overlay = open(OverlayKind::VideoAd, "Video advertisement", "", {"Close"}, {nullptr});
+    Overlay* overlay =
+        open(OverlayKind::VideoAd, "Video advertisement",
+             "Your reward in " + std::to_string(static_cast<int>(kVideoSeconds)) + " s", {"Close"},
+             {nullptr});
     overlay->videoLeft = kVideoSeconds;
-    overlay->message = "Your reward in " + std::to_string(static_cast<int>(kVideoSeconds)) + " s";
 }
 
 void DesktopJavaSide::showSharePanel() {
@@ -438,11 +377,10 @@ DesktopJavaSide::Overlay* DesktopJavaSide::open(OverlayKind kind, std::string ti
     overlay->kind = kind;
     overlay->title = std::move(title);
     overlay->message = std::move(message);
-    overlay->fontPath = FileSearch::getInstance()->fullPathForFilename(_fontFile);
     for (size_t i = 0; i < labels.size(); ++i) {
         overlay->buttons.push_back({std::move(labels[i]), {}, std::move(actions[i])});
     }
-    overlay->layout();
+    overlay->build(_fontFile);
     _overlays.emplace_back(overlay);
     _root->addChild(overlay, static_cast<int>(_overlays.size()));
     attach();
@@ -514,13 +452,14 @@ void DesktopJavaSide::tick(float dt) {
             continue;
         }
         overlay->videoLeft -= dt;
+        overlay->setProgress(1 - overlay->videoLeft / kVideoSeconds);
         if (overlay->videoLeft > 0) {
             const int seconds = static_cast<int>(overlay->videoLeft + 0.999f);
-            overlay->message = "Your reward in " + std::to_string(seconds) + " s";
+            overlay->setMessage("Your reward in " + std::to_string(seconds) + " s");
             continue;
         }
         overlay->rewarded = true;
-        overlay->message = "Reward earned: one clock";
+        overlay->setMessage("Reward earned: one clock");
         callNative("AddItem");
     }
 }
@@ -535,6 +474,7 @@ bool DesktopJavaSide::onTouchBegan(const Vec2& location, int id) {
         _pressedOverlay = overlay;
         _pressedButton = overlay->buttonAt(location);
         _pressedTouch = id;
+        overlay->setPressed(_pressedButton);
         return true;
     }
     return _bannerShown && getBannerRect().containsPoint(location);
@@ -545,6 +485,9 @@ void DesktopJavaSide::onTouchEnded(const Vec2& location, int id) {
     const int pressed = _pressedButton;
     _pressedOverlay = nullptr;
     _pressedButton = -1;
+    if (overlay) {
+        overlay->setPressed(-1);
+    }
     if (!overlay || id != _pressedTouch || overlay != top() || pressed < 0 ||
         overlay->buttonAt(location) != pressed) {
         return;

@@ -28,7 +28,6 @@ class TouchListener;
 // Overlays are drawn above the running scene (they follow it across scene changes), newest on
 // top, and take every touch while one is open, before any game listener; the banner takes the
 // touches that fall on it. Natives are called on the engine's thread, from the frame loop.
-// Texts are laid out with estimated glyph widths (no font metrics here).
 class DesktopJavaSide : public StaticMethodBackend {
   public:
     static constexpr float kVideoSeconds = 3.0f;

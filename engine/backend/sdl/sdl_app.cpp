@@ -500,10 +500,16 @@ uint64_t SdlApp::advance(double seconds) {
 }
 
 uint64_t SdlApp::runLoop(double seconds) {
+    // Whole frames of the animation interval, as many as real time asks for (up to a few per
+    // pass, so a slow renderer does not slow the game down), only the last of them drawn.
+    constexpr uint64_t kMaxStepsPerPass = 4;
     SceneManager* manager = SceneManager::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
-    double next = 0;
+    auto elapsed = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    };
+    double gameTime = 0;  // real time the frames run so far stand for
     uint64_t frames = 0;
     while (!manager->isEndRequested()) {
         pumpEvents();
@@ -511,20 +517,33 @@ uint64_t SdlApp::runLoop(double seconds) {
             break;
         }
         const double interval = manager->getAnimationInterval();
-        if (manager->isAnimating()) {
-            renderFrame();
-            ++frames;
-        }
-        const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        const double now = elapsed();
         if (seconds > 0 && now >= seconds) {
             break;
         }
-        next += interval;
-        if (next < now - 0.25) {
-            next = now;  // far behind (a debugger, a slow frame): do not run to catch up
+        if (!manager->isAnimating()) {
+            // In the background: nothing to step; keep the clock from piling up frames.
+            gameTime = now;
+            SDL_Delay(static_cast<Uint32>(interval * 1000));
+            continue;
         }
-        if (next > now) {
-            SDL_Delay(static_cast<Uint32>((next - now) * 1000));
+        auto due = static_cast<uint64_t>(std::max(0.0, (now - gameTime) / interval));
+        if (due > kMaxStepsPerPass) {
+            gameTime = now - kMaxStepsPerPass * interval;  // far behind: drop, do not rush
+            due = kMaxStepsPerPass;
+        }
+        for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
+            manager->stepFrame();
+            ++frames;
+        }
+        if (due > 0) {
+            renderFrame();
+            ++frames;
+            gameTime += static_cast<double>(due) * interval;
+        }
+        const double wait = gameTime + interval - elapsed();
+        if (wait > 0.001) {
+            SDL_Delay(static_cast<Uint32>(wait * 1000));
         }
     }
     return frames;

@@ -1,0 +1,298 @@
+#include "engine/layout/timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image_view.h"
+
+namespace ct {
+namespace {
+
+// Children by name along the path; when the tree was rearranged since it was built (a picture
+// moved into a clipping node), the first node of the last name anywhere below.
+Node* findByName(Node* root, std::string_view name) {
+    for (Node* child : root->getChildren()) {
+        if (child->getName() == name) {
+            return child;
+        }
+    }
+    for (Node* child : root->getChildren()) {
+        if (Node* found = findByName(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+uint8_t toByte(float value) {
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+}  // namespace
+
+Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
+    return createAutoreleased<Timeline>(std::move(data));
+}
+
+bool Timeline::init(std::shared_ptr<const TimelineData> data) {
+    _data = data ? std::move(data) : std::make_shared<const TimelineData>();
+    _speed = _data->speed;
+    _endFrame = _data->duration;
+    return true;
+}
+
+bool Timeline::hasAnimation(const std::string& name) const {
+    return getAnimationInfo(name) != nullptr;
+}
+
+const AnimationInfo* Timeline::getAnimationInfo(const std::string& name) const {
+    for (const AnimationInfo& info : _data->animations) {
+        if (info.name == name) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+void Timeline::setFrameEventCallFunc(std::function<void(Frame*)> callback) {
+    _frameEventCallback = std::move(callback);
+}
+
+void Timeline::setLastFrameCallFunc(std::function<void()> callback) {
+    _lastFrameCallback = std::move(callback);
+}
+
+void Timeline::play(const std::string& name, bool loop) {
+    const AnimationInfo* info = getAnimationInfo(name);
+    if (info == nullptr) {
+        logLevel(LogLevel::Warning, "%s: timeline has no animation '%s'", _data->file.c_str(),
+                 name.c_str());
+        return;
+    }
+    gotoFrameAndPlay(info->startIndex, info->endIndex, info->startIndex, loop);
+}
+
+void Timeline::gotoFrameAndPlay(int startIndex, bool loop) {
+    gotoFrameAndPlay(startIndex, _data->duration, startIndex, loop);
+}
+
+void Timeline::gotoFrameAndPlay(int startIndex, int endIndex, bool loop) {
+    gotoFrameAndPlay(startIndex, endIndex, startIndex, loop);
+}
+
+void Timeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop) {
+    ++_generation;
+    _startFrame = std::clamp(startIndex, 0, _data->duration);
+    _endFrame = std::clamp(endIndex, _startFrame, _data->duration);
+    _currentFrame = std::clamp(currentFrameIndex, _startFrame, _endFrame);
+    _time = _currentFrame;
+    _nextEventFrame = _currentFrame;
+    _loop = loop;
+    _playing = true;
+    _appliedFrame = -1;
+    applyFrame(_currentFrame);
+}
+
+void Timeline::gotoFrameAndPause(int frameIndex) {
+    ++_generation;
+    _playing = false;
+    _currentFrame = std::clamp(frameIndex, 0, _data->duration);
+    _time = _currentFrame;
+    _nextEventFrame = _currentFrame + 1;
+    _appliedFrame = -1;
+    applyFrame(_currentFrame);
+}
+
+void Timeline::resume() {
+    if (!_playing) {
+        ++_generation;
+        _playing = true;
+    }
+}
+
+void Timeline::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    if (target != nullptr) {
+        setTag(target->getTag());
+    }
+    bindTracks();
+    _appliedFrame = -1;
+    applyFrame(_currentFrame);
+}
+
+void Timeline::stop() {
+    ++_generation;
+    _playing = false;
+    _bound.clear();
+    Action::stop();
+}
+
+Node* Timeline::resolve(const std::string& path) const {
+    Node* node = _target;
+    std::size_t start = 0;
+    while (node != nullptr && start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        node = node->getChildByName(std::string_view(path).substr(start, end - start));
+        start = end + 1;
+    }
+    if (node == nullptr && _target != nullptr) {
+        const std::size_t slash = path.rfind('/');
+        node = findByName(_target, slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    return node;
+}
+
+void Timeline::bindTracks() {
+    _bound.clear();
+    if (_target == nullptr) {
+        return;
+    }
+    for (const TimelineTrack& track : _data->tracks) {
+        if (track.frames.empty()) {
+            continue;
+        }
+        if (Node* node = resolve(track.nodePath)) {
+            _bound.push_back({&track, node});
+        } else {
+            logLevel(LogLevel::Warning, "%s: timeline track for '%s' finds no such node",
+                     _data->file.c_str(), track.nodePath.c_str());
+        }
+    }
+}
+
+void Timeline::applyFrame(int frame) {
+    if (frame == _appliedFrame || _target == nullptr) {
+        return;
+    }
+    _appliedFrame = frame;
+    _currentFrame = frame;
+    for (const BoundTrack& bound : _bound) {
+        const std::vector<KeyFrame>& keys = bound.track->frames;
+        // The last key at or before the frame, and the one after it.
+        auto after = std::upper_bound(keys.begin(), keys.end(), frame,
+                                      [](int f, const KeyFrame& k) { return f < k.frame; });
+        const KeyFrame& from = after == keys.begin() ? keys.front() : *std::prev(after);
+        const KeyFrame* to = after == keys.end() || after == keys.begin() ? nullptr : &*after;
+        float t = 0;
+        if (to != nullptr && from.tween) {
+            t = static_cast<float>(frame - from.frame) / static_cast<float>(to->frame - from.frame);
+        } else {
+            to = nullptr;
+        }
+        const auto value = [&](float KeyFrame::*field) {
+            return to != nullptr ? lerp(from.*field, to->*field, t) : from.*field;
+        };
+        Node* node = bound.node.get();
+        switch (bound.track->property) {
+            case TimelineProperty::Position:
+                node->setPosition(value(&KeyFrame::x), value(&KeyFrame::y));
+                break;
+            case TimelineProperty::Scale:
+                node->setScaleX(value(&KeyFrame::x));
+                node->setScaleY(value(&KeyFrame::y));
+                break;
+            case TimelineProperty::Rotation:
+                node->setRotation(value(&KeyFrame::x));
+                break;
+            case TimelineProperty::Opacity:
+                node->setOpacity(toByte(value(&KeyFrame::x)));
+                break;
+            case TimelineProperty::Color:
+                node->setColor({toByte(value(&KeyFrame::x)), toByte(value(&KeyFrame::y)),
+                                toByte(value(&KeyFrame::z))});
+                break;
+            case TimelineProperty::Visible:
+                node->setVisible(from.flag);
+                break;
+            case TimelineProperty::Picture:
+                if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+                    if (sprite->getFile() != from.text) {
+                        sprite->setTexture(from.text);
+                    }
+                } else if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
+                    if (image->getFile() != from.text) {
+                        image->loadTexture(from.text);
+                    }
+                } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
+                    if (button->getNormalFile() != from.text) {
+                        button->loadTextureNormal(from.text);
+                    }
+                }
+                break;
+        }
+    }
+}
+
+bool Timeline::fireEvents(int first, int last) {
+    if (first > last || _data->events.empty()) {
+        return true;
+    }
+    const unsigned generation = _generation;
+    auto it =
+        std::lower_bound(_data->events.begin(), _data->events.end(), first,
+                         [](const TimelineEvent& event, int frame) { return event.frame < frame; });
+    for (; it != _data->events.end() && it->frame <= last; ++it) {
+        _nextEventFrame = it->frame + 1;
+        if (!_frameEventCallback) {
+            continue;
+        }
+        Node* node = it->nodePath.empty() ? _target : resolve(it->nodePath);
+        EventFrame frame(it->frame, node != nullptr ? node : _target, it->name);
+        const std::function<void(Frame*)> callback = _frameEventCallback;
+        callback(&frame);
+        if (generation != _generation) {
+            return false;
+        }
+    }
+    _nextEventFrame = last + 1;
+    return true;
+}
+
+double Timeline::step(double dt) {
+    if (!_playing || _target == nullptr) {
+        return 0;
+    }
+    // A handler may stop this timeline or drop its node.
+    RefPtr<Timeline> keep(this);
+    RefPtr<Node> keepTarget(_target);
+    const unsigned generation = _generation;
+    _time += dt * kFramesPerSecond * _speed;
+    const int period = _endFrame - _startFrame + 1;
+    // Bounded so an absurd time speed cannot spin here.
+    for (int pass = 0; pass < 1000; ++pass) {
+        const int frame = static_cast<int>(std::floor(_time + 1e-6));
+        if (frame <= _endFrame) {
+            if (fireEvents(_nextEventFrame, frame) && generation == _generation) {
+                applyFrame(frame);
+            }
+            return 0;
+        }
+        if (!fireEvents(_nextEventFrame, _endFrame) || generation != _generation) {
+            return 0;
+        }
+        if (!_loop) {
+            _time = _endFrame;
+            _playing = false;
+            applyFrame(_endFrame);
+            if (_lastFrameCallback) {
+                const std::function<void()> callback = _lastFrameCallback;
+                callback();
+            }
+            return 0;
+        }
+        _time -= period;
+        _nextEventFrame = _startFrame;
+    }
+    _time = _startFrame;
+    return 0;
+}
+
+}  // namespace ct

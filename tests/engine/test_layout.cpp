@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/layout.h"
+#include "engine/storage/file_search.h"
+#include "engine/ui.h"
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+using test::EngineTest;
+using test::LogCapture;
+
+class LayoutTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("ct_layout_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        FileSearch::getInstance()->setSearchPaths({dir.string()});
+        FileSearch::getInstance()->purgeCache();
+        LayoutLoader::destroyInstance();
+    }
+    void TearDown() override {
+        LayoutLoader::destroyInstance();
+        std::filesystem::remove_all(dir);
+        FileSearch::getInstance()->setSearchPaths({});
+        FileSearch::getInstance()->purgeCache();
+        EngineTest::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
+    std::filesystem::path dir;
+};
+
+constexpr const char* kBar = R"({
+  "version": 1,
+  "root": {
+    "name": "Root", "size": [640, 120],
+    "children": [
+      {"name": "Background", "type": "Panel", "size": [640, 120], "backgroundColor": [10, 20, 30],
+       "backgroundOpacity": 128, "children": [
+        {"name": "Button_Red", "type": "Button", "tag": 7, "position": [600, 60],
+         "size": [60, 60], "anchor": [0.5, 0.5], "z": 2, "pressed": "red_down.png"},
+        {"name": "Text_Count_1", "type": "Text", "text": "0", "fontSize": 30, "hAlign": "center",
+         "textColor": [255, 0, 0]},
+        {"name": "Label_Year_1", "type": "CharMapLabel", "text": "2", "charMap": "digits.png",
+         "itemWidth": 20, "itemHeight": 32, "startChar": "0"},
+        {"name": "LoadingBar_1", "type": "LoadingBar", "percent": 40, "direction": "right"},
+        {"name": "Sprite_Radar", "type": "Sprite", "scale": 0.5, "rotation": 45, "visible": false,
+         "opacity": 100, "color": [1, 2, 3], "children": [{"name": "Node_1"}]}
+      ]},
+      {"name": "Pages", "type": "PageView", "size": [400, 300], "scrollThreshold": 175,
+       "children": [{"name": "a", "type": "Panel", "size": [400, 300]},
+                    {"name": "b", "type": "Panel", "size": [400, 300]}]}
+    ]
+  }
+})";
+
+TEST_F(LayoutTest, BuildsTheTreeWithTypesAndProperties) {
+    write("Bar.csb", kBar);
+    LogCapture log;
+    Node* root = LayoutLoader::createNode("Bar.csb");
+    EXPECT_EQ(log.count("content error"), 0);
+    EXPECT_EQ(root->getName(), "Root");
+    EXPECT_EQ(root->getContentSize(), Size(640, 120));
+
+    auto* background = root->getChildByName<ui::Panel*>("Background");
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getBackGroundColorType(), ui::Panel::BackGroundColorType::Solid);
+    EXPECT_EQ(background->getBackGroundColorOpacity(), 128);
+
+    auto* button = background->getChildByName<ui::Button*>("Button_Red");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getTag(), 7);
+    EXPECT_EQ(button->getLocalZOrder(), 2);
+    EXPECT_EQ(button->getPosition(), Vec2(600, 60));
+    EXPECT_EQ(button->getContentSize(), Size(60, 60));
+    EXPECT_EQ(button->getPressedFile(), "red_down.png");
+    EXPECT_TRUE(button->isTouchEnabled());
+
+    auto* text = background->getChildByName<ui::Text*>("Text_Count_1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "0");
+    EXPECT_EQ(text->getFontSize(), 30);
+    EXPECT_EQ(text->getTextHorizontalAlignment(), TextAlignment::Center);
+    EXPECT_GT(text->getContentSize().height, 30);
+
+    auto* digit = background->getChildByName<ui::CharMapLabel*>("Label_Year_1");
+    ASSERT_NE(digit, nullptr);
+    EXPECT_EQ(digit->getContentSize(), Size(20, 32));
+
+    auto* bar = background->getChildByName<ui::LoadingBar*>("LoadingBar_1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getPercent(), 40);
+    EXPECT_EQ(bar->getDirection(), ui::LoadingBar::Direction::Right);
+
+    auto* radar = background->getChildByName<Sprite*>("Sprite_Radar");
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(radar->getScaleY(), 0.5f);
+    EXPECT_EQ(radar->getRotation(), 45);
+    EXPECT_FALSE(radar->isVisible());
+    EXPECT_EQ(radar->getOpacity(), 100);
+    EXPECT_EQ(radar->getColor(), (Color3B{1, 2, 3}));
+    EXPECT_NE(radar->getChildByName("Node_1"), nullptr);
+
+    auto* pages = root->getChildByName<ui::PageView*>("Pages");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->getPageCount(), 2);
+    EXPECT_EQ(pages->getCustomScrollThreshold(), 175);
+}
+
+TEST_F(LayoutTest, ParsedFilesAreCachedAndEachBuildIsANewTree) {
+    write("Bar.csb", kBar);
+    Node* first = LayoutLoader::createNode("Bar.csb");
+    write("Bar.csb", R"({"root": {"name": "Changed"}})");
+    Node* second = LayoutLoader::createNode("Bar.csb");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->getName(), "Root") << "built from the cache";
+    EXPECT_EQ(LayoutLoader::getInstance()->getCacheSize(), 1u);
+    LayoutLoader::getInstance()->purgeCache();
+    EXPECT_EQ(LayoutLoader::createNode("Bar.csb")->getName(), "Changed");
+}
+
+// A custom root class, as the level selection builds its own.
+class CustomLayer : public ui::Widget {
+  public:
+    static CustomLayer* create() { return createAutoreleased<CustomLayer>(); }
+};
+
+class CustomReader : public NodeReader {
+  public:
+    static CustomReader* getInstance() {
+        static CustomReader reader;
+        return &reader;
+    }
+    Node* createNodeWithFlatBuffers(const NodeOptions& options) override {
+        ++built;
+        CustomLayer* layer = CustomLayer::create();
+        NodeReader::setPropsWithFlatBuffers(layer, options);
+        return layer;
+    }
+    int built = 0;
+};
+
+TEST_F(LayoutTest, NamedReaderBuildsTheCustomRootAndTheBasePropertyStepSetsIt) {
+    write("LevelLayer.csb", R"({"root": {"type": "Widget", "name": "LevelLayer",
+        "reader": "LevelLayerReader", "position": [3, 4],
+        "children": [{"name": "PageView", "type": "PageView", "size": [640, 600]}]}})");
+    {
+        LogCapture log;
+        Node* plain = LayoutLoader::createNode("LevelLayer.csb");
+        EXPECT_EQ(dynamic_cast<CustomLayer*>(plain), nullptr);
+        EXPECT_NE(dynamic_cast<ui::Widget*>(plain), nullptr) << "falls back to its type";
+        EXPECT_EQ(log.count("no reader \"LevelLayerReader\""), 1);
+    }
+    LayoutLoader::getInstance()->registerReader("LevelLayerReader", &CustomReader::getInstance);
+    Node* root = LayoutLoader::createNode("LevelLayer.csb");
+    auto* layer = dynamic_cast<CustomLayer*>(root);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(CustomReader::getInstance()->built, 1);
+    EXPECT_EQ(layer->getName(), "LevelLayer");
+    EXPECT_EQ(layer->getPosition(), Vec2(3, 4));
+    EXPECT_NE(layer->getChildByName<ui::PageView*>("PageView"), nullptr);
+}
+
+TEST_F(LayoutTest, ContentErrorsAreOneLineEachWithFileNodePathAndKeyAndNeverFatal) {
+    struct Case {
+        const char* what;
+        const char* document;
+        std::vector<std::string> expectedInLine;  // all in one log line
+        std::function<void(Node*)> check;
+    };
+    const Case cases[] = {
+        {"unknown node type",
+         R"({"root": {"name": "R", "children": [{"name": "A", "type": "Gizmo"}, {"name": "B"}]}})",
+         {"R/A", "'type'", "Gizmo"},
+         [](Node* root) {
+             EXPECT_EQ(root->getChildByName("A"), nullptr);
+             EXPECT_NE(root->getChildByName("B"), nullptr);
+         }},
+        {"unknown property",
+         R"({"root": {"name": "R", "children": [{"name": "A", "colour": [1, 2, 3], "tag": 5}]}})",
+         {"R/A", "'colour'"},
+         [](Node* root) { EXPECT_EQ(root->getChildByName("A")->getTag(), 5); }},
+        {"property of another type",
+         R"({"root": {"name": "R", "children": [{"name": "A", "type": "Sprite", "percent": 5}]}})",
+         {"R/A", "'percent'", "Sprite"},
+         nullptr},
+        {"wrong value kind",
+         R"({"root": {"name": "R", "children": [{"name": "A", "position": "left", "tag": 2}]}})",
+         {"R/A", "'position'", "two numbers", "text"},
+         [](Node* root) {
+             EXPECT_EQ(root->getChildByName("A")->getPosition(), Vec2());
+             EXPECT_EQ(root->getChildByName("A")->getTag(), 2);
+         }},
+        {"value out of range",
+         R"({"root": {"name": "R", "children": [{"name": "A", "opacity": 300}]}})",
+         {"R/A", "'opacity'", "0 to 255"},
+         nullptr},
+        {"unnamed node by index",
+         R"({"root": {"name": "R", "children": [{}, {"tag": "x"}]}})",
+         {"R/[1]", "'tag'"},
+         nullptr},
+        {"bad JSON",
+         R"({"root": {"name": "R",)",
+         {"Broken.csb", "not a valid layout"},
+         [](Node* root) { EXPECT_EQ(root->getChildrenCount(), 0u); }},
+        {"no root", R"({"timeline": {"duration": 10}})", {"Broken.csb", "'root'"}, nullptr},
+        {"track of a missing node",
+         R"({"root": {"name": "R"}, "timeline": {"duration": 10, "tracks": [
+             {"node": "Nope", "property": "position", "frames": [{"frame": 0, "value": [0, 0]}]}]}})",
+         {"timeline/tracks[0]", "'node'", "Nope"},
+         nullptr},
+        {"key frame beyond the duration",
+         R"({"root": {"name": "R"}, "timeline": {"duration": 10, "tracks": [
+             {"property": "rotation", "frames": [{"frame": 11, "value": 0}]}]}})",
+         {"timeline/tracks[0]/frames[0]", "'frame'", "0 to 10"},
+         nullptr},
+        {"animation ending before its start",
+         R"({"root": {"name": "R"}, "timeline": {"duration": 10, "animations": [
+             {"name": "walk", "start": 5, "end": 2}]}})",
+         {"timeline/animations[0]", "'end'"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutLoader::getInstance()->purgeCache();
+        write("Broken.csb", c.document);
+        LogCapture log;
+        Node* root = LayoutLoader::createNode("Broken.csb");
+        Timeline* timeline = LayoutLoader::createTimeline("Broken.csb");
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0].text;
+        EXPECT_NE(line.find("Broken.csb"), std::string::npos) << line;
+        for (const std::string& part : c.expectedInLine) {
+            EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+        }
+        if (c.check) {
+            c.check(root);
+        }
+        // Errors are reported once per file, not once per build.
+        LayoutLoader::createNode("Broken.csb");
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(LayoutTest, MissingFileGivesAnEmptyNodeAndAnEmptyTimeline) {
+    LogCapture log;
+    Node* node = LayoutLoader::createNode("Nowhere.csb");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    Timeline* timeline = LayoutLoader::createTimeline("Nowhere.csb");
+    node->runAction(timeline);
+    timeline->play("walking", true);
+    timeline->gotoFrameAndPlay(0, 180, true);
+    advance(0.5);
+    EXPECT_TRUE(log.contains("Nowhere.csb"));
+}
+
+}  // namespace
+}  // namespace ct

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/layout.h"
+#include "support/engine_fixture.h"
+
+namespace ct {
+namespace {
+
+using test::EngineTest;
+
+// A character: a root with a "body" child; the timeline moves the body, shows and hides it and
+// carries the animations and event frames of one character file.
+constexpr const char* kCharacter = R"({
+  "root": {"name": "Chara", "children": [{"name": "body", "type": "Sprite"}]},
+  "timeline": {
+    "duration": 60,
+    "animations": [{"name": "walking", "start": 0, "end": 19},
+                   {"name": "punch", "start": 20, "end": 39},
+                   {"name": "kick", "start": 40, "end": 60}],
+    "tracks": [
+      {"node": "body", "property": "position",
+       "frames": [{"frame": 0, "value": [0, 0]}, {"frame": 10, "value": [100, 50]},
+                  {"frame": 20, "value": [100, 50], "tween": false}, {"frame": 30, "value": [0, 0]}]},
+      {"node": "body", "property": "visible",
+       "frames": [{"frame": 0, "value": true}, {"frame": 5, "value": false},
+                  {"frame": 8, "value": true}]},
+      {"node": "body", "property": "opacity",
+       "frames": [{"frame": 0, "value": 0}, {"frame": 10, "value": 255}]}
+    ],
+    "events": [{"frame": 5, "name": "step"}, {"frame": 30, "name": "punch"},
+               {"frame": 59, "name": "late", "node": "body"}]
+  }
+})";
+
+class TimelineTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        document = LayoutLoader::parse(kCharacter, "chara.csb");
+        root = LayoutLoader::getInstance()->build(*document);
+        root->setTag(1166);
+        scene->addChild(root);
+        body = root->getChildByName("body");
+        timeline = Timeline::create(document->timeline);
+        timeline->setFrameEventCallFunc([this](Frame* frame) {
+            auto* event = dynamic_cast<EventFrame*>(frame);
+            ASSERT_NE(event, nullptr);
+            events.push_back(event->getEvent() + "@" + std::to_string(event->getFrameIndex()));
+            if (onEvent) {
+                onEvent(*event);
+            }
+        });
+        root->runAction(timeline);
+    }
+    void TearDown() override {
+        LayoutLoader::destroyInstance();
+        EngineTest::TearDown();
+    }
+
+    std::shared_ptr<const LayoutDocument> document;
+    Node* root = nullptr;
+    Node* body = nullptr;
+    Timeline* timeline = nullptr;
+    std::vector<std::string> events;
+    std::function<void(EventFrame&)> onEvent;
+};
+
+TEST_F(TimelineTest, TakesItsNodesTagSoItIsFoundByIt) {
+    EXPECT_EQ(timeline->getTag(), 1166);
+    EXPECT_EQ(root->getActionByTag(1166), timeline);
+}
+
+TEST_F(TimelineTest, KeyFramesInterpolateLinearlyAndStepWhereTheyHold) {
+    timeline->gotoFrameAndPause(5);
+    EXPECT_EQ(body->getPosition(), Vec2(50, 25));
+    EXPECT_FALSE(body->isVisible()) << "visible steps";
+    EXPECT_EQ(body->getOpacity(), 128);
+    timeline->gotoFrameAndPause(7);
+    EXPECT_FALSE(body->isVisible());
+    timeline->gotoFrameAndPause(8);
+    EXPECT_TRUE(body->isVisible());
+    timeline->gotoFrameAndPause(25);
+    EXPECT_EQ(body->getPosition(), Vec2(100, 50)) << "a key frame without tween holds";
+    timeline->gotoFrameAndPause(55);
+    EXPECT_EQ(body->getPosition(), Vec2(0, 0)) << "after the last key frame its value stays";
+    EXPECT_EQ(body->getOpacity(), 255);
+    EXPECT_TRUE(events.empty()) << "going to a frame delivers no event";
+}
+
+TEST_F(TimelineTest, PlaysAtSixtyFramesPerSecondAndANamedAnimationOnceStopsAtItsEnd) {
+    timeline->play("walking", false);
+    EXPECT_EQ(timeline->getCurrentFrame(), 0);
+    advance(5.0 / 60);
+    EXPECT_EQ(timeline->getCurrentFrame(), 5);
+    EXPECT_EQ(body->getPosition(), Vec2(50, 25));
+    advance(1.0);
+    EXPECT_EQ(timeline->getCurrentFrame(), 19);
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_EQ(timeline->getEndFrame(), 19);
+    EXPECT_EQ(events, (std::vector<std::string>{"step@5"}));
+}
+
+TEST_F(TimelineTest, LoopingDeliversEachEventFrameOncePerPass) {
+    timeline->play("walking", true);
+    // 20 frames per pass: 3 passes and a bit.
+    advance(65.0 / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"step@5", "step@5", "step@5", "step@5"}));
+    EXPECT_EQ(timeline->getCurrentFrame(), 5);
+    EXPECT_TRUE(timeline->isPlaying());
+    EXPECT_TRUE(timeline->isLooping());
+}
+
+TEST_F(TimelineTest, AFrameRangeLoopsFromItsStartAfterItsEnd) {
+    timeline->gotoFrameAndPlay(0, 60, true);
+    advance(61.0 / 60);
+    EXPECT_EQ(timeline->getCurrentFrame(), 0);
+    advance(1.0 / 60);
+    EXPECT_EQ(timeline->getCurrentFrame(), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"step@5", "punch@30", "late@59"}));
+}
+
+TEST_F(TimelineTest, FastPlaybackStillDeliversTheEventFramesItStepsOver) {
+    timeline->setTimeSpeed(7.0f);  // 7 frames per step: frames 5 and 30 fall between steps
+    timeline->gotoFrameAndPlay(0, 60, true);
+    advance(10.0 / 60);  // 70 frames: one full pass and into the next
+    EXPECT_EQ(events, (std::vector<std::string>{"step@5", "punch@30", "late@59", "step@5"}));
+}
+
+TEST_F(TimelineTest, HandlerThatPausesAtTheEndFrameEndsTheAnimationThere) {
+    // The characters' pattern: every event frame ends the running animation on its last frame.
+    onEvent = [this](EventFrame&) { timeline->gotoFrameAndPause(timeline->getEndFrame()); };
+    timeline->play("punch", true);
+    advance(1.0);
+    EXPECT_EQ(events, (std::vector<std::string>{"punch@30"}));
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_EQ(timeline->getCurrentFrame(), 39);
+    EXPECT_EQ(body->getPosition(), Vec2(0, 0));
+    // A new animation starts from there.
+    onEvent = nullptr;
+    timeline->play("kick", false);
+    advance(1.0);
+    EXPECT_EQ(events, (std::vector<std::string>{"punch@30", "late@59"}));
+}
+
+TEST_F(TimelineTest, EventFrameNamesItsNodeAndAHandlerMayStopTheTimeline) {
+    std::vector<Node*> nodes;
+    onEvent = [&](EventFrame& frame) {
+        nodes.push_back(frame.getNode());
+        root->stopActionByTag(1166);
+    };
+    timeline->gotoFrameAndPlay(50, 60, true);
+    advance(1.0);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0], body);
+    EXPECT_EQ(root->getActionByTag(1166), nullptr);
+}
+
+TEST_F(TimelineTest, UnknownAnimationChangesNothing) {
+    test::LogCapture log;
+    timeline->play("fly", true);
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_TRUE(log.contains("fly"));
+    EXPECT_TRUE(timeline->hasAnimation("kick"));
+    EXPECT_EQ(timeline->getAnimationInfo("kick")->endIndex, 60);
+}
+
+TEST_F(TimelineTest, TracksStillFindANodeMovedDeeperAfterTheTreeWasBuilt) {
+    // The bottom bar moves its radar pictures into a clipping node before playing.
+    root->stopAllActions();
+    Node* holder = Node::create();
+    root->addChild(holder);
+    body->retain();
+    body->removeFromParent();
+    holder->addChild(body);
+    body->release();
+    Timeline* fresh = Timeline::create(document->timeline);
+    root->runAction(fresh);
+    fresh->gotoFrameAndPause(10);
+    EXPECT_EQ(body->getPosition(), Vec2(100, 50));
+}
+
+}  // namespace
+}  // namespace ct
