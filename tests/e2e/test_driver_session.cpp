@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +29,26 @@ namespace chronotap {
 namespace {
 
 using Json = nlohmann::json;
+
+// A fresh folder of its own: test programs of several build trees may run at once.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "driver_test_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            _path = pattern;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return _path; }
+
+  private:
+    std::filesystem::path _path;
+};
 
 // A node that shows a text, a picture and game state, as the game's and the engine's node
 // kinds do through the inspector hooks.
@@ -398,7 +420,8 @@ TEST_F(DriverSessionTest, JavaConfirmDeliversTheMessageBoxCallbackAFrameLater) {
 }
 
 TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResourceFolder) {
-    const auto folder = std::filesystem::temp_directory_path() / "driver_audio_test";
+    const TempFolder temp;
+    const auto& folder = temp.path();
     std::filesystem::create_directories(folder / "voice");
     std::ofstream(folder / "se_punch.mp3") << "x";
     std::ofstream(folder / "voice" / "hello.mp3") << "x";
@@ -425,13 +448,13 @@ TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResource
                               {"pan", 0},
                               {"gain", 0.7}}));
     EXPECT_EQ(calls[3], Json({{"op", "setMusicVolume"}, {"file", ""}, {"volume", 0.7}}));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     // Red over the bottom half of the visible area, black above it.
     scene->addChild(ct::ColorLayer::create(ct::Color4B(255, 0, 0, 255), 640, 569));
-    const auto path = std::filesystem::temp_directory_path() / "driver_screenshot_test.png";
+    const TempFolder temp;
+    const auto path = temp.path() / "frame.png";
     const Json answer = ok({{"cmd", "screenshot"}, {"path", path.string()}});
     EXPECT_EQ(answer["path"], path.string());
     const ct::sdl::Image image = ct::sdl::readPng(path.string());
@@ -443,7 +466,6 @@ TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     };
     EXPECT_EQ(pixel(360, 1200), (std::vector<int>{255, 0, 0})) << "bottom: the layer";
     EXPECT_EQ(pixel(360, 100), (std::vector<int>{0, 0, 0})) << "top: nothing";
-    std::filesystem::remove(path);
 
     const Json refused = send({{"cmd", "screenshot"}, {"path", "/nonexistent/dir/x.png"}});
     EXPECT_EQ(refused["ok"], false);
