@@ -427,11 +427,13 @@ std::string DriverSession::tap(const Request& request) {
 
 std::string DriverSession::tree(const Request&) {
     ct::Node& root = requireRoot();
-    std::string out = "{\"ok\":true,\"scene\":";
-    out.reserve(1 << 16);
+    std::string out;
+    out.reserve(_treeAnswerSize + _treeAnswerSize / 8 + 64);  // the tree changes little
+    out = "{\"ok\":true,\"scene\":";
     _inspector->writeTree(root, ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled(),
                           out);
     out += '}';
+    _treeAnswerSize = out.size();
     return out;
 }
 
