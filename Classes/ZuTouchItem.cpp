@@ -41,6 +41,10 @@ bool ZuTouchItem::init(const std::string& plistName, ZuWorld* world) {
 
 ZuTouchItem::~ZuTouchItem() {
     unscheduleUpdate();
+    _statusComponent.reset();
+    _positionComponent.reset();
+    _renderComponent.reset();
+    _moveComponent.reset();
     _delegate = nullptr;
     _moveToTouchItem = nullptr;
 }
@@ -64,6 +68,9 @@ void ZuTouchItem::setupRender() {
     ZuTouchItemRender* render =
         ZuTouchItemRender::create(settings != nullptr ? settings->asValueMap() : ct::ValueMap{});
     addComponent(render);
+    if (settings != nullptr && render->getConfigeName().empty()) {
+        ct::logContentError(_plistName, "Render.csd", "missing; the character has no picture");
+    }
     // A character without render settings has no picture to tap.
     render->setTouchEnable(settings != nullptr && _touchable);
     render->setTouchDelegate(this);
@@ -93,20 +100,29 @@ int32_t ZuTouchItem::getCurrentStatus() const {
     return component != nullptr ? component->getStatus() : 0;
 }
 
+template <typename T>
+T* ZuTouchItem::findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const {
+    if (!cached || cached->getOwner() != this) {
+        cached = getComponent(name);
+    }
+    // The item attaches these names itself, each to a component of its own class.
+    return static_cast<T*>(cached.get());
+}
+
 ZuTouchItemStatus* ZuTouchItem::getStatus() const {
-    return static_cast<ZuTouchItemStatus*>(getComponent(ZuTouchItemStatus::kName));
+    return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
 }
 
 ZuTouchItemPosition* ZuTouchItem::getPosition() const {
-    return static_cast<ZuTouchItemPosition*>(getComponent(ZuTouchItemPosition::kName));
+    return findComponent<ZuTouchItemPosition>(_positionComponent, ZuTouchItemPosition::kName);
 }
 
 ZuTouchItemRender* ZuTouchItem::getRender() const {
-    return static_cast<ZuTouchItemRender*>(getComponent(ZuTouchItemRender::kName));
+    return findComponent<ZuTouchItemRender>(_renderComponent, ZuTouchItemRender::kName);
 }
 
 ZuTouchItemMove* ZuTouchItem::getMove() const {
-    return static_cast<ZuTouchItemMove*>(getComponent(ZuTouchItemMove::kName));
+    return findComponent<ZuTouchItemMove>(_moveComponent, ZuTouchItemMove::kName);
 }
 
 float ZuTouchItem::getItemWidth() const {
@@ -198,6 +214,7 @@ void ZuTouchItem::update(float dt) {
 
 void ZuTouchItem::describeProps(ct::ValueMap& props) const {
     props["status"] = getCurrentStatus();
+    props["touchable"] = _touchable;
     if (const ZuTouchItemPosition* position = getPosition()) {
         props["x"] = position->getX();
         props["y"] = position->getY();

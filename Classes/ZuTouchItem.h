@@ -85,7 +85,7 @@ class ZuTouchItem : public ct::Node,
     void updateRenderWithPosition();
     void updateMoveZone();
     void update(float dt) override;
-    // For inspection: status, logical x and y, moveDirection.
+    // For inspection: status, touchable, logical x and y, moveDirection.
     void describeProps(ct::ValueMap& props) const override;
 
     [[nodiscard]] virtual ZuTouchItemTouchDelegate* getDelegate() const { return _delegate; }
@@ -102,6 +102,11 @@ class ZuTouchItem : public ct::Node,
     void ZuTouchItemMoveDestinationDone(ZuTouchItemPosition* position) override;
 
   private:
+    // The component named `name`, as getComponent finds it; the last answer is kept, and used
+    // while this node still owns it (every frame asks several times).
+    template <typename T>
+    T* findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const;
+
     void setupItemSetting(const std::string& plistName);
     void updateIsMainCharacter();
     void setupStatus();
@@ -116,4 +121,8 @@ class ZuTouchItem : public ct::Node,
     ct::ValueMap _settings;
     std::string _plistName;
     bool _touchable = true;
+    mutable ct::RefPtr<ct::Component> _statusComponent;
+    mutable ct::RefPtr<ct::Component> _positionComponent;
+    mutable ct::RefPtr<ct::Component> _renderComponent;
+    mutable ct::RefPtr<ct::Component> _moveComponent;
 };

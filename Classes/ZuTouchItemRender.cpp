@@ -6,19 +6,10 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/touch.h"
 #include "engine/events/touch_listener.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/layout/timeline.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/scene/node.h"
-
-namespace {
-
-// NOTE: interim until the engine's layout loader lands: no picture can be built yet.
-ct::Node* loadLayoutRoot(const std::string& file) {
-    ct::logLevel(ct::LogLevel::Warning, "ZuTouchItemRender: no layout loader to build %s",
-                 file.c_str());
-    return nullptr;
-}
-
-}  // namespace
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     auto* render = new ZuTouchItemRender();
@@ -83,10 +74,8 @@ ct::Node* ZuTouchItemRender::lazyLoad(const std::string& name) {
     if (file.empty()) {
         return nullptr;  // no picture; the character's settings said so (and it was reported)
     }
-    ct::Node* root = loadLayoutRoot(file);
-    if (root == nullptr) {
-        return nullptr;  // the loader has reported the file and what was wrong
-    }
+    // A file that cannot be read builds an empty root (the loader says why): no picture.
+    ct::Node* root = ct::LayoutLoader::createNode(file);
     root->setTag(kRootTag);
     owner->addChild(root);
     root->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
@@ -107,22 +96,42 @@ void ZuTouchItemRender::updateRenderWithStatus(int32_t status) {
         return;
     }
     root->stopActionByTag(kRootTag);
+    const std::string file = getConfigeName();
+    // Without a layout file (a root given by other means) there is no timeline to run.
+    ct::Timeline* timeline = file.empty() ? nullptr : ct::LayoutLoader::createTimeline(file);
+    if (timeline != nullptr) {
+        root->runAction(timeline);
+        timeline->play(key, true);
+    }
     if (key == "punch") {
         playEffect(kPunchSound);
     } else if (key == "kick") {
         playEffect(kKickSound);
     }
+    if (timeline != nullptr) {
+        // The timeline runs on our owner's child, so it never runs once we are gone.
+        timeline->setFrameEventCallFunc([this](ct::Frame* frame) { onFrameEvent(frame); });
+    }
     updateTouchEnable(_touchEnable);
 }
 
-void ZuTouchItemRender::onFrameEvent(const std::string& eventName) {
+void ZuTouchItemRender::onFrameEvent(ct::Frame* frame) {
+    const auto* event = dynamic_cast<const ct::EventFrame*>(frame);
+    if (event == nullptr) {
+        return;
+    }
+    // The delegate may change the status or remove the character: keep ourselves whole.
+    const ct::RefPtr<ZuTouchItemRender> keep(this);
     if (_touchDelegate != nullptr) {
-        _touchDelegate->ZuTIRenderFrameEvent(this, eventName);
+        _touchDelegate->ZuTIRenderFrameEvent(this, event->getEvent());
     }
     // Every event frame ends the current animation on its last frame.
     ct::Node* root = getRootNode();
     if (root == nullptr) {
         return;
+    }
+    if (auto* timeline = dynamic_cast<ct::Timeline*>(root->getActionByTag(kRootTag))) {
+        timeline->gotoFrameAndPause(timeline->getEndFrame());
     }
 }
 

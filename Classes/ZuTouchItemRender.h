@@ -14,6 +14,7 @@
 namespace ct {
 class Action;
 class Event;
+class Frame;
 class Node;
 class Touch;
 class TouchListener;
@@ -59,7 +60,8 @@ class ZuTouchItemRender : public ct::Component {
     // "walking", "stop", "punch" or "kick"; "" for statuses without an animation.
     [[nodiscard]] static std::string getStatusToKeyString(int32_t status);
     // The render root, built from the layout file `name` ("" for "csd") when there is none yet.
-    // Null when there is no owner or the layout file cannot be loaded.
+    // Null when there is no owner or no file is named; a file that cannot be read gives an empty
+    // root (no size, so no touch area), and the loader says what was wrong.
     ct::Node* lazyLoad(const std::string& name);
     // Starts the animation of `status` unless it is the one shown last.
     void updateRenderWithStatus(int32_t status);
@@ -74,8 +76,9 @@ class ZuTouchItemRender : public ct::Component {
     void addTouchEvent(ct::Node* node);
     void removeTouchEvent(ct::Node* node);
     [[nodiscard]] ct::TouchListener* getTouchListener() const { return _touchListener; }
-    // An event frame of the running timeline: reported, then the animation stops on its end.
-    void onFrameEvent(const std::string& eventName);
+    // The timeline's frame handler: an event frame is reported with its name, then the
+    // animation stops on its last frame.
+    void onFrameEvent(ct::Frame* frame);
 
     [[nodiscard]] virtual TouchCallBack getTouchCallBack() const { return _touchCallBack; }
     virtual void setTouchCallBack(TouchCallBack callback) { _touchCallBack = std::move(callback); }

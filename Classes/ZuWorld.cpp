@@ -11,6 +11,7 @@
 #include "engine/events/touch_listener.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/ui/image_view.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ void ZuWorld::updateSetting(const std::string& plistName) {
 
 void ZuWorld::updateBackgroundWith() {
     removeChildByTag(kBackgroundTag, true);
+    if (ct::ui::ImageView* background = ct::ui::ImageView::create(getBackgroundName())) {
+        addChild(background);
+        background->setTag(kBackgroundTag);
+        background->setAnchorPoint(ct::Vec2(0, 0));
+        background->setPosition(ct::Vec2(0, 0));
+    }
     // Required: without it the level plays in silence (and says which file lacks it).
     const ct::Value* bgm = ct::require(_settings, kBgmKey, _settingsFile, ct::Value::Type::String);
     if (bgm == nullptr) {

@@ -19,7 +19,8 @@ TopBarPillsRefresh& topBarPillsRefresh() {
 void grantPill() {
     ZuPlayerInfo* player = ZuPlayerInfo::getInstance();
     player->setPills(player->getPills() + 1);
-    if (const TopBarPillsRefresh& refresh = topBarPillsRefresh()) {
+    // A copy: the hook may replace itself.
+    if (const TopBarPillsRefresh refresh = topBarPillsRefresh()) {
         refresh(player->getPills());
     }
 }

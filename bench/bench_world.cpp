@@ -1,5 +1,6 @@
-// One frame of a level's world with N wandering characters: each steps its movement, redraws
-// its position and takes its drawing order from its height.
+// One frame of a level's world with N wandering characters of the game's content (a picture
+// from a layout file with its walking timeline): each steps its movement, places its picture,
+// takes its drawing order from its height and steps its timeline. Nothing is drawn (headless).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,27 +18,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch content folder with a world of `count` wandering characters that never spawns.
-fs::path writeContent(int count) {
+fs::path resourceDirectory() {
+    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
+        return env;
+    }
+    // bench/ sits next to res/ in the source tree.
+    return fs::path(__FILE__).parent_path().parent_path() / "res";
+}
+
+// A scratch world of `count` wandering characters of the game's own kind that never spawns more.
+fs::path writeWorld(int count) {
     const fs::path dir =
         fs::temp_directory_path() / ("chronotap_bench_world_" + std::to_string(count));
     fs::create_directories(dir);
-    const ct::ValueMap character{{"Status", 2}, {"Render", ct::ValueMap{{"csd", ""}}}};
-    ct::PropertyList::writeFile((dir / "sub.plist").string(), character);
-    ct::PropertyList::writeFile((dir / "mainChara.plist").string(),
-                                {{"Status", 3}, {"notTouch", true}, {"Render", ct::ValueMap{}}});
-    ct::PropertyList::writeFile((dir / "world.plist").string(), {{"bgm", "none.mp3"},
-                                                                 {"subCharacter", "sub.plist"},
-                                                                 {"countDefault", count},
-                                                                 {"countMax", count},
-                                                                 {"interval", 1e6}});
+    ct::PropertyList::writeFile((dir / "world.plist").string(),
+                                {{"bgm", "bgm_past.mp3"},
+                                 {"subCharacter", "field/sub_past.plist"},
+                                 {"countDefault", count},
+                                 {"countMax", count},
+                                 {"interval", 1e6}});
     return dir;
 }
 
 void BM_WorldFrame(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
-    const fs::path dir = writeContent(count);
-    ct::FileSearch::getInstance()->setSearchPaths({dir.string()});
+    const fs::path dir = writeWorld(count);
+    ct::FileSearch::getInstance()->setSearchPaths({dir.string(), resourceDirectory().string()});
+    if (!fs::exists(resourceDirectory() / "field/sub_past.plist")) {
+        state.SkipWithError("no play-field content in res/");
+        return;
+    }
     srand48(2015);
 
     auto* manager = ct::SceneManager::getInstance();

@@ -115,7 +115,9 @@ void Scheduler::update(double dt) {
     _updating = true;
     const auto fdt = static_cast<float>(dt);
 
+    // Whatever the updates and timers schedule now starts counting next frame.
     const std::size_t updateCount = _updates.size();
+    const std::size_t timerCount = _timers.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         Node* node = _updates[i];
         if (node == nullptr || !node->isRunning()) {
@@ -126,7 +128,6 @@ void Scheduler::update(double dt) {
         node->update(fdt);
     }
 
-    const std::size_t timerCount = _timers.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
         Timer* timer = _timers[i].get();
         if (timer->dead || (timer->owner && !timer->owner->isRunning())) {

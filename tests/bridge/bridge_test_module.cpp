@@ -1,4 +1,4 @@
-// The real-JVM test's own natives (app.chronotap.BridgeTest): they drive the engine's frame loop
+// The real-JVM test's own natives (app.chronotap.ModuleDriver): they drive the engine's frame loop
 // and the game's bridge operations from Java. Linked into one shared library with the game, the
 // engine and the JNI backend, whose JNI_OnLoad installs the lookup through the JVM.
 #include <jni.h>
@@ -68,8 +68,8 @@ jobjectArray methodList(JNIEnv* env, const std::array<JniBriage::Method, N>& met
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_startEngine(JNIEnv*, jclass,
-                                                                 jdouble interval) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_startEngine(JNIEnv*, jclass,
+                                                                   jdouble interval) {
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(interval);
     manager->runWithScene(ct::Scene::create());
@@ -78,80 +78,81 @@ JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_startEngine(JNIEnv*, jclass
     });
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_stepFrames(JNIEnv*, jclass, jint count) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_stepFrames(JNIEnv*, jclass, jint count) {
     for (jint i = 0; i < count; ++i) {
         ct::SceneManager::getInstance()->stepFrame();
     }
 }
 
-JNIEXPORT jobjectArray JNICALL Java_app_chronotap_BridgeTest_moduleStaticMethods(JNIEnv* env,
-                                                                                 jclass) {
+JNIEXPORT jobjectArray JNICALL Java_app_chronotap_ModuleDriver_moduleStaticMethods(JNIEnv* env,
+                                                                                   jclass) {
     return methodList(env, JniBriage::kStaticMethods);
 }
 
-JNIEXPORT jobjectArray JNICALL Java_app_chronotap_BridgeTest_moduleNativeMethods(JNIEnv* env,
-                                                                                 jclass) {
+JNIEXPORT jobjectArray JNICALL Java_app_chronotap_ModuleDriver_moduleNativeMethods(JNIEnv* env,
+                                                                                   jclass) {
     return methodList(env, JniBriage::kNativeMethods);
 }
 
-JNIEXPORT jfloat JNICALL Java_app_chronotap_BridgeTest_getScale(JNIEnv*, jclass) {
+JNIEXPORT jfloat JNICALL Java_app_chronotap_ModuleDriver_getScale(JNIEnv*, jclass) {
     return JniTestC::getScale();
 }
 
-JNIEXPORT jfloat JNICALL Java_app_chronotap_BridgeTest_getDisplayMetrics(JNIEnv*, jclass) {
+JNIEXPORT jfloat JNICALL Java_app_chronotap_ModuleDriver_getDisplayMetrics(JNIEnv*, jclass) {
     return JniTestC::getDisplayMetrics();
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showBannerAd(JNIEnv*, jclass, jboolean show) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showBannerAd(JNIEnv*, jclass,
+                                                                    jboolean show) {
     GoogleAD_CXX::showBannerAd(show != JNI_FALSE);
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showAD(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showAD(JNIEnv*, jclass) {
     GoogleAD_CXX::showAD();
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showVideo(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showVideo(JNIEnv*, jclass) {
     VideoAD_CXX::show();
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showShare(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showShare(JNIEnv*, jclass) {
     WeiboShare::showPanel();
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showOneButtonBox(JNIEnv* env, jclass,
-                                                                      jstring title,
-                                                                      jstring message,
-                                                                      jstring button) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showOneButtonBox(JNIEnv* env, jclass,
+                                                                        jstring title,
+                                                                        jstring message,
+                                                                        jstring button) {
     Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, button),
                                 recordResult);
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showTwoButtonBox(
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showTwoButtonBox(
     JNIEnv* env, jclass, jstring title, jstring message, jstring negative, jstring positive) {
     Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, negative),
                                 toUtf8(env, positive), recordResult);
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_showBoxesInOneCall(JNIEnv*, jclass,
-                                                                        jint count) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showBoxesInOneCall(JNIEnv*, jclass,
+                                                                          jint count) {
     for (jint i = 0; i < count; ++i) {
         Message_CXX::showMessageBox("t", "m", "n", "p", recordResult);
     }
 }
 
-JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_callbackResults(JNIEnv* env, jclass) {
+JNIEXPORT jstring JNICALL Java_app_chronotap_ModuleDriver_callbackResults(JNIEnv* env, jclass) {
     return toJava(env, state().results);
 }
 
-JNIEXPORT jint JNICALL Java_app_chronotap_BridgeTest_pills(JNIEnv*, jclass) {
+JNIEXPORT jint JNICALL Java_app_chronotap_ModuleDriver_pills(JNIEnv*, jclass) {
     return ZuPlayerInfo::getInstance()->getPills();
 }
 
-JNIEXPORT void JNICALL Java_app_chronotap_BridgeTest_setPills(JNIEnv*, jclass, jint pills) {
+JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_setPills(JNIEnv*, jclass, jint pills) {
     ZuPlayerInfo::getInstance()->setPills(pills);
 }
 
-JNIEXPORT jstring JNICALL Java_app_chronotap_BridgeTest_alerts(JNIEnv* env, jclass) {
+JNIEXPORT jstring JNICALL Java_app_chronotap_ModuleDriver_alerts(JNIEnv* env, jclass) {
     return toJava(env, state().alerts);
 }
 

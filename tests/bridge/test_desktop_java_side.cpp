@@ -186,13 +186,24 @@ TEST_F(DesktopJavaSideTest, TheFullScreenAdvertClosesWithItsButton) {
     EXPECT_EQ(gameTouches, 0);
 }
 
-TEST_F(DesktopJavaSideTest, OverlaysFollowTheRunningScene) {
+TEST_F(DesktopJavaSideTest, OverlaysFollowTheSceneShown) {
     int results = 0;
     Message_CXX::showMessageBox("t", "", "Confirm", [&](int) { ++results; });
     ct::Scene* next = ct::Scene::create();
     manager->replaceScene(next);
     frames(2);
     EXPECT_EQ(java.getRootNode()->getParent(), next);
+
+    GoogleAD_CXX::showBannerAd(true);
+    ct::Scene* last = ct::Scene::create();
+    manager->replaceScene(ct::TransitionFade::create(2.0, last));
+    frames(2);
+    EXPECT_EQ(java.getRootNode()->getParent(), next) << "drawn with the outgoing scene";
+    advance(1.2);
+    EXPECT_EQ(java.getRootNode()->getParent(), last) << "then with the incoming one";
+    advance(1.0);
+    EXPECT_EQ(manager->getRunningScene(), last);
+    EXPECT_EQ(java.getRootNode()->getParent(), last);
     press("Confirm");
     advance(0.1);
     EXPECT_EQ(results, 1);

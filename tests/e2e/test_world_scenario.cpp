@@ -43,18 +43,20 @@ class WorldScenarioTest : public ::testing::Test {
     }
     Json characters() { return ok({{"cmd", "find"}, {"type", "ZuTouchItem"}})["nodes"]; }
     Json world() { return ok({{"cmd", "find"}, {"type", "ZuWorld"}})["nodes"].at(0); }
-    // The first character in status `status` that takes touches; null when there is none.
+    // The first character in status `status` that takes taps; null when there is none.
     Json touchable(int status) {
-        for (const Json& node : characters()) {
-            if (node["props"]["status"] == status && node["touch"] == true) {
+        const Json nodes = characters();
+        for (const Json& node : nodes) {
+            if (node["props"]["status"] == status && node["props"]["touchable"] == true) {
                 return node;
             }
         }
         return nullptr;
     }
     Json mainCharacter() {
-        for (const Json& node : characters()) {
-            if (node["touch"] == false) {
+        const Json nodes = characters();
+        for (const Json& node : nodes) {
+            if (node["props"]["touchable"] == false) {
                 return node;
             }
         }
@@ -72,8 +74,9 @@ class WorldScenarioTest : public ::testing::Test {
         return done();
     }
     int plays(const std::string& file) {
+        const Json calls = ok({{"cmd", "audio"}})["calls"];
         int n = 0;
-        for (const Json& call : ok({{"cmd", "audio"}})["calls"]) {
+        for (const Json& call : calls) {
             n += call["op"] == "playEffect" && call["file"] == file;
         }
         return n;
@@ -97,8 +100,10 @@ TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
     // Tap: the hero walks over (0.5 s) and punches; input is off until the blow lands.
     tapCharacter(wanderer);
     ASSERT_TRUE(until([&] { return mainCharacter()["props"]["status"] == 5; }, 1.0));
-    EXPECT_EQ(plays("se_punch.mp3"), 1);
     EXPECT_EQ(ok({{"cmd", "info"}})["dispatcher"], false);
+    // The punch shows (and sounds) at the hero's next update.
+    ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
+    EXPECT_EQ(plays("se_punch.mp3"), 1);
     ASSERT_TRUE(until([&] { return ok({{"cmd", "info"}})["dispatcher"] == true; }, 2.1));
 
     // The punched character stands; a second tap sends the hero to kick it off the field.

@@ -74,6 +74,23 @@ TEST_F(SchedulerTest, ScheduleOnceFiresAfterItsDelayOnly) {
     EXPECT_EQ(fired, (std::vector<uint64_t>{15}));
 }
 
+TEST_F(SchedulerTest, TimerScheduledFromAnUpdateStartsCountingNextFrame) {
+    // The world's punch timer is scheduled from a character's update: 2 s must be 120 frames.
+    auto* probe = test::ProbeNode::create();
+    scene->addChild(probe);
+    uint64_t scheduledOn = 0;
+    std::vector<uint64_t> fired;
+    probe->onUpdate = [&](test::ProbeNode& self) {
+        if (scheduledOn == 0 && frame() == 10) {
+            scheduledOn = frame();
+            self.scheduleOnce([&](float) { fired.push_back(frame()); }, 2.0f, "punch");
+        }
+    };
+    probe->scheduleUpdate();
+    advance(4.0);
+    EXPECT_EQ(fired, (std::vector<uint64_t>{scheduledOn + 120}));
+}
+
 TEST_F(SchedulerTest, TimersAndUpdatesWaitWhileTheNodeIsNotRunning) {
     RefPtr<test::ProbeNode> offstage = test::ProbeNode::create();
     int fired = 0;

@@ -76,11 +76,27 @@ TEST_F(TouchItemTest, CarriesItsFourComponentsAndTheStatusOfItsFile) {
     EXPECT_FALSE(item->getMove()->needBornPosition());
 }
 
+TEST_F(TouchItemTest, ComponentsAreFoundByNameAlsoAfterARemoval) {
+    ZuTouchItem* item = makeItem(TouchItemStatusWalking);
+    ASSERT_NE(item->getMove(), nullptr);
+    ASSERT_TRUE(item->removeComponent("Move"));
+    EXPECT_EQ(item->getMove(), nullptr);
+    ZuTouchItemMove* other = ZuTouchItemMove::create(item->getPosition(), ct::Rect(0, 0, 10, 10));
+    other->setDelegate(item);
+    ASSERT_TRUE(item->addComponent(other));
+    EXPECT_EQ(item->getMove(), other);
+    const ct::Vec2 before = item->getPosition()->getPosition();
+    advance(0.5);  // the new one moves it (inside its own small zone)
+    EXPECT_NE(item->getPosition()->getPosition(), before);
+}
+
 TEST_F(TouchItemTest, AbsentEntriesReadAsStatusZeroAndTouchable) {
     writePlist("bare.plist", {{"Render", ct::ValueMap{}}});
+    ct::test::LogCapture log;
     ZuTouchItem* item = ZuTouchItem::create("bare.plist", world);
     EXPECT_EQ(item->getCurrentStatus(), 0);
     EXPECT_TRUE(item->isTouchable());
+    EXPECT_TRUE(log.contains("bare.plist: 'Render.csd'")) << "a picture without a layout file";
 }
 
 TEST_F(TouchItemTest, WithoutRenderSettingsItIsAContentErrorAndTakesNoTaps) {

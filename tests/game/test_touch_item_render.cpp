@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/layout/timeline.h"
 #include "test_world_fixture.h"
 
 namespace {
@@ -28,6 +29,7 @@ class TouchItemRenderTest : public FieldTest {
   protected:
     void SetUp() override {
         FieldTest::SetUp();
+        writeLayout("hero.csb", 80, 120);
         owner = ct::Node::create();
         scene->addChild(owner);
         render = ZuTouchItemRender::create({{"csd", "hero.csb"}});
@@ -183,7 +185,8 @@ TEST_F(TouchItemRenderTest, PictureIsPlacedAndMirroredWhenFacingRight) {
 TEST_F(TouchItemRenderTest, AnEventFrameIsReportedWithItsName) {
     givePicture();
     render->updateRenderWithStatus(TouchItemStatusPunch);
-    render->onFrameEvent("punch");
+    ct::EventFrame event(44, owner, "punch");
+    render->onFrameEvent(&event);
     EXPECT_EQ(delegate.frames, (std::vector<std::string>{"punch"}));
 }
 
@@ -193,6 +196,90 @@ TEST_F(TouchItemRenderTest, RemovingTheRenderRemovesItsListener) {
     const std::size_t with = listeners();
     owner->removeComponent(ZuTouchItemRender::kName);
     EXPECT_EQ(listeners(), with - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The render of a character whose picture comes from a real layout file.
+class TouchItemLayoutTest : public field_test::FieldTest {
+  protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        writeLayout("chara.csb", 80, 120);
+        world = ZuWorld::create();
+        world->setupMoveZone();
+        scene->addChild(world);
+    }
+    ZuTouchItem* makeItem(int status) {
+        writeItem("chara.plist", status, false, "chara.csb");
+        ZuTouchItem* item = ZuTouchItem::create("chara.plist", world);
+        world->addChild(item);
+        item->setDelegate(&recorder);
+        return item;
+    }
+    static ct::Timeline* timelineOf(ZuTouchItem* item) {
+        return dynamic_cast<ct::Timeline*>(
+            item->getRender()->getRootNode()->getActionByTag(ZuTouchItemRender::kRootTag));
+    }
+
+    class Recorder : public ZuTouchItemTouchDelegate {
+      public:
+        void ZuTouchItemFrameEvent(ZuTouchItem*, const std::string& name) override {
+            frames.push_back(name);
+        }
+        std::vector<std::string> frames;
+    } recorder;
+    ZuWorld* world = nullptr;
+};
+
+TEST_F(TouchItemLayoutTest, ThePictureGivesTheItemItsSizeAndZone) {
+    ZuTouchItem* item = makeItem(TouchItemStatusWalking);
+    ct::Node* root = item->getRender()->getRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTag(), ZuTouchItemRender::kRootTag);
+    EXPECT_EQ(root->getAnchorPoint(), ct::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(item->getItemWidth(), 80);
+    EXPECT_EQ(item->getItemHeight(), 120);
+    EXPECT_EQ(item->getMoveZone(), ct::Rect(40, 310, 560, 280));
+    EXPECT_EQ(root->getPosition(), item->getPosition()->getPosition());
+    ASSERT_NE(timelineOf(item), nullptr);
+    EXPECT_TRUE(timelineOf(item)->isPlaying());
+    EXPECT_EQ(timelineOf(item)->getStartFrame(), 0);
+    EXPECT_EQ(timelineOf(item)->getEndFrame(), 19);
+    EXPECT_NE(item->getRender()->getTouchListener(), nullptr);
+}
+
+TEST_F(TouchItemLayoutTest, AStatusWithoutAnimationKeepsTheRunningOneUntilTheNextKey) {
+    ZuTouchItem* item = makeItem(TouchItemStatusWalking);
+    advance(0.2);
+    ct::Timeline* walking = timelineOf(item);
+    item->changeStatus(TouchItemStatusMoveOut);
+    EXPECT_EQ(timelineOf(item), walking);  // shown at the next update, not at once
+    frames(1);
+    EXPECT_EQ(timelineOf(item), walking);
+    EXPECT_TRUE(walking->isPlaying());
+    EXPECT_TRUE(audio->getCalls("playEffect").empty());
+    item->changeStatus(TouchItemStatusWalking);
+    frames(1);
+    ct::Timeline* again = timelineOf(item);
+    ASSERT_NE(again, walking);  // walking restarts from its start
+    EXPECT_LE(again->getCurrentFrame(), 1);
+    EXPECT_EQ(again->getEndFrame(), 19);
+}
+
+TEST_F(TouchItemLayoutTest, AnEventFrameIsReportedOnceAndEndsTheAnimation) {
+    ZuTouchItem* item = makeItem(TouchItemStatusPunch);
+    // The punch runs from frame 30; its event sits on frame 44, its end on 53.
+    advance(0.5);
+    EXPECT_EQ(recorder.frames, (std::vector<std::string>{"punch"}));
+    ct::Timeline* timeline = timelineOf(item);
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_EQ(timeline->getCurrentFrame(), 53);
+    advance(2.0);
+    EXPECT_EQ(recorder.frames.size(), 1u);
+    EXPECT_EQ(playCount("se_punch.mp3"), 1);
 }
 
 }  // namespace

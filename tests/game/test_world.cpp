@@ -8,6 +8,7 @@
 #include "ZuPlayerInfo.h"
 #include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/ui/image_view.h"
 #include "test_world_fixture.h"
 
 namespace {
@@ -82,6 +83,10 @@ class WorldTest : public FieldTest {
 TEST_F(WorldTest, LoadsBackgroundMusicZoneAndCharacters) {
     load(worldSettings(3, 5, 2));
     EXPECT_EQ(world->getMoveZone(), ct::Rect(0, 150, 640, 450));
+    ct::Node* background = world->getChildByTag(ZuWorld::kBackgroundTag);
+    ASSERT_NE(dynamic_cast<ct::ui::ImageView*>(background), nullptr);
+    EXPECT_EQ(background->getAnchorPoint(), ct::Vec2(0, 0));
+    EXPECT_EQ(background->getPosition(), ct::Vec2(0, 0));
     EXPECT_TRUE(ct::AudioEngine::getInstance()->isBackgroundMusicPlaying());
     EXPECT_EQ(ct::AudioEngine::getInstance()->getBackgroundMusic(), "bgm_2012.mp3");
     EXPECT_EQ(world->getCurrentItemCount(), 3);
@@ -299,6 +304,11 @@ TEST_F(WorldTest, ASecondLoadReplacesTheCharacters) {
     }
     EXPECT_EQ(items, 3);
     EXPECT_EQ(mains, 1);
+    int backgrounds = 0;
+    for (ct::Node* child : world->getChildren()) {
+        backgrounds += child->getTag() == ZuWorld::kBackgroundTag;
+    }
+    EXPECT_EQ(backgrounds, 1);
 }
 
 TEST_F(WorldTest, SceneHoldsAWorldLoadedFromTheFile) {
@@ -310,6 +320,33 @@ TEST_F(WorldTest, SceneHoldsAWorldLoadedFromTheFile) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getCurrentItemCount(), 2);
     EXPECT_NE(loaded->getMainCharacter(), nullptr);
+}
+
+TEST_F(WorldTest, PlayedWithRealTapsOnPicturesAndTheTimelinesEvents) {
+    writeLayout("chara.csb", 80, 120);
+    writeItem("mainChara.plist", TouchItemStatusStop, true, "chara.csb");
+    writeItem("sub.plist", TouchItemStatusWalking, false, "chara.csb");
+    load(worldSettings(1, 1, 1000));
+    ZuTouchItem* target = sub(0);
+    advance(0.1);
+    tapAt(target->getPosition()->getPosition());
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusWalking);
+    ASSERT_TRUE(until([&] { return main()->getCurrentStatus() == TouchItemStatusPunch; }, 1));
+    EXPECT_FALSE(inputOn());
+    // The "punch" event frame (14 frames into the punch) gives input back before the timer.
+    ASSERT_TRUE(until([&] { return inputOn(); }, 0.5));
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+    EXPECT_EQ(playCount("se_punch.mp3"), 1);
+
+    // The hero stands beside it already: the walk ends at once and the kick follows.
+    tapAt(target->getPosition()->getPosition());
+    ASSERT_TRUE(until([&] { return !game.collected.empty(); }, 2));
+    EXPECT_EQ(playCount("se_kick.mp3"), 1);
+    EXPECT_EQ(game.collected, (std::vector<ZuTouchItem*>{target}));
+    // "kickEnd", the kick's last frame, stands the hero up again.
+    ASSERT_TRUE(until([&] { return main()->getCurrentStatus() == TouchItemStatusStop; }, 1));
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(playCount("se_punch.mp3"), 1);
 }
 
 TEST_F(WorldTest, EveryHundredthTouchShowsAnAdvertWhenFiveSwitchIsOn) {

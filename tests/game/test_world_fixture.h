@@ -63,6 +63,21 @@ class FieldTest : public ct::test::EngineTest {
             {{"Status", status}, {"notTouch", notTouch}, {"Render", ct::ValueMap{{"csd", csd}}}});
     }
 
+    // A character layout: a root of width x height and a timeline with the four animations
+    // ("walking" 0-19, "stop" 20-29, "punch" 30-53 with the event "punch" on 44, "kick" 60-89
+    // with "kickEnd" on 89).
+    void writeLayout(const std::string& name, int width, int height) const {
+        std::ofstream(dir / name) << R"({"version": 1,
+  "root": {"type": "Node", "name": "Chara", "size": [)"
+                                  << width << ", " << height << R"(]},
+  "timeline": {"duration": 89,
+    "animations": [{"name": "walking", "start": 0, "end": 19},
+                   {"name": "stop", "start": 20, "end": 29},
+                   {"name": "punch", "start": 30, "end": 53},
+                   {"name": "kick", "start": 60, "end": 89}],
+    "events": [{"frame": 44, "name": "punch"}, {"frame": 89, "name": "kickEnd"}]}})";
+    }
+
     // Gives an item a plain picture of the given size, as a layout root would be.
     static ct::Node* givePicture(ZuTouchItem* item, float width, float height) {
         ct::Node* root = ct::Node::create();

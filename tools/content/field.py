@@ -8,13 +8,15 @@ frames "punch" (the blow lands: the player may tap again) and "kickEnd" (the kic
 Every picture is drawn facing left; the game mirrors it to face right.
 """
 
+import json
+
 import art
 import levels
 
 ORDER = 60
 
 MAIN_CHARACTER = "mainChara.plist"
-HERO = {"width": 80, "height": 120, "layout": "field/hero.csb"}
+HERO = {"width": 80, "height": 120}
 SUB = {"width": 64, "height": 96}
 
 # Statuses (the numbers are the game's): 2 walking, 3 stop.
@@ -23,8 +25,12 @@ STOP = 3
 
 # Timeline at 60 frames per second: name -> (first frame, last frame).
 HERO_ANIMATIONS = {"walking": (0, 19), "stop": (20, 29), "punch": (30, 53), "kick": (60, 89)}
+# The blow lands on frame 44 (input comes back); the kick is over on its last frame.
 HERO_EVENTS = {"punch": 44, "kickEnd": 89}
+# The pose shown from each frame on: the walk steps every 10 frames.
+HERO_POSES = {0: "walk_0", 10: "walk_1", 20: "stop", 30: "punch", 60: "kick"}
 SUB_ANIMATIONS = {"walking": (0, 19), "stop": (20, 59)}
+SUB_POSES = {0: "walk_0", 10: "walk_1", 20: "stop"}
 
 # How full each level's field is: (countDefault, countMax, interval in seconds).
 CROWD = {"present": (3, 5, 3.0), "past": (4, 7, 2.5), "future": (6, 10, 1.5)}
@@ -38,6 +44,10 @@ HERO_CAP = "#2f7fc1"
 
 def sub_name(era):
     return f"field/sub_{era}"
+
+
+def hero_layout():
+    return "field/hero.csb"
 
 
 def pose_file(character, pose):
@@ -126,18 +136,47 @@ def wanderer(era, pose):
     return svg
 
 
+def _past_motif(svg, year, palette):
+    """What tells one past year from another, in the strip of sky above the rooftops."""
+    if year == "2012":  # summer festival: a string of lanterns
+        svg.path("M0 300 Q320 360 640 300", "none", stroke=palette["ink"], width=2)
+        for i in range(9):
+            x = 40 + i * 70
+            y = 300 + 60 * (1 - ((x - 320) / 320) ** 2) - 8
+            svg.ellipse(x, y + 14, 11, 15, "#e8413c", width=2)
+    elif year == "2005":  # school days: the school clock on its tower
+        svg.rect(280, 250, 80, 170, palette["light"])
+        svg.circle(320, 300, 26, "#ffffff")
+        svg.line(320, 300, 320, 282, width=3)
+        svg.line(320, 300, 334, 300, width=3)
+    elif year == "1999":  # millennium eve: fireworks
+        for cx, cy, color in ((140, 320, "#f4c542"), (470, 300, "#e8413c"), (330, 350, "#ffffff")):
+            svg.polygon(art.star_points(cx, cy, 30, 8, points=8), color, width=2)
+    elif year == "1989":  # the wall, painted, across the horizon
+        svg.rect(0, 360, 640, 60, "#d8d2c4")
+        for i, color in enumerate(("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b")):
+            svg.path(f"M{40 + i * 150} 410 q30 -40 60 -10 t50 -20", "none", stroke=color, width=6)
+    elif year == "1970":  # moon landing night: the moon (the sky is darker, see background)
+        svg.circle(480, 320, 40, "#f5f0dc")
+        svg.circle(468, 310, 7, "#ddd6bd", stroke=None)
+        svg.circle(492, 334, 5, "#ddd6bd", stroke=None)
+
+
 def background(level):
     """640 x 1138, the play zone 150 to 838 points above the bottom (svg y 300 to 988)."""
     palette = art.ERAS[level.era]
     svg = art.Svg(640, 1138)
-    svg.rect(0, 0, 640, 1138, palette["sky"], stroke=None)
+    sky = art.shade(palette["sky"], -0.35) if level.name == "1970" else palette["sky"]
+    svg.rect(0, 0, 640, 1138, sky, stroke=None)
     svg.rect(0, 420, 640, 718, palette["ground"], stroke=None)
     svg.rect(0, 420, 640, 14, art.shade(palette["ground"], -0.2), stroke=None)
     if level.era == "past":
+        seed = int(level.name)
         for i, x in enumerate(range(20, 640, 120)):
-            h = 90 + (i * 37) % 60
+            h = 70 + (seed * (i + 3) * 37) % 70
             svg.rect(x, 420 - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
-            svg.rect(x + 30, 420 - h + 20, 22, 26, palette["light"], stroke=None)
+            svg.rect(x + 30, 420 - h + 16, 22, 26, palette["light"], stroke=None)
+        _past_motif(svg, level.name, palette)
     elif level.era == "future":
         for x in range(0, 641, 64):
             svg.line(320 + (x - 320) * 0.25, 434, x, 1138, stroke=palette["accent"], width=2,
@@ -167,10 +206,51 @@ def background(level):
     return svg
 
 
+# --- layouts -------------------------------------------------------------------------------
+
+def character_layout(name, size, character, animations, poses, events=None):
+    """A layout (docs/layout-format.md): a root of the character's size holding one sprite per
+    pose; the timeline shows one of them at a time (visibility, not a change of picture, so that
+    a frame of walking characters allocates nothing). The root's box is the touch area."""
+    width, height = size["width"], size["height"]
+    names = list(dict.fromkeys(poses.values()))
+    changes = sorted(poses.items())
+    document = {
+        "version": 1,
+        "root": {
+            "type": "Node",
+            "name": name,
+            "size": [width, height],
+            "anchor": [0.5, 0.5],
+            "children": [{
+                "type": "Sprite",
+                "name": pose,
+                "picture": pose_file(character, pose),
+                "anchor": [0.5, 0.5],
+                "position": [width / 2, height / 2],
+                "visible": pose == poses[0],
+            } for pose in names],
+        },
+        "timeline": {
+            "duration": max(end for _, end in animations.values()),
+            "animations": [{"name": key, "start": start, "end": end}
+                           for key, (start, end) in animations.items()],
+            "tracks": [{
+                "node": pose,
+                "property": "visible",
+                "frames": [{"frame": frame, "value": shown == pose} for frame, shown in changes],
+            } for pose in names],
+            "events": [{"frame": frame, "name": event}
+                       for event, frame in sorted((events or {}).items(), key=lambda e: e[1])],
+        },
+    }
+    return json.dumps(document, indent=1) + "\n"
+
+
 # --- property lists ------------------------------------------------------------------------
 
 def main_character():
-    return {"Status": STOP, "notTouch": True, "Render": {"csd": HERO["layout"]}}
+    return {"Status": STOP, "notTouch": True, "Render": {"csd": hero_layout()}}
 
 
 def sub_character(era):
@@ -205,11 +285,18 @@ def world(level):
 
 
 def generate(ctx):
-    for pose in ("walk_0", "walk_1", "stop", "punch", "kick"):
+    for pose in HERO_POSES.values():
         ctx.picture(pose_file("hero", pose), hero(pose))
+    ctx.path(hero_layout()).write_text(
+        character_layout("Hero", HERO, "hero", HERO_ANIMATIONS, HERO_POSES, HERO_EVENTS),
+        encoding="utf-8")
     for era in art.ERAS:
-        for pose in ("walk_0", "walk_1", "stop"):
-            ctx.picture(pose_file(f"sub_{era}", pose), wanderer(era, pose))
+        character = f"sub_{era}"
+        for pose in SUB_POSES.values():
+            ctx.picture(pose_file(character, pose), wanderer(era, pose))
+        ctx.path(sub_name(era) + ".csb").write_text(
+            character_layout(f"Visitor_{era}", SUB, character, SUB_ANIMATIONS, SUB_POSES),
+            encoding="utf-8")
         ctx.plist(sub_name(era) + ".plist", sub_character(era))
     ctx.plist(MAIN_CHARACTER, main_character())
     for level in levels.LEVELS:

@@ -9,6 +9,7 @@
 #include "engine/events/touch.h"
 #include "engine/events/touch_listener.h"
 #include "engine/platform/scene_manager.h"
+#include "engine/platform/transition.h"
 #include "engine/scene/color_layer.h"
 #include "engine/scene/label.h"
 #include "engine/scene/node.h"
@@ -290,7 +291,8 @@ std::unique_ptr<StaticMethodHandle> DesktopJavaSide::resolve(std::string_view cl
         };
     } else if (methodName == "messageBoxC" && descriptor == kFourStrings) {
         body = [this](Args args) {
-            showMessageBox(args[0].getString(), args[1].getString(), {}, args[2].getString());
+            showMessageBox(args[0].getString(), args[1].getString(), std::nullopt,
+                           args[2].getString());
             return JavaValue();
         };
     } else if (methodName == "messageBoxCC" && descriptor == kFourStrings) {
@@ -340,13 +342,13 @@ void DesktopJavaSide::showInterstitial() {
          {nullptr});
 }
 
-void DesktopJavaSide::showMessageBox(std::string title, std::string message, std::string negative,
-                                     std::string positive) {
+void DesktopJavaSide::showMessageBox(std::string title, std::string message,
+                                     std::optional<std::string> negative, std::string positive) {
     std::vector<std::string> labels;
     std::vector<std::function<void()>> actions;
     // Two buttons as on a phone: the negative one on the left, the positive on the right.
-    if (!negative.empty()) {
-        labels.push_back(std::move(negative));
+    if (negative) {
+        labels.push_back(std::move(*negative));
         actions.push_back(nullptr);
     }
     labels.push_back(std::move(positive));
@@ -411,6 +413,10 @@ void DesktopJavaSide::attach() {
         return;
     }
     Scene* scene = manager->getRunningScene();
+    // A fade draws only the scene it shows, not its own children.
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene)) {
+        scene = fade->getShownScene();
+    }
     if (scene && _root->getParent() != scene) {
         if (_root->getParent()) {
             _root->removeFromParentAndCleanup(false);

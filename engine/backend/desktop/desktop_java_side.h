@@ -80,7 +80,8 @@ class DesktopJavaSide : public StaticMethodBackend {
 
     void showBanner(bool show);
     void showInterstitial();
-    void showMessageBox(std::string title, std::string message, std::string negative,
+    // Without a negative label, one button.
+    void showMessageBox(std::string title, std::string message, std::optional<std::string> negative,
                         std::string positive);
     void showVideoAd();
     void showSharePanel();

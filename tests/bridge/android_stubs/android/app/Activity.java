@@ -1,17 +1,32 @@
 package android.app;
 
-/** Compile-time stand-in for the Android SDK class of the same name (test builds only). */
+import java.util.ArrayDeque;
+
+/**
+ * Compile-time stand-in for the Android SDK class of the same name (test builds only). The UI
+ * thread is a queue the test runs.
+ */
 public class Activity extends android.content.Context {
+    /** Test hook: what runOnUiThread was given, in order. */
+    public static final ArrayDeque<Runnable> uiThread = new ArrayDeque<>();
+
+    private final android.content.res.Resources resources = new android.content.res.Resources();
+    private boolean finishing;
+
     @Override
     public android.content.res.Resources getResources() {
-        return new android.content.res.Resources();
+        return resources;
     }
 
     public boolean isFinishing() {
-        return false;
+        return finishing;
+    }
+
+    public void finish() {
+        finishing = true;
     }
 
     public final void runOnUiThread(Runnable action) {
-        action.run();
+        uiThread.add(action);
     }
 }

@@ -1,5 +1,8 @@
 package app.chronotap;
 
+import static app.chronotap.Checks.check;
+import static app.chronotap.Checks.checkEquals;
+
 import chronotap.check.ContractCheck;
 import java.lang.reflect.Method;
 import java.util.Arrays;
@@ -12,41 +15,6 @@ import java.util.List;
  */
 public final class BridgeTest {
     private BridgeTest() {}
-
-    // The test's own natives (tests/bridge/bridge_test_module.cpp) drive the engine and the game.
-    static native void startEngine(double frameInterval);
-    static native void stepFrames(int count);
-    static native String[] moduleStaticMethods();
-    static native String[] moduleNativeMethods();
-    static native float getScale();
-    static native float getDisplayMetrics();
-    static native void showBannerAd(boolean show);
-    static native void showAD();
-    static native void showVideo();
-    static native void showShare();
-    static native void showOneButtonBox(String title, String message, String button);
-    static native void showTwoButtonBox(String title, String message, String negative,
-            String positive);
-    /** The values the screens' callbacks received, in order, space-separated. */
-    static native String callbackResults();
-    /** count two-button boxes in a row, inside this one native call. */
-    static native void showBoxesInOneCall(int count);
-    static native int pills();
-    static native void setPills(int pills);
-    static native String alerts();
-
-    private static int checks;
-
-    static void check(boolean condition, String what) {
-        ++checks;
-        if (!condition) {
-            throw new AssertionError(what);
-        }
-    }
-
-    static void checkEquals(Object expected, Object actual, String what) {
-        check(expected.equals(actual), what + ": expected <" + expected + "> but was <" + actual + ">");
-    }
 
     static void runEngineQueue() {
         while (!JniBriage.engineQueue.isEmpty()) {
@@ -61,9 +29,9 @@ public final class BridgeTest {
         for (int i = 0; i < statics.length; ++i) {
             statics[i] = ContractCheck.STATIC_METHODS[i][0] + ContractCheck.STATIC_METHODS[i][1];
         }
-        checkEquals(Arrays.asList(statics), Arrays.asList(moduleStaticMethods()),
+        checkEquals(Arrays.asList(statics), Arrays.asList(ModuleDriver.moduleStaticMethods()),
                 "the module's static methods");
-        checkEquals(Arrays.asList("CallFun()V", "AddItem()V"), Arrays.asList(moduleNativeMethods()),
+        checkEquals(Arrays.asList("CallFun()V", "AddItem()V"), Arrays.asList(ModuleDriver.moduleNativeMethods()),
                 "the module's natives");
         for (Method method : JniBriage.class.getDeclaredMethods()) {
             if (java.lang.reflect.Modifier.isNative(method.getModifiers())) {
@@ -74,20 +42,20 @@ public final class BridgeTest {
 
     static void everyCallReachesJava() {
         JniBriage.calls.clear();
-        showBannerAd(true);
-        showBannerAd(false);
-        showAD();
-        showVideo();
-        showShare();
-        check(Math.abs(getScale() - 2.0f) < 1e-6f, "getScale answers Java's value");
-        check(Math.abs(getDisplayMetrics() - 3.0f) < 1e-6f, "getDisplayMetrics answers Java's value");
-        showOneButtonBox("t", "m", "Confirm");
-        showTwoButtonBox("t", "m", "Cancel", "Confirm");
+        ModuleDriver.showBannerAd(true);
+        ModuleDriver.showBannerAd(false);
+        ModuleDriver.showAD();
+        ModuleDriver.showVideo();
+        ModuleDriver.showShare();
+        check(Math.abs(ModuleDriver.getScale() - 2.0f) < 1e-6f, "getScale answers Java's value");
+        check(Math.abs(ModuleDriver.getDisplayMetrics() - 3.0f) < 1e-6f, "getDisplayMetrics answers Java's value");
+        ModuleDriver.showOneButtonBox("t", "m", "Confirm");
+        ModuleDriver.showTwoButtonBox("t", "m", "Cancel", "Confirm");
         checkEquals(Arrays.asList("showAdBanner(true)", "showAdBanner(false)", "showInterstitial()",
                         "showUnityAds()", "shareToWeixin()", "getScale()", "getDisplayMetrics()",
                         "messageBoxC", "messageBoxCC"),
                 JniBriage.calls, "calls");
-        checkEquals("", alerts(), "no alert while the Java side answers");
+        checkEquals("", ModuleDriver.alerts(), "no alert while the Java side answers");
         JniBriage.engineQueue.clear();
     }
 
@@ -100,75 +68,75 @@ public final class BridgeTest {
         };
         for (String[] c : cases) {
             JniBriage.texts.clear();
-            showOneButtonBox(c[0], c[1], c[2]);
+            ModuleDriver.showOneButtonBox(c[0], c[1], c[2]);
             checkEquals(1, JniBriage.texts.size(), "one box for " + c[0]);
             checkEquals(Arrays.asList(c[0], c[1], c[2], c[2]), Arrays.asList(JniBriage.texts.get(0)),
                     "one-button box texts, the label twice");
         }
         JniBriage.texts.clear();
-        showTwoButtonBox("标题 🎯", "内容", "取消", "确定");
+        ModuleDriver.showTwoButtonBox("标题 🎯", "内容", "取消", "确定");
         checkEquals(Arrays.asList("标题 🎯", "内容", "取消", "确定"),
                 Arrays.asList(JniBriage.texts.get(0)), "two-button box texts in order");
         // Many boxes inside one native call: CheckJNI warns unless every local reference made
         // for them is released.
         JniBriage.texts.clear();
-        showBoxesInOneCall(100);
+        ModuleDriver.showBoxesInOneCall(100);
         checkEquals(100, JniBriage.texts.size(), "boxes shown in one native call");
     }
 
     static void confirmationBeforeAnyBox() {
         JniBriage.CallFun();
-        stepFrames(10);
-        checkEquals("", callbackResults(), "CallFun before any box does nothing");
+        ModuleDriver.stepFrames(10);
+        checkEquals("", ModuleDriver.callbackResults(), "CallFun before any box does nothing");
     }
 
     static void confirmations() {
         // Frames of 4 ms: the 10 ms delay ends in the third frame after the confirmation.
-        stepFrames(10);
-        checkEquals("", callbackResults(), "no confirmation without CallFun");
-        showOneButtonBox("t", "", "Confirm");
+        ModuleDriver.stepFrames(10);
+        checkEquals("", ModuleDriver.callbackResults(), "no confirmation without CallFun");
+        ModuleDriver.showOneButtonBox("t", "", "Confirm");
         JniBriage.CallFun();
-        checkEquals("", callbackResults(), "the callback never runs inside CallFun");
-        stepFrames(2);
-        checkEquals("", callbackResults(), "nothing before 0.01 s");
-        stepFrames(1);
-        checkEquals("1", callbackResults(), "1 delivered 0.01 s later");
+        checkEquals("", ModuleDriver.callbackResults(), "the callback never runs inside CallFun");
+        ModuleDriver.stepFrames(2);
+        checkEquals("", ModuleDriver.callbackResults(), "nothing before 0.01 s");
+        ModuleDriver.stepFrames(1);
+        checkEquals("1", ModuleDriver.callbackResults(), "1 delivered 0.01 s later");
 
         JniBriage.CallFun();
         JniBriage.CallFun();
-        stepFrames(3);
-        checkEquals("1 1 1", callbackResults(), "the stored box's callback runs again");
+        ModuleDriver.stepFrames(3);
+        checkEquals("1 1 1", ModuleDriver.callbackResults(), "the stored box's callback runs again");
     }
 
     static void pillRewards() {
-        setPills(4);
+        ModuleDriver.setPills(4);
         JniBriage.AddItem();
         JniBriage.AddItem();
         JniBriage.AddItem();
-        checkEquals(4, pills(), "the rewards wait for the frame loop");
-        stepFrames(3);
-        checkEquals(7, pills(), "three AddItem in one frame add three pills");
+        checkEquals(4, ModuleDriver.pills(), "the rewards wait for the frame loop");
+        ModuleDriver.stepFrames(3);
+        checkEquals(7, ModuleDriver.pills(), "three AddItem in one frame add three pills");
 
-        showVideo();
-        showShare();
+        ModuleDriver.showVideo();
+        ModuleDriver.showShare();
         runEngineQueue();
-        stepFrames(3);
-        checkEquals(9, pills(), "video and share each earned a pill");
+        ModuleDriver.stepFrames(3);
+        checkEquals(9, ModuleDriver.pills(), "video and share each earned a pill");
     }
 
     static void javaExceptions() {
         JniBriage.throwNext = true;
-        showAD();
+        ModuleDriver.showAD();
         JniBriage.throwNext = true;
-        check(getScale() == 1.0f, "a measurement that threw falls back to 1.0");
+        check(ModuleDriver.getScale() == 1.0f, "a measurement that threw falls back to 1.0");
         JniBriage.calls.clear();
-        showAD();
+        ModuleDriver.showAD();
         checkEquals(Arrays.asList("showInterstitial()"), JniBriage.calls, "calls go on after a throw");
     }
 
     public static void main(String[] args) {
         System.loadLibrary("chronotap_bridge_test");
-        startEngine(0.004);
+        ModuleDriver.startEngine(0.004);
         try {
             confirmationBeforeAnyBox();
             contract();
@@ -181,6 +149,6 @@ public final class BridgeTest {
             System.out.println("bridge test FAILED: " + failure.getMessage());
             System.exit(1);
         }
-        System.out.println("bridge test passed: " + checks + " checks");
+        System.out.println("bridge test passed: " + Checks.count + " checks");
     }
 }
