@@ -2,16 +2,12 @@
 // preloading every sound, the first scene, and all of it through the application delegate.
 // Goal: the whole launch under 150 ms.
 //
-// Sound goes to FileReadingAudio below unless a real decoder is linked in: it reads every
-// file it is asked to load, so the cost of finding and reading the files is in the figure,
-// decoding is not.
+// Sound goes through SDL_mixer with SDL's dummy audio driver (unless SDL_AUDIODRIVER says
+// otherwise): every effect and voice is really decoded; opening the device is not timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <string>
 
 #include "AppDelegate.h"
@@ -20,6 +16,7 @@
 #include "ZuPlayerInfo.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/headless/headless_app.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base/log.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -29,31 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class FileReadingAudio : public ct::AudioBackend {
-  public:
-    bool loadEffect(const std::string& fullPath) override { return read(fullPath); }
-    unsigned playEffect(const std::string&, bool, float, float, float) override { return 1; }
-    void stopEffect(unsigned) override {}
-    void stopAllEffects() override {}
-    bool loadMusic(const std::string& fullPath) override { return read(fullPath); }
-    void playMusic(const std::string&, bool) override {}
-    void stopMusic() override {}
-    void setMusicVolume(float) override {}
-    void setEffectsVolume(float) override {}
-
-  private:
-    bool read(const std::string& fullPath) {
-        std::ifstream in(fullPath, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        std::lock_guard lock(_mutex);
-        _bytes += bytes.size();
-        return in.good() || in.eof();
-    }
-    std::mutex _mutex;
-    std::size_t _bytes = 0;
-};
 
 fs::path resourceDirectory() {
     if (const char* env = std::getenv("CHRONOTAP_RES"); env && *env) {
@@ -68,7 +40,7 @@ void freshProcess() {
     ZuPlayerInfo::destroyInstance();
     ct::SceneManager::destroyInstance();
     ct::AudioEngine::destroyInstance();
-    ct::AudioEngine::getInstance()->setBackend(std::make_unique<FileReadingAudio>());
+    ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
     ct::FileSearch* search = ct::FileSearch::getInstance();
     search->setResourceDirectory(resourceDirectory().string());
     search->setSearchPaths({});
@@ -126,7 +98,9 @@ void BM_LaunchWhole(benchmark::State& state) {
     reportContent(state);
     freshProcess();
 }
-BENCHMARK(BM_LaunchWhole)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Fixed counts: the untimed set-up of each iteration (a sound device opened) outweighs the timed
+// part.
+BENCHMARK(BM_LaunchWhole)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Phase 1: the player-progress singleton reads both configurations and every level record.
 void BM_LaunchReadConfigurations(benchmark::State& state) {
@@ -142,7 +116,7 @@ void BM_LaunchReadConfigurations(benchmark::State& state) {
     reportContent(state);
     freshProcess();
 }
-BENCHMARK(BM_LaunchReadConfigurations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchReadConfigurations)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Phase 2: every voice, effect and music file preloaded.
 void BM_LaunchPreloading(benchmark::State& state) {
@@ -157,7 +131,7 @@ void BM_LaunchPreloading(benchmark::State& state) {
     reportContent(state);
     freshProcess();
 }
-BENCHMARK(BM_LaunchPreloading)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchPreloading)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Phase 3: the home screen built and run as the first scene, through its first frame.
 void BM_LaunchFirstScene(benchmark::State& state) {
@@ -175,8 +149,15 @@ void BM_LaunchFirstScene(benchmark::State& state) {
     }
     freshProcess();
 }
-BENCHMARK(BM_LaunchFirstScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchFirstScene)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ct::AudioEngine::destroyInstance();
+    return 0;
+}

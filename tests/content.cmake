@@ -7,6 +7,14 @@ if(Python3_Interpreter_FOUND)
       --res ${PROJECT_SOURCE_DIR}/res)
   add_test(NAME content_check_catches_faults
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
+  add_test(NAME content_library
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_library.py)
+  if(TARGET chronotap)
+    add_test(NAME content_launch
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_launch_with_content.py
+        $<TARGET_FILE:chronotap> ${PROJECT_SOURCE_DIR}/res)
+    set_tests_properties(content_launch PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  endif()
   # The committed res/ is what the generators make (skipped without the content tools).
   add_test(NAME content_reproducible
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-content --verify
@@ -27,3 +35,17 @@ target_link_libraries(content_tests PRIVATE chronotap::engine chronotap::backend
   GTest::gtest GTest::gtest_main chronotap_warnings)
 gtest_discover_tests(content_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res")
+
+# The same layouts drawn by the SDL renderer offscreen (previews land in the build folder).
+if(TARGET chronotap::backend_sdl AND EXISTS ${PROJECT_SOURCE_DIR}/engine/layout/layout_loader.cpp
+   AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_fixture.h)
+  add_executable(content_render_tests ${CMAKE_CURRENT_SOURCE_DIR}/content/render/test_content_render.cpp)
+  target_include_directories(content_render_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(content_render_tests PRIVATE chronotap::backend_sdl
+    chronotap::backend_headless GTest::gtest GTest::gtest_main chronotap_warnings)
+  # The SDL tests' fixture wants a golden folder; these tests compare with none.
+  target_compile_definitions(content_render_tests PRIVATE
+    CHRONOTAP_GOLDEN_DIR="${CMAKE_CURRENT_BINARY_DIR}/content-previews")
+  gtest_discover_tests(content_render_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")
+endif()

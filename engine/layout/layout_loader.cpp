@@ -1041,11 +1041,21 @@ Node* LayoutLoader::createNode(const std::string& file) {
 }
 
 Timeline* LayoutLoader::createTimeline(const std::string& file) {
-    return Timeline::create(getInstance()->load(file)->timeline);
+    std::shared_ptr<const TimelineData> data = getInstance()->load(file)->timeline;
+    if (!data) {
+        // No timeline in the file: an empty one that names the file in its messages.
+        auto empty = std::make_shared<TimelineData>();
+        empty->file = file;
+        data = std::move(empty);
+    }
+    return Timeline::create(std::move(data));
 }
 
 std::shared_ptr<const LayoutDocument> LayoutLoader::load(const std::string& file) {
-    const std::string fullPath = FileSearch::getInstance()->fullPathForFilename(file);
+    // Asked quietly first, so a missing layout is one line: ours, naming what stands in.
+    FileSearch* search = FileSearch::getInstance();
+    const std::string fullPath =
+        search->isFileExist(file) ? search->fullPathForFilename(file) : std::string();
     if (fullPath.empty()) {
         // Not cached: the file may be there on the next try.
         contentError(file, "", "", "layout file not found; an empty node stands in");

@@ -14,6 +14,7 @@ class TransitionFade : public Scene {
     static TransitionFade* create(double duration, Scene* scene) {
         return create(duration, scene, Color3B::BLACK);
     }
+    using Scene::init;
     bool init(double duration, Scene* scene, const Color3B& color);
 
     // Called by the scene manager when the transition starts running.

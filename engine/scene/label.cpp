@@ -15,35 +15,75 @@
 namespace ct {
 namespace {
 
-// Fonts stay open for the life of the process: labels are measured all the time and the set of
-// (file, size) pairs a game uses is small. The cache itself is never destroyed, so the fonts stay
-// reachable until exit instead of being lost when static objects are torn down.
+// Open fonts by (file, pixel size). Fonts are used only while a text is measured, never held
+// past it, so the cache may be emptied whenever it grows large (content with many sizes). The
+// cache is never destroyed: labels may still be measured while static objects are torn down, and
+// the open fonts stay reachable until exit.
+class FontCache {
+  public:
+    TTF_Font* open(const std::string& path, int pixelSize) {
+        if (!_initialised) {
+            _initialised = TTF_Init() == 0;
+            if (!_initialised) {
+                logLevel(LogLevel::Error, "the font library cannot start: %s", TTF_GetError());
+                return nullptr;
+            }
+        }
+        if (path.empty()) {
+            return nullptr;
+        }
+        const auto key = std::make_pair(path, pixelSize);
+        if (auto hit = _fonts.find(key); hit != _fonts.end()) {
+            return hit->second;
+        }
+        if (_fonts.size() >= kMaxOpen) {
+            clear();
+        }
+        TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+        if (font == nullptr) {
+            logLevel(LogLevel::Error, "font '%s' cannot be opened: %s", path.c_str(),
+                     TTF_GetError());
+        }
+        _fonts.emplace(key, font);
+        return font;
+    }
+
+  private:
+    static constexpr std::size_t kMaxOpen = 32;
+
+    void clear() {
+        for (auto& [key, font] : _fonts) {
+            if (font != nullptr) {
+                TTF_CloseFont(font);
+            }
+        }
+        _fonts.clear();
+    }
+
+    bool _initialised = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+};
+
 TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
-    static bool initialised = TTF_WasInit() > 0 || TTF_Init() == 0;
-    if (!initialised || path.empty()) {
-        return nullptr;
-    }
-    const auto key = std::make_pair(path, pixelSize);
-    if (auto hit = fonts.find(key); hit != fonts.end()) {
-        return hit->second;
-    }
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-    if (font == nullptr) {
-        logLevel(LogLevel::Error, "font '%s' cannot be opened: %s", path.c_str(), TTF_GetError());
-    }
-    fonts.emplace(key, font);
-    return font;
+    static FontCache& cache = *new FontCache;
+    return cache.open(path, pixelSize);
 }
 
 int pixelSizeOf(float fontSize) {
-    return std::max(1, static_cast<int>(std::lround(fontSize)));
+    // Bounded: a font opened at an absurd size costs memory for nothing.
+    if (!(fontSize >= 1)) {
+        return 1;
+    }
+    return static_cast<int>(std::lround(std::min(fontSize, 1024.0f)));
 }
 
-bool isFontFile(const std::string& name) {
-    const std::string extension = std::filesystem::path(name).extension().string();
-    return extension == ".ttf" || extension == ".otf" || extension == ".ttc" ||
-           extension == ".TTF" || extension == ".OTF";
+bool isFontFile(std::string_view name) {
+    for (std::string_view extension : {".ttf", ".otf", ".ttc", ".TTF", ".OTF"}) {
+        if (name.size() > extension.size() && name.ends_with(extension)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool exists(const std::string& path) {

@@ -81,7 +81,13 @@ void Widget::updatePressState() {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    const Vec2 local = convertToNodeSpace(worldPoint);
+    // A widget shrunk to nothing (a panel closed by scaling it to 0) covers no point; the
+    // inverse of its transform does not exist.
+    const AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) {
+        return false;
+    }
+    const Vec2 local = toWorld.inverse().apply(worldPoint);
     const Size& size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(local);
 }

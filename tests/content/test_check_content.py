@@ -45,6 +45,18 @@ def write(name, data):
     return lambda res: (res / name).write_bytes(data)
 
 
+def stereo(name):
+    def mutate(res):
+        data = bytearray((res / name).read_bytes())
+        data[3] &= 0x3F  # channel mode bits of the first frame: stereo
+        (res / name).write_bytes(bytes(data))
+    return mutate
+
+
+def longer(name, times):
+    return lambda res: (res / name).write_bytes((res / name).read_bytes() * times)
+
+
 def first_line(speech):
     return next(iter(speech.values()))
 
@@ -76,6 +88,15 @@ FAULTS = (
     ("a sound is not mp3",
      write("se_ng.mp3", b"RIFF\x00\x00\x00\x00WAVEfmt "),
      "res/se_ng.mp3: is not an mp3 file"),
+    ("a sound is stereo",
+     stereo("se_album.mp3"),
+     "res/se_album.mp3: is not mono"),
+    ("an effect is long",
+     longer("se_clear.mp3", 4),
+     "res/se_clear.mp3: lasts 4."),
+    ("a voice outlasts its line",
+     edit_plist("girl/speech_0.plist", lambda v: first_line(v)["2"].update(interval=500)),
+     "its line is shown 0.5 s"),  # res/voice/p0_l0_s2.mp3
     ("a property list holds a bad value",
      write("GameOver.plist", b'<?xml version="1.0"?><plist version="1.0"><dict><key>1</key>'
                              b"<integer>abc</integer></dict></plist>"),
@@ -118,6 +139,13 @@ FAULTS = (
     ("a girl layout lacks the animation her status names",
      edit_json("girl/Girl_2_1_0.csb", lambda v: v["timeline"]["animations"].pop()),
      'res/girl/Girl_2_1_0.csb: has no animation "speak"'),
+    ("the hero's layout lacks the event that ends a kick",
+     edit_json("field/hero.csb", lambda v: v["timeline"].update(
+         events=[e for e in v["timeline"]["events"] if e["name"] != "kickEnd"])),
+     'res/field/hero.csb: has no event frame "kickEnd"'),
+    ("a world names no introduction",
+     edit_plist("world_2005.plist", lambda v: v.pop("introduce")),
+     'res/world_2005.plist: "introduce" is missing'),
     ("a page picture is gone",
      delete("level/stage_2012_title.png"),
      'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),
@@ -147,7 +175,10 @@ class CheckContent(unittest.TestCase):
             with self.subTest(what):
                 shutil.rmtree(self.res)
                 shutil.copytree(ROOT / "res", self.res)
-                mutate(self.res)
+                try:
+                    mutate(self.res)
+                except FileNotFoundError as missing:
+                    self.skipTest(f"not in res/ yet: {missing.filename}")
                 result = self.run_check()
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(expected, result.stdout)

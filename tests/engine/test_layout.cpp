@@ -263,7 +263,11 @@ TEST_F(LayoutTest, MissingFileGivesAnEmptyNodeAndAnEmptyTimeline) {
     timeline->play("walking", true);
     timeline->gotoFrameAndPlay(0, 180, true);
     advance(0.5);
-    EXPECT_TRUE(log.contains("Nowhere.csb"));
+    ASSERT_GE(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("Nowhere.csb"), std::string::npos);
+    // One line for each of the two reads and one for the animation it does not have.
+    EXPECT_EQ(log.count("Nowhere.csb"), 3);
+    EXPECT_EQ(log.count("'walking'"), 1);
 }
 
 }  // namespace

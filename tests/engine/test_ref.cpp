@@ -67,7 +67,8 @@ TEST(RefPtr, OwnsOneReferenceAndFollowsAssignment) {
         EXPECT_EQ(a->getReferenceCount(), 2u);
         first = nullptr;
         EXPECT_EQ(a->getReferenceCount(), 1u);
-        moved = moved;  // self-assignment keeps the object
+        RefPtr<Tracked>& alias = moved;
+        moved = alias;  // self-assignment keeps the object
         EXPECT_EQ(destroyed, 0);
     }
     EXPECT_EQ(destroyed, 1);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/storage/file_search.h"
+#include "engine/ui.h"
 #include "support/engine_fixture.h"
 
 namespace ct {
@@ -20,9 +21,9 @@ class RecordingRenderer : public Renderer {
         textures.push_back(fullPath);
         return reinterpret_cast<Texture*>(this);
     }
-    void drawTexture(const AffineTransform& t, const Rect& rect, const Texture*, const Rect&,
+    void drawTexture(const AffineTransform& t, const Rect& rect, const Texture*, const Rect& uv,
                      const Color4B& color) override {
-        quads.push_back({t.apply(rect.origin), rect.size, color});
+        quads.push_back({t.apply(rect.origin), rect.size, color, uv});
     }
     void drawText(const AffineTransform&, const std::vector<TextLine>& lines, const std::string&,
                   float, const Color4B&) override {
@@ -53,6 +54,7 @@ class RecordingRenderer : public Renderer {
         Vec2 origin;
         Size size;
         Color4B color;
+        Rect uv;
     };
     struct Clip {
         std::vector<Vec2> stencil;
@@ -258,6 +260,32 @@ TEST_F(SceneNodesTest, RippleMovesGridVerticesInsideItsRadiusOnlyAndAFlatRippleS
         EXPECT_EQ(v.z, 0);
     }
     EXPECT_TRUE(grid->isGridActive());
+}
+
+TEST_F(SceneNodesTest, CharMapLabelDrawsEachCharacterFromItsCellAndLoadingBarPartOfItsPicture) {
+    // Ten digits in two rows of five, 20 x 30 each, from the top left.
+    writePng("digits.png", 100, 60);
+    ui::CharMapLabel* label = ui::CharMapLabel::create("07:", "digits.png", 20, 30, "0");
+    RecordingRenderer renderer;
+    label->draw(renderer, AffineTransform::identity());
+    ASSERT_EQ(renderer.quads.size(), 2u) << "':' lies outside the map";
+    EXPECT_EQ(renderer.quads[0].uv, Rect(0, 0, 0.2f, 0.5f));
+    EXPECT_EQ(renderer.quads[1].uv, Rect(0.4f, 0.5f, 0.2f, 0.5f));
+    EXPECT_EQ(renderer.quads[1].origin, Vec2(20, 0));
+
+    writePng("bar.png", 200, 10);
+    renderer.quads.clear();
+    ui::LoadingBar* bar = ui::LoadingBar::create("bar.png", 25);
+    bar->draw(renderer, AffineTransform::identity());
+    bar->setDirection(ui::LoadingBar::Direction::Right);
+    bar->draw(renderer, AffineTransform::identity());
+    bar->setPercent(0);
+    bar->draw(renderer, AffineTransform::identity());
+    ASSERT_EQ(renderer.quads.size(), 2u);
+    EXPECT_EQ(renderer.quads[0].size, Size(50, 10));
+    EXPECT_EQ(renderer.quads[0].uv, Rect(0, 0, 0.25f, 1));
+    EXPECT_EQ(renderer.quads[1].origin, Vec2(150, 0));
+    EXPECT_EQ(renderer.quads[1].uv, Rect(0.75f, 0, 0.25f, 1));
 }
 
 }  // namespace

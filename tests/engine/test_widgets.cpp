@@ -108,6 +108,8 @@ TEST_F(WidgetTest, DisabledOrHiddenWidgetsLetTouchesThroughToTheWidgetUnder) {
          [](ui::Widget*, ui::Widget* inner) { inner->setEnabled(false); }},
         {"hidden entry", [](ui::Widget* entry, ui::Widget*) { entry->setVisible(false); }},
         {"touch off", [](ui::Widget* entry, ui::Widget*) { entry->setTouchEnabled(false); }},
+        {"entry under a parent scaled to nothing",
+         [](ui::Widget*, ui::Widget* inner) { inner->setScale(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +119,7 @@ TEST_F(WidgetTest, DisabledOrHiddenWidgetsLetTouchesThroughToTheWidgetUnder) {
         ui::Widget* inner = ui::Widget::create();
         inner->setAnchorPoint({0, 0});
         scene->addChild(inner);
-        ui::Widget* entry = makeWidget("entry", {100, 100}, {100, 100}, inner);
+        ui::Widget* entry = makeWidget("entry", {0, 0}, {200, 200}, inner);
         c.change(entry, inner);
         tapAt({150, 150});
         EXPECT_EQ(log.entries, (std::vector<std::string>{"background:began", "background:ended"}));

@@ -9,7 +9,7 @@ middle (x 140..500) in front of the wall, her feet near the floor line.
 
 import art
 import girl
-from art import OUTLINE, PANEL, Svg, shade
+from art import PANEL, Svg, shade
 
 ORDER = 40
 

@@ -130,19 +130,19 @@ def level_layer():
     """LevelLayer.csb: the root is built by the "LevelLayerReader"; it holds the page view,
     which the level selection anchors, places and scales itself."""
     return node("LevelLayer", "Widget", reader="LevelLayerReader", size=(640, 1138), children=[
-        node("PageView", "PageView", size=(580, 760), position=(30, 188), clipping=True,
+        node("PageView", "PageView", size=(580, 680), position=(30, 228), clipping=True,
              backgroundColor=INK, backgroundOpacity=0),
     ])
 
 
 def level_item():
     """LevelItem.csb: one page of the level selection."""
-    return node("Page", "Panel", picture="ui/level_page.png", size=(580, 760), children=[
-        node("titleView", "ImageView", position=(290, 680)),
-        node("imageView", "ImageView", position=(290, 460)),
-        node("textView", "ImageView", position=(290, 230)),
-        node("heartView", "ImageView", position=(130, 92)),
-        node("ReadyButton", "Button", picture="ui/button_ready.png", position=(380, 92)),
+    return node("Page", "Panel", picture="ui/level_page.png", size=(580, 680), children=[
+        node("titleView", "ImageView", position=(290, 620)),
+        node("imageView", "ImageView", position=(290, 400)),
+        node("textView", "ImageView", position=(290, 168)),
+        node("heartView", "ImageView", position=(130, 56)),
+        node("ReadyButton", "Button", picture="ui/button_ready.png", position=(380, 56)),
     ])
 
 

@@ -15,7 +15,7 @@ ORDER = 40
 
 IMAGE = (500, 320)   # a page's "imageView"
 TITLE = (440, 96)    # "titleView"
-TEXT = (500, 150)    # "textView"
+TEXT = (500, 120)    # "textView"
 HEART = (90, 80)
 ALBUM = (560, 800)   # the album's page, and its mask
 
@@ -193,7 +193,7 @@ def page_text(level):
                  f"{stages} stages.")
     svg.panel(6, 6, TEXT[0] - 16, TEXT[1] - 20, rx=18, fill=PANEL)
     svg.rect(14, 14, TEXT[0] - 32, TEXT[1] - 36, "none", rx=12, stroke=p["accent"], width=3)
-    svg.text(TEXT[0] / 2 - 4, 54 if lines.count("\n") < 2 else 44, lines, 24, fill=OUTLINE)
+    svg.text(TEXT[0] / 2 - 4, 46 if lines.count("\n") < 2 else 36, lines, 20, fill=OUTLINE)
     return svg
 
 

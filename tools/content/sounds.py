@@ -88,7 +88,7 @@ MUSIC = {
                          bass="sine", melody=(2, 1, 0, 1, 2, None, 2, None)),
     # Home, economy 2: a bright house with a view; cheerful.
     "bgm_now3.mp3": dict(bpm=116, chords=("D", "A", "Bm", "G"), lead="square", arp="pluck",
-                         bass="triangle", melody=(0, 1, 2, 1, 2, 2, 1, None)),
+                         bass="triangle", melody=(0, 1, 2, 1, 2, 2, 1, None), drums=True),
     # The opening story: slow and mysterious.
     "bgm_openig.mp3": dict(bpm=72, chords=("Am", "F", "C", "G"), lead="sine", arp="triangle",
                            bass="sine", melody=(2, None, None, 1, 0, None, None, None)),
@@ -97,7 +97,7 @@ MUSIC = {
                          bass="triangle", melody=(0, 2, 1, None, 2, 1, 0, None)),
     # 20XX: fast neon arpeggios.
     "bgm_stage7.mp3": dict(bpm=128, chords=("Em", "C", "D", "B"), lead="square", arp="square",
-                           bass="sawtooth", melody=(0, 0, 2, 0, 1, 0, 2, 1)),
+                           bass="sawtooth", melody=(0, 0, 2, 0, 1, 0, 2, 1), drums=True),
     # The closing credits: warm and slow.
     "bgm_ending.mp3": dict(bpm=76, chords=("F", "C", "Dm", "Bb"), lead="triangle", arp="pluck",
                            bass="sine", melody=(2, None, 1, None, 0, 1, 2, None)),
@@ -150,8 +150,16 @@ def render_music(ctx, name):
             lead.append(rest(beat / 2) if index is None else
                         tone(beat / 2, _note(triad[index], 5), track["lead"], fade=0.02,
                              gain=-12))
-    layers = [sound.synth(ctx.temp(f"{name}.{part}.wav"), chains)
-              for part, chains in (("bass", bass), ("arp", arp), ("lead", lead))]
+    parts = [("bass", bass), ("arp", arp), ("lead", lead)]
+    if track.get("drums"):
+        # A kick on each beat and a closed hi-hat on the off-beats.
+        drums = []
+        for _ in range(len(bars) * 4):
+            drums += [sweep(0.09, 150, 45, gain=-3, fade=0.005), rest(beat / 2 - 0.09),
+                      noise(0.04, "whitenoise", (6000, 10000), gain=-16, fade=0.003),
+                      rest(beat / 2 - 0.04)]
+        parts.append(("drums", drums))
+    layers = [sound.synth(ctx.temp(f"{name}.{part}.wav"), chains) for part, chains in parts]
     wav = sound.mix(ctx.temp(f"{name}.wav"), layers,
                     ["norm", "-3", "fade", "t", "0.01", "-0", "0.05"])
     sound.mp3(wav, ctx.path(name), bitrate=32)

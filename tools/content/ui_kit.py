@@ -197,9 +197,9 @@ def home_bar():  # FrontLayer root: the strip that hangs from the top
 
 
 def level_page():  # LevelItem root
-    svg = Svg(580, 760)
-    svg.panel(6, 6, 564, 740, rx=30, fill=shade(PANEL, -0.04))
-    svg.rect(22, 22, 532, 708, "none", rx=22, stroke=shade(PANEL, -0.3), width=3)
+    svg = Svg(580, 680)
+    svg.panel(6, 6, 564, 660, rx=30, fill=shade(PANEL, -0.04))
+    svg.rect(22, 22, 532, 628, "none", rx=22, stroke=shade(PANEL, -0.3), width=3)
     return svg
 
 
