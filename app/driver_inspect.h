@@ -20,7 +20,8 @@ namespace chronotap {
 // A node met while walking the tree, with what is known only from its ancestors.
 struct InspectedNode {
     ct::Node* node = nullptr;
-    std::string_view path;  // child indices from the root, joined by "/"; "" for the root
+    // Child indices from the root, joined by "/"; "" for the root. Valid during the visit only.
+    std::string_view path;
     ct::AffineTransform toWorld;
     bool visibleChain = false;  // it and every ancestor visible
     bool shown = false;         // that, and its displayed opacity above 0

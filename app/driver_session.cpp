@@ -110,7 +110,7 @@ Json toJson(const ct::Value& value) {
 }
 
 // Frame times add up in binary: 120 frames of 1/60 s make 2.0000000000000013 s.
-double seconds(double value) {
+double roundedSeconds(double value) {
     return std::round(value * 1e6) / 1e6;
 }
 
@@ -360,7 +360,7 @@ Answer timeAnswer(uint64_t frames) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
     Answer answer = okAnswer();
     answer["frames"] = frames;
-    answer["time"] = seconds(manager->getTotalTime());
+    answer["time"] = roundedSeconds(manager->getTotalTime());
     if (manager->isEndRequested()) {
         answer["ended"] = true;
     }
@@ -427,11 +427,13 @@ std::string DriverSession::tap(const Request& request) {
 
 std::string DriverSession::tree(const Request&) {
     ct::Node& root = requireRoot();
-    std::string out = "{\"ok\":true,\"scene\":";
-    out.reserve(1 << 16);
+    std::string out;
+    out.reserve(_treeAnswerSize + _treeAnswerSize / 8 + 64);  // the tree changes little
+    out = "{\"ok\":true,\"scene\":";
     _inspector->writeTree(root, ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled(),
                           out);
     out += '}';
+    _treeAnswerSize = out.size();
     return out;
 }
 
@@ -665,8 +667,8 @@ std::string DriverSession::info(const Request&) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
     Answer answer = okAnswer();
     answer["frames"] = manager->getTotalFrames();
-    answer["time"] = seconds(manager->getTotalTime());
-    answer["clock"] = seconds(ct::Clock::now());
+    answer["time"] = roundedSeconds(manager->getTotalTime());
+    answer["clock"] = roundedSeconds(ct::Clock::now());
     answer["frame_size"] = sizeJson(manager->getFrameSize());
     answer["design_size"] = sizeJson(manager->getDesignResolutionSize());
     answer["visible_size"] = sizeJson(manager->getVisibleSize());

@@ -14,4 +14,6 @@ foreach(scenario IN LISTS driver_scenarios)
   get_filename_component(name ${scenario} NAME_WE)
   add_test(NAME e2e_${name}
     COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:chronotap> ${PROJECT_SOURCE_DIR}/res)
+  # A scenario exits with 77 when the content it plays is not there.
+  set_tests_properties(e2e_${name} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()

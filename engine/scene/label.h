@@ -55,6 +55,9 @@ class Label : public Node {
 
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return _text; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorText() const override {
+        return _text;
+    }
     void setSystemFontName(const std::string& font);
     [[nodiscard]] const std::string& getSystemFontName() const { return _style.fontName; }
     void setSystemFontSize(float size);

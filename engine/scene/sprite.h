@@ -30,6 +30,9 @@ class Sprite : public Node {
     // Looks `file` up through the search paths; the content size becomes the picture's size.
     void setTexture(const std::string& file);
     [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
+        return _file;
+    }
     [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
     [[nodiscard]] bool hasPicture() const { return !_fullPath.empty(); }
 

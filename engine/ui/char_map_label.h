@@ -22,6 +22,9 @@ class CharMapLabel : public Widget {
                      int itemHeight, const std::string& startChar);
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return _text; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorText() const override {
+        return _text;
+    }
     [[nodiscard]] const std::string& getCharMapFile() const { return _file; }
     [[nodiscard]] int getItemWidth() const { return _itemWidth; }
     [[nodiscard]] int getItemHeight() const { return _itemHeight; }

@@ -18,6 +18,9 @@ class ImageView : public Widget {
     // A local picture file, found through the search paths.
     void loadTexture(const std::string& file);
     [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
+        return _file;
+    }
     [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;

@@ -18,6 +18,9 @@ class LoadingBar : public Widget {
 
     void loadTexture(const std::string& file);
     [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
+        return _file;
+    }
     // Clamped to 0..100; not-a-number reads as 0 (a ratio over a zero total).
     void setPercent(float percent);
     [[nodiscard]] float getPercent() const { return _percent; }

@@ -18,6 +18,9 @@ class Text : public Widget {
 
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return _text; }
+    [[nodiscard]] std::optional<std::string_view> getInspectorText() const override {
+        return _text;
+    }
     void setFontSize(float size);
     [[nodiscard]] float getFontSize() const { return _style.fontSize; }
     void setFontName(const std::string& name);

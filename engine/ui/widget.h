@@ -56,6 +56,10 @@ class Widget : public Node {
     // Whether every clipping ancestor shows the world point.
     [[nodiscard]] bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
     [[nodiscard]] bool isAncestorsVisibleAndEnabled() const;
+    // Touch-enabled, running, and it and its ancestors visible and enabled.
+    [[nodiscard]] bool isTouchTarget() const override {
+        return Node::isTouchTarget() && isAncestorsVisibleAndEnabled();
+    }
     // Whether this widget clips its children to its content box.
     [[nodiscard]] virtual bool clipsChildren() const { return false; }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,12 +19,36 @@
 #include "engine/platform/static_method_lookup.h"
 #include "engine/scene.h"
 #include "engine/scene/color_layer.h"
+#include "engine/scene/label.h"
+#include "engine/scene/sprite.h"
 #include "engine/storage/file_search.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget.h"
 
 namespace chronotap {
 namespace {
 
 using Json = nlohmann::json;
+
+// A fresh folder of its own: test programs of several build trees may run at once.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "driver_test_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            _path = pattern;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return _path; }
+
+  private:
+    std::filesystem::path _path;
+};
 
 // A node that shows a text, a picture and game state, as the game's and the engine's node
 // kinds do through the inspector hooks.
@@ -229,6 +255,44 @@ TEST_F(DriverSessionTest, TreeDescribesEveryNode) {
         << "with the dispatcher off nothing takes a touch";
 }
 
+TEST_F(DriverSessionTest, EngineNodeKindsShowTheirTextPictureAndTouchState) {
+    auto* label = ct::Label::createWithSystemFont("Stage 2", "Arial", 24);
+    label->setName("label");
+    scene->addChild(label);
+    auto* sprite = ct::Sprite::create("no_such_picture.png");
+    sprite->setName("sprite");
+    scene->addChild(sprite);
+    auto* panel = ct::ui::Widget::create();
+    panel->setName("panel");
+    panel->setContentSize({640, 900});
+    scene->addChild(panel);
+    auto* button = ct::ui::Button::create("btn_start.png");
+    button->setName("start");
+    panel->addChild(button);
+    auto* idle = ct::ui::Button::create("btn_idle.png");
+    idle->setName("idle");
+    idle->setTouchEnabled(false);
+    panel->addChild(idle);
+
+    auto node = [&](const char* name) {
+        return ok({{"cmd", "find"}, {"name", name}})["nodes"].at(0);
+    };
+    EXPECT_EQ(node("label")["text"], "Stage 2");
+    EXPECT_FALSE(node("label").contains("image"));
+    EXPECT_EQ(node("sprite")["image"], "no_such_picture.png");
+    EXPECT_EQ(node("start")["image"], "btn_start.png");
+    EXPECT_EQ(node("start")["type"], "Button");
+    EXPECT_EQ(node("start")["touch"], true);
+    EXPECT_EQ(node("idle")["touch"], false) << "touch off";
+    EXPECT_EQ(node("panel")["touch"], false) << "widgets take no touches by default";
+
+    panel->setEnabled(false);
+    EXPECT_EQ(node("start")["touch"], false) << "under a disabled widget";
+    panel->setEnabled(true);
+    panel->setVisible(false);
+    EXPECT_EQ(node("start")["touch"], false) << "under a hidden node";
+}
+
 TEST_F(DriverSessionTest, FindListsMatchesInDrawingOrder) {
     ct::Node* a = add(scene, "item", {0, 0}, {10, 10});
     add(a, "item", {0, 0}, {10, 10}, -1);  // drawn before its parent
@@ -356,7 +420,8 @@ TEST_F(DriverSessionTest, JavaConfirmDeliversTheMessageBoxCallbackAFrameLater) {
 }
 
 TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResourceFolder) {
-    const auto folder = std::filesystem::temp_directory_path() / "driver_audio_test";
+    const TempFolder temp;
+    const auto& folder = temp.path();
     std::filesystem::create_directories(folder / "voice");
     std::ofstream(folder / "se_punch.mp3") << "x";
     std::ofstream(folder / "voice" / "hello.mp3") << "x";
@@ -383,13 +448,13 @@ TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResource
                               {"pan", 0},
                               {"gain", 0.7}}));
     EXPECT_EQ(calls[3], Json({{"op", "setMusicVolume"}, {"file", ""}, {"volume", 0.7}}));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     // Red over the bottom half of the visible area, black above it.
     scene->addChild(ct::ColorLayer::create(ct::Color4B(255, 0, 0, 255), 640, 569));
-    const auto path = std::filesystem::temp_directory_path() / "driver_screenshot_test.png";
+    const TempFolder temp;
+    const auto path = temp.path() / "frame.png";
     const Json answer = ok({{"cmd", "screenshot"}, {"path", path.string()}});
     EXPECT_EQ(answer["path"], path.string());
     const ct::sdl::Image image = ct::sdl::readPng(path.string());
@@ -401,7 +466,6 @@ TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     };
     EXPECT_EQ(pixel(360, 1200), (std::vector<int>{255, 0, 0})) << "bottom: the layer";
     EXPECT_EQ(pixel(360, 100), (std::vector<int>{0, 0, 0})) << "top: nothing";
-    std::filesystem::remove(path);
 
     const Json refused = send({{"cmd", "screenshot"}, {"path", "/nonexistent/dir/x.png"}});
     EXPECT_EQ(refused["ok"], false);
