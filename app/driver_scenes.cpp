@@ -1,11 +1,13 @@
 #include "driver_scenes.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "AppDelegate.h"
 #include "ZuPlayerInfo.h"
 #include "ZuWorld.h"
 #include "engine/backend/headless/headless_app.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/file_search.h"
@@ -40,6 +42,8 @@ bool DriverScenes::start(const DriverStart& start, std::string& error) {
                 error = "The world file '" + start.argument + "' is not in the resource folder.";
                 return false;
             }
+            // On its own the world has no girl to seed the generator: seed it as she does.
+            srand48(static_cast<long>(ct::Clock::now()));
             ct::SceneManager::getInstance()->runWithScene(ZuWorld::Scene(start.argument));
             return true;
         }

@@ -1,5 +1,6 @@
 """A world started on its own through the real process: it runs, plays its music, and the same
---time with the same commands gives the same run, node for node."""
+--time with the same commands gives the same run, node for node, and another --time another
+run (the clock seeds the random generator)."""
 
 import os
 import sys
@@ -12,8 +13,8 @@ scenario = Scenario("world repeatable")
 WORLD = "world_2012.plist"
 
 
-def play():
-    with Driver(exe, res, time=1000, start="world:" + WORLD) as game:
+def play(time=1000):
+    with Driver(exe, res, time=time, start="world:" + WORLD) as game:
         game.ok("advance", seconds=1.5)
         info = game.ok("info")
         scenario.equal(info["scene"], "ZuWorld", "the running game layer")
@@ -35,6 +36,7 @@ def play():
 if not os.path.exists(os.path.join(res, WORLD)):
     print(f"world repeatable: no {WORLD} in {res}")
     sys.exit(77)
-first, second = play(), play()
+first, second, other = play(), play(), play(time=2000)
 scenario.check(first == second, "two runs with the same --time give the same tree")
+scenario.check(first != other, "a run with another --time gives another tree")
 scenario.finish()
