@@ -8,6 +8,8 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
+#include "ZuWorld.h"
+#include "driver_options.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/backend/sdl/sdl_app.h"
@@ -32,13 +34,14 @@ struct Options {
     std::string screenshot;
     std::string res;
     std::string store;
+    DriverStart start;
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
-        "                 [--screenshot PATH] [--res DIR] [--store PATH]\n"
+        "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
         "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
         "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
         "  --headless            draw offscreen with the software renderer, on virtual time\n"
@@ -51,6 +54,8 @@ void printUsage(std::FILE* to) {
         "  --res DIR             the content folder (default: $CHRONOTAP_RES if set, else res\n"
         "                        in the working directory)\n"
         "  --store PATH          the saved game (default: %s)\n"
+        "  --start START         the first scene: launch (default, the home screen) or\n"
+        "                        world:FILE (a level's play field, from its world file)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
         "seconds and writes a screenshot of its last frame to a path it prints.\n",
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
@@ -90,6 +95,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.res = argv[++i];
         } else if (arg == "--store" && hasValue) {
             options.store = argv[++i];
+        } else if (arg == "--start" && hasValue) {
+            const auto start = parseDriverStart(argv[++i]);
+            if (!start || start->kind == DriverStart::Kind::Level) {
+                problem = std::string("--start needs launch or world:FILE, not '") + argv[i] + "'";
+                return false;
+            }
+            options.start = *start;
         } else {
             problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
                                                           : "'" + arg + "' needs a value";
@@ -192,6 +204,20 @@ int runGame(int argc, char** argv) {
         ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
         return 1;
+    }
+    if (options.start.kind == DriverStart::Kind::World) {
+        if (!ct::FileSearch::getInstance()->isFileExist(options.start.argument)) {
+            std::fprintf(stderr, "chronotap: the world file '%s' is not in %s\n",
+                         options.start.argument.c_str(), options.res.c_str());
+            ct::SceneManager::destroyInstance();
+            app.shutdown();
+            ct::AudioEngine::destroyInstance();
+            ct::KeyValueStore::close();
+            return 1;
+        }
+        // On its own the world has no girl to seed the generator: seed it as she does.
+        srand48(static_cast<long>(ct::Clock::now()));
+        manager->replaceScene(ZuWorld::Scene(options.start.argument));
     }
     const ct::Size frame = app.getFrameSize();
     const ct::Size visible = manager->getVisibleSize();
