@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver_json.h"
+#include "engine/base/text.h"
 #include "engine/storage/key_value_store.h"
 
 namespace chronotap {
@@ -33,23 +35,13 @@ int failure(const std::string& problem) {
     return 1;
 }
 
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
 // The command line's VALUE in TYPE; strict, unlike the store's own conversions: "3.7" is not
 // an int here and "maybe" is not a bool.
 std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view text) {
     const char* end = text.data() + text.size();
     switch (type) {
         case KeyValueStore::Type::Bool: {
-            const std::string word = lowercase(text);
+            const std::string word = ct::asciiLowercase(text);
             if (word == "true" || word == "yes" || word == "1") {
                 return ct::Value(true);
             }
@@ -102,82 +94,11 @@ std::string plainText(const KeyValueStore::Entry& entry) {
 }
 
 // Length of the well-formed UTF-8 sequence at `text`, 0 when it is not one.
-size_t utf8Length(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    size_t length = 0;
-    uint32_t codePoint = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xc2 && lead < 0xe0) {
-        length = 2;
-        codePoint = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-        length = 3;
-        codePoint = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead < 0xf5) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3f);
-    }
-    const bool overlong =
-        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-    const bool surrogate = codePoint >= 0xd800 && codePoint < 0xe000;
-    if (overlong || surrogate || codePoint > 0x10ffff) {
-        return 0;
-    }
-    return length;
-}
-
 // A JSON string; bytes that are not UTF-8 become U+FFFD.
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    while (!text.empty()) {
-        const char c = text.front();
-        const size_t length = utf8Length(text);
-        if (length == 0) {
-            out += "\\ufffd";
-            text.remove_prefix(1);
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out.append(text.substr(0, length));
-                }
-        }
-        text.remove_prefix(length);
-    }
-    return out + "\"";
+    std::string out;
+    chronotap::json_text::appendString(out, text);
+    return out;
 }
 
 std::string jsonValue(const KeyValueStore::Entry& entry) {

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 namespace ct {
 namespace {
@@ -42,16 +43,6 @@ constexpr const char* kStatementSql[StatementCount] = {
     "DELETE FROM kv",
     "SELECT key, type, value FROM kv ORDER BY key",
 };
-
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
 
 std::optional<int64_t> parseWholeInteger(std::string_view text) {
     int64_t result = 0;
@@ -109,7 +100,7 @@ std::optional<bool> asBool(const Value& stored) {
         case Value::Type::Real:
             return !std::isnan(stored.asDouble()) && stored.asDouble() != 0;
         case Value::Type::String: {
-            const std::string text = lowercase(stored.asString());
+            const std::string text = asciiLowercase(stored.asString());
             if (text == "true" || text == "yes") {
                 return true;
             }

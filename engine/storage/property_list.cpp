@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 namespace ct {
 namespace {
@@ -203,40 +204,9 @@ std::string encodeBase64(std::string_view bytes) {
 // characters XML 1.0 forbids, and without carriage returns, which readers turn into line feeds.
 bool isXmlText(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n') {
-                return false;
-            }
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        uint32_t codePoint = 0;
-        if (lead >= 0xc2 && lead < 0xe0) {
-            length = 2;
-            codePoint = lead & 0x1f;
-        } else if (lead >= 0xe0 && lead < 0xf0) {
-            length = 3;
-            codePoint = lead & 0x0f;
-        } else if (lead >= 0xf0 && lead < 0xf5) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) {
-            return false;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80) {
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3f);
-        }
-        if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000) ||
-            (codePoint >= 0xd800 && codePoint < 0xe000) || codePoint > 0x10ffff ||
+        char32_t codePoint = 0;
+        const size_t length = utf8SequenceLength(text, i, &codePoint);
+        if (length == 0 || (codePoint < 0x20 && codePoint != '\t' && codePoint != '\n') ||
             codePoint == 0xfffe || codePoint == 0xffff) {
             return false;
         }
