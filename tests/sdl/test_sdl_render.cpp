@@ -436,6 +436,45 @@ TEST_F(SdlRenderTest, FadeTransitionIsDrawnThroughItsColour) {
     EXPECT_TRUE(near(at(app.captureFrame(), 80, 80), {over2(0), over2(0), over2(255), 255}, 3));
 }
 
+// A one-pixel checkerboard drawn upright, 1:1 or scaled by whole numbers, mirrored or not: every
+// pixel shows the texel under it, as glyph pictures need (no column or row lost or doubled).
+TEST_F(SdlRenderTest, UprightPicturesShowEveryTexelOnce) {
+    constexpr int kWidth = 60, kHeight = 20;
+    const auto path = dir / "pixels.png";
+    sdl::writePng(
+        makeImage(kWidth, kHeight,
+                  [](int x, int y) { return (x + y) % 2 ? Color4B(255, 255, 255, 255) : kBlue; }),
+        path.string());
+    Texture* pixels = renderer().getTexture(path.string());
+    ASSERT_NE(pixels, nullptr);
+    struct Case {
+        float scaleX, scaleY;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{-1, 1}, Case{1, -2}}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scaleX << " x " << c.scaleY);
+        scene->removeAllChildren();
+        auto* node = PictureNode::create(pixels, {kWidth, kHeight});
+        node->setPosition(80, 80);
+        node->setScaleX(c.scaleX);
+        node->setScaleY(c.scaleY);
+        scene->addChild(node);
+        const Image frame = app.captureFrame();
+        const int sx = static_cast<int>(std::abs(c.scaleX));
+        const int sy = static_cast<int>(std::abs(c.scaleY));
+        const int left = 80 - kWidth * sx / 2, top = 80 - kHeight * sy / 2;
+        int wrong = 0;
+        for (int y = 0; y < kHeight * sy; ++y) {
+            for (int x = 0; x < kWidth * sx; ++x) {
+                const int tx = c.scaleX < 0 ? kWidth - 1 - x / sx : x / sx;
+                const int ty = c.scaleY < 0 ? kHeight - 1 - y / sy : y / sy;
+                const bool white = pixelAt(frame, left + x, top + y).r > 128;
+                wrong += white != ((tx + ty) % 2 == 1);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(SdlRenderTest, PicturesAreCachedByFullPathAndMissingOnesLoggedOnce) {
     LogCapture log;
     Texture* first = arrow();

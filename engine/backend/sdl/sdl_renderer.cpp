@@ -190,6 +190,37 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // Where an upright quad shows each texel as a whole number of pixels, the corner its
+    // triangles should start from; 0 otherwise. SDL's software renderer copies such a quad exactly,
+    // as a rectangle, when the triangles' shared diagonal runs from the pixel top left to the
+    // bottom right; its triangles would lose the last column and row and double one in the middle
+    // (a doubled stroke in 1:1 text). At other scales the triangles stay, whose pieces meet
+    // exactly.
+    int wholeTexelStart(const AffineTransform& m, const Vec2 (&pixels)[4], Vec2 uvLow, Vec2 uvHigh,
+                        const Texture* texture) const {
+        if (!softwareRaster || texture == nullptr || m.b != 0 || m.c != 0) {
+            return 0;
+        }
+        int first = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (pixels[i].x + pixels[i].y < pixels[first].x + pixels[first].y) {
+                first = i;
+            }
+        }
+        const Vec2 across = pixels[(first + 2) % 4] - pixels[first];
+        auto whole = [](float pixelsAcross, float texelsAcross) {
+            if (!(texelsAcross >= 1)) {
+                return false;
+            }
+            const float ratio = pixelsAcross / texelsAcross;
+            return ratio >= 1 && std::abs(ratio - std::round(ratio)) < 1e-3f;
+        };
+        const bool exact =
+            whole(across.x, std::abs(uvHigh.x - uvLow.x) * static_cast<float>(texture->width)) &&
+            whole(across.y, std::abs(uvHigh.y - uvLow.y) * static_cast<float>(texture->height));
+        return exact ? first : 0;
+    }
+
     // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`.
     void drawQuadPiece(const AffineTransform& nodeToWorld, Vec2 low, Vec2 high, Vec2 uvLow,
                        Vec2 uvHigh, const Texture* texture, const Color4B& color) {
@@ -201,10 +232,15 @@ struct SdlRenderer::Impl {
                      texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
             const AffineTransform m = toPixel.concat(nodeToWorld);
             const SDL_Color c = toSdl(color);
-            const int base = static_cast<int>(vertices.size());
+            Vec2 pixels[4];
             for (int i = 0; i < 4; ++i) {
-                const Vec2 p = m.apply(corners[i]);
-                vertices.push_back({{p.x, p.y}, c, {uvs[i].x, uvs[i].y}});
+                pixels[i] = m.apply(corners[i]);
+            }
+            const int first = wholeTexelStart(m, pixels, uvLow, uvHigh, texture);
+            const int base = static_cast<int>(vertices.size());
+            for (int k = 0; k < 4; ++k) {
+                const int i = (first + k) % 4;
+                vertices.push_back({{pixels[i].x, pixels[i].y}, c, {uvs[i].x, uvs[i].y}});
             }
             indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
             return;
