@@ -10,6 +10,21 @@
 namespace ct {
 namespace {
 
+// A thread this backend attached is detached again when it ends: a JVM may abort when an
+// attached native thread exits (Android's does), and it keeps a Java thread for it until then.
+struct AttachedThread {
+    JavaVM* vm = nullptr;
+    AttachedThread() = default;
+    AttachedThread(const AttachedThread&) = delete;
+    AttachedThread& operator=(const AttachedThread&) = delete;
+    ~AttachedThread() {
+        if (vm) {
+            vm->DetachCurrentThread();
+        }
+    }
+};
+thread_local AttachedThread tAttached;
+
 // True (and the exception described and cleared) when the last JNI call threw.
 bool clearException(JNIEnv* env, const char* what, std::string_view className,
                     std::string_view methodName) {
@@ -182,11 +197,14 @@ JNIEnv* JniStaticMethodBackend::getEnv() const {
         return nullptr;
     }
     // Daemon: an attached engine thread must not keep the JVM from exiting.
+    static char threadName[] = "chronotap native";
+    JavaVMAttachArgs args{JNI_VERSION_1_6, threadName, nullptr};
     JNIEnv* attached = nullptr;
-    if (jni::attachCurrentThreadAsDaemon(_vm, &attached) != JNI_OK) {
+    if (jni::attachCurrentThreadAsDaemon(_vm, &attached, &args) != JNI_OK) {
         logLevel(LogLevel::Warning, "JNI: this thread could not be attached to the JVM");
         return nullptr;
     }
+    tAttached.vm = _vm;
     return attached;
 }
 
