@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/jni/jni_attach.h"
 #include "engine/backend/jni/jni_strings.h"
 #include "engine/base/log.h"
 
@@ -182,7 +183,7 @@ JNIEnv* JniStaticMethodBackend::getEnv() const {
     }
     // Daemon: an attached engine thread must not keep the JVM from exiting.
     JNIEnv* attached = nullptr;
-    if (_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&attached), nullptr) != JNI_OK) {
+    if (jni::attachCurrentThreadAsDaemon(_vm, &attached) != JNI_OK) {
         logLevel(LogLevel::Warning, "JNI: this thread could not be attached to the JVM");
         return nullptr;
     }
