@@ -178,8 +178,12 @@ void wrapParagraph(const std::string& paragraph, float width, const Measurer& me
             line += word;
             continue;
         }
-        std::string rest = line.empty() ? word : word.substr(word.find_first_not_of(' '));
+        std::string rest = word;
         if (!line.empty()) {
+            // The spaces at the break are dropped; a run of spaces ending the paragraph leaves
+            // nothing for the next line.
+            const std::size_t first = word.find_first_not_of(' ');
+            rest = first == std::string::npos ? std::string() : word.substr(first);
             out.push_back(trimRight(line));
             line.clear();
         }

@@ -159,6 +159,13 @@ TEST_F(SceneNodesTest, LabelSizeComesFromTheFontAndWrapsAtItsWidth) {
         EXPECT_FALSE(line.text.empty());
     }
 
+    // Spaces at the end of a line that no longer fit are dropped, not carried onto a new line.
+    Label* trailing =
+        Label::createWithSystemFont("Hello world     \nnext", "", 30, Size(oneLineWidth + 5, 0));
+    ASSERT_EQ(trailing->getLineCount(), 2u);
+    EXPECT_EQ(trailing->getTextBlock().lines[0].text, "Hello world");
+    EXPECT_EQ(trailing->getTextBlock().lines[1].text, "next");
+
     // A fixed height keeps the box; a larger font makes taller lines.
     wrapped->setDimensions(oneLineWidth - 10, 500);
     EXPECT_FLOAT_EQ(wrapped->getContentSize().height, 500);
