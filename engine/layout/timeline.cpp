@@ -268,8 +268,8 @@ double Timeline::step(double dt) {
     // most kMaxPasses passes of the range are delivered in one step.
     constexpr int kMaxPasses = 1000;
     const double period = static_cast<double>(_endFrame) - _startFrame + 1;
-    _time = std::clamp(_time + dt * kFramesPerSecond * _speed, static_cast<double>(_startFrame),
-                       _endFrame + period * kMaxPasses);
+    _time =
+        std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         const double frame = std::floor(_time + 1e-6);
         if (frame <= _endFrame) {
