@@ -72,7 +72,8 @@ bool PreLoading::loadVoice() {
                     ct::log("value %s not found at girlconfig.plist ", key.c_str());
                     continue;
                 }
-                if (status->second.getType() != ct::Value::Type::String) {
+                if (status->second.getType() != ct::Value::Type::String ||
+                    status->second.asString().empty()) {
                     ct::logContentError(kGirlConfigFile, key, "expected a status file name");
                     continue;
                 }

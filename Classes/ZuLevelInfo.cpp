@@ -1,6 +1,7 @@
 #include "ZuLevelInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "GameConstants.h"
@@ -150,7 +151,11 @@ int ZuLevelInfo::getMaxPointInCurrentStage() const {
 }
 
 int ZuLevelInfo::getPercentageComplete() const {
-    return getStage() * 100 / std::max(getStageTotalCount(), 1);
+    // In 64 bits: a stored stage far out of range must not overflow (the store can hold any).
+    const int64_t percentage =
+        static_cast<int64_t>(getStage()) * 100 / std::max(getStageTotalCount(), 1);
+    return static_cast<int>(std::clamp<int64_t>(percentage, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 int ZuLevelInfo::getCurPoint() const {
@@ -178,7 +183,8 @@ bool ZuLevelInfo::isCurrentStageDone() const {
 }
 
 int ZuLevelInfo::changeToNextStage() {
-    const int stage = getStage() + 1;
+    const int stored = getStage();
+    const int stage = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
     setStage(stage);
     if (stage < getStageTotalCount()) {
         setCurPoint(0);

@@ -1,6 +1,8 @@
 #include "ZuPlayerInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
@@ -18,6 +20,12 @@ ct::KeyValueStore& store() {
 }
 
 ZuPlayerInfo* gInstance = nullptr;
+
+// Sums of stored counts, which the store may hold at any size, kept inside int.
+int clampedSum(int a, int64_t b) {
+    return static_cast<int>(std::clamp<int64_t>(a + b, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -177,7 +185,7 @@ void ZuPlayerInfo::setPills(int pills) {
 }
 
 void ZuPlayerInfo::usePills(int pills) {
-    setPills(std::max(getPills() - pills, 0));
+    setPills(std::max(clampedSum(getPills(), -static_cast<int64_t>(pills)), 0));
 }
 
 int ZuPlayerInfo::getTurn() {
@@ -185,7 +193,7 @@ int ZuPlayerInfo::getTurn() {
 }
 
 int ZuPlayerInfo::turnAdd(int n) {
-    const int turn = getTurn() + n;
+    const int turn = clampedSum(getTurn(), n);
     store().setIntegerForKey(kTurnNumberKey, turn);
     return turn;
 }

@@ -196,7 +196,9 @@ void ZuTouchItem::updateRenderWithPosition() {
 
 void ZuTouchItem::updateMoveZone() {
     const ZuTouchItemRender* render = getRender();
-    CT_ASSERT(render != nullptr, "");
+    if (render == nullptr) {
+        ct::reportAssertion("render != nullptr", "", __FILE__, __func__, __LINE__);
+    }
     const ct::Rect world = _world != nullptr ? _world->getMoveZone() : ct::Rect();
     const double w = render != nullptr ? render->getWidth() : 0;
     const double h = render != nullptr ? render->getHeight() : 0;

@@ -22,7 +22,11 @@ bool ZuTouchItemStatus::initWithStatus(int32_t status) {
 }
 
 void ZuTouchItemStatus::changeStatusToNext() {
-    CT_ASSERT(_status <= kMaxStatus, "状态更新超了MAX");
+    if (_status > kMaxStatus) {
+        // Not fatal, and named by the plain function name like the game's other checks.
+        ct::reportAssertion("_status <= kMaxStatus", "状态更新超了MAX", __FILE__, __func__,
+                            __LINE__);
+    }
     ++_status;
     ct::log("ZuTouchItemStatus %d", _status);
 }

@@ -1,11 +1,12 @@
 #include "valid_fun.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "ZuPlayerInfo.h"
-#include "engine/actions/action.h"
+#include "engine/actions/scheduler.h"
 #include "engine/platform/scene_manager.h"
-#include "engine/scene/scene.h"
 
 std::function<void(int)> valid_fun;
 
@@ -42,14 +43,16 @@ void executeCallback() {
 
 void addItem() {
     ct::SceneManager* manager = ct::SceneManager::peekInstance();
-    ct::Scene* scene = manager ? manager->getRunningScene() : nullptr;
-    if (!scene) {
+    if (!manager) {
         // No frame loop to wait for: an earned pill is never dropped.
         grantPill();
         return;
     }
-    scene->runAction(
-        ct::Sequence::create({ct::DelayTime::create(0.01), ct::CallFunc::create(grantPill)}));
+    // A timer of the frame loop, not an action of the running scene: a scene replaced (or a fade
+    // ending) within the delay would drop its actions, and with them the player's pill.
+    static uint64_t rewards = 0;
+    manager->getScheduler()->schedule([](float) { grantPill(); }, nullptr, 0, 0, 0.01f,
+                                      "addItem#" + std::to_string(++rewards));
 }
 
 TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh) {

@@ -4,9 +4,10 @@
 
 // The message-box callback slot and the effects of the Java side's two native calls.
 //
-// Both effects run 0.01 s after the native call, as an action of the scene running when it
-// arrived: the Java side may call in at any point of a frame, and the screens' callbacks replace
-// scenes and add nodes.
+// Both effects run 0.01 s after the native call, from the frame loop: the Java side may call in
+// at any point of a frame, and the screens' callbacks replace scenes and add nodes. A
+// confirmation is an action of the scene running when it arrived (it goes with that screen); a
+// pill is a timer of the frame loop, so that no scene change loses it.
 
 // The delivery wrapper of the latest message box; empty until the first box, never cleared.
 extern std::function<void(int)> valid_fun;

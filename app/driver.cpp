@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -41,6 +42,8 @@ int runDriver(int argc, char** argv) {
         std::perror("chronotap --drive: standard output");
         return 1;
     }
+    // A reader that goes away ends the session through a failed write, with the store closed.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     {
         DriverSession session(*options);

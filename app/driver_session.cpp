@@ -522,8 +522,8 @@ std::string DriverSession::tapNode(const Request& request) {
     runFrames(1);
     Answer answer = timeAnswer(ct::SceneManager::getInstance()->getTotalFrames() - before);
     answer["path"] = path;
-    answer["x"] = x;
-    answer["y"] = y;
+    answer["x"] = number(x);
+    answer["y"] = number(y);
     return dump(answer);
 }
 

@@ -82,9 +82,8 @@ class DriverSession {
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;
-    std::set<int> _activeTouches;
-    size_t _treeAnswerSize = 0;  // of the last tree answer, to reserve the next  // touch ids that
-                                 // began and have not ended
+    std::set<int> _activeTouches;  // touch ids that began and have not ended
+    size_t _treeAnswerSize = 0;    // of the last tree answer, to reserve the next
     bool _started = false;
     bool _quit = false;
 };

@@ -93,7 +93,6 @@ std::string plainText(const KeyValueStore::Entry& entry) {
     return {};
 }
 
-// Length of the well-formed UTF-8 sequence at `text`, 0 when it is not one.
 // A JSON string; bytes that are not UTF-8 become U+FFFD.
 std::string jsonString(std::string_view text) {
     std::string out;

@@ -31,9 +31,9 @@ void reportAssertion(const char* expression, std::string_view message, const cha
 
 }  // namespace ct
 
-#define CT_ASSERT(cond, msg)                                                              \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            ::ct::reportAssertion(#cond, (msg), __FILE__, __PRETTY_FUNCTION__, __LINE__); \
-        }                                                                                 \
+#define CT_ASSERT(cond, msg)                                                   \
+    do {                                                                       \
+        if (!(cond)) {                                                         \
+            ::ct::reportAssertion(#cond, (msg), __FILE__, __func__, __LINE__); \
+        }                                                                      \
     } while (false)

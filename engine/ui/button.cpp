@@ -69,6 +69,13 @@ const std::string& Button::getShownFile() const {
     return _normal.file;
 }
 
+std::optional<std::string_view> Button::getInspectorText() const {
+    if (_title == nullptr) {
+        return {};
+    }
+    return _title->getInspectorText();
+}
+
 Label* Button::getTitleRenderer() {
     if (_title == nullptr) {
         _title = Label::create();

@@ -27,9 +27,11 @@ class Button : public Widget {
     void loadTexturePressed(const std::string& file);
     void loadTextureDisabled(const std::string& file);
     [[nodiscard]] const std::string& getNormalFile() const { return _normal.file; }
+    // What tools read: the picture drawn now, and the title when there is one.
     [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
-        return _normal.file;
+        return getShownFile();
     }
+    [[nodiscard]] std::optional<std::string_view> getInspectorText() const override;
     [[nodiscard]] const std::string& getPressedFile() const { return _pressed.file; }
     [[nodiscard]] const std::string& getDisabledFile() const { return _disabled.file; }
     // The file drawn in the present state.

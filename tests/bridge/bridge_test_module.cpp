@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GoogleAD_CXX.h"
@@ -96,6 +97,14 @@ JNIEXPORT jobjectArray JNICALL Java_app_chronotap_ModuleDriver_moduleNativeMetho
 
 JNIEXPORT jfloat JNICALL Java_app_chronotap_ModuleDriver_getScale(JNIEnv*, jclass) {
     return JniTestC::getScale();
+}
+
+// The lookup from a thread the JVM has never seen: it is attached for the call and detached again
+// when it ends.
+JNIEXPORT jfloat JNICALL Java_app_chronotap_ModuleDriver_getScaleOnNativeThread(JNIEnv*, jclass) {
+    float scale = 0;
+    std::thread([&scale] { scale = JniTestC::getScale(); }).join();
+    return scale;
 }
 
 JNIEXPORT jfloat JNICALL Java_app_chronotap_ModuleDriver_getDisplayMetrics(JNIEnv*, jclass) {

@@ -68,7 +68,11 @@ class Driver:
     def quit(self):
         """Sends quit; answers the exit status."""
         self.ok("quit")
-        return self._process.wait(timeout=30)
+        return self.wait()
+
+    def wait(self, timeout=30):
+        """Waits for the process to end; answers its exit status."""
+        return self._process.wait(timeout=timeout)
 
     def close(self):
         if self._process.poll() is None:
@@ -79,6 +83,7 @@ class Driver:
                 self._process.kill()
                 self._process.wait()
         self._process.stdout.close()
+        self._stderr.close()
 
     def stderr(self):
         self._stderr.flush()

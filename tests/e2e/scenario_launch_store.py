@@ -51,5 +51,7 @@ with tempfile.TemporaryDirectory() as folder:
                 scenario.check("open in another process" in intruder.stderr(),
                                "the second process says the store is taken: " +
                                intruder.stderr())
+            scenario.equal(intruder.wait(), 1, "the second process's exit status")
+        scenario.equal(holder.ok("store")["store"], second, "the intruder changed nothing")
 
 scenario.finish()

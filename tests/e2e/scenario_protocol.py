@@ -53,4 +53,16 @@ with tempfile.TemporaryDirectory() as folder:
     scenario.equal(header[:8], b"\x89PNG\r\n\x1a\n", "the screenshot is a PNG")
     scenario.equal(struct.unpack(">II", header[16:24]), (360, 640), "of the frame size")
 
+# A reader that goes away: the driver ends with status 1 at its next answer, not by a signal.
+reader_gone = subprocess.Popen(
+    [exe, "--drive", "--res", res, "--time", "1000"], stdin=subprocess.PIPE,
+    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+reader_gone.stdout.close()
+try:
+    reader_gone.stdin.write(b'{"cmd": "info"}\n')
+    reader_gone.stdin.close()
+except BrokenPipeError:
+    pass
+scenario.equal(reader_gone.wait(timeout=60), 1, "exit status when the reader is gone")
+
 scenario.finish()

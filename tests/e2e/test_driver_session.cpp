@@ -286,6 +286,20 @@ TEST_F(DriverSessionTest, EngineNodeKindsShowTheirTextPictureAndTouchState) {
     EXPECT_EQ(node("idle")["touch"], false) << "touch off";
     EXPECT_EQ(node("panel")["touch"], false) << "widgets take no touches by default";
 
+    ct::FileSearch* files = ct::FileSearch::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({"res"});
+    auto* titled = ct::ui::Button::create("heart_0.png", "heart_100.png");
+    files->setSearchPaths(searchPaths);
+    titled->setName("titled");
+    titled->setTitleText("Go");
+    panel->addChild(titled);
+    EXPECT_EQ(node("titled")["text"], "Go") << "a button shows its title";
+    EXPECT_FALSE(node("start").contains("text")) << "no title, no text";
+    EXPECT_EQ(node("titled")["image"], "heart_0.png");
+    titled->setHighlighted(true);
+    EXPECT_EQ(node("titled")["image"], "heart_100.png") << "the picture drawn while pressed";
+
     panel->setEnabled(false);
     EXPECT_EQ(node("start")["touch"], false) << "under a disabled widget";
     panel->setEnabled(true);

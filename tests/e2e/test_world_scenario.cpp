@@ -30,9 +30,7 @@ class WorldScenarioTest : public ::testing::Test {
         options.start = DriverStart{DriverStart::Kind::World, "world_2012.plist"};
         session = std::make_unique<DriverSession>(options);
         std::string error;
-        if (!session->start(error)) {
-            GTEST_SKIP() << "the driver cannot start a world yet: " << error;
-        }
+        ASSERT_TRUE(session->start(error)) << "the driver cannot start the world: " << error;
     }
     void TearDown() override { session.reset(); }
 
@@ -111,6 +109,13 @@ TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
     ASSERT_FALSE(punched.is_null()) << "the punched character stands";
     tapCharacter(punched);
     ASSERT_TRUE(until([&] { return plays("se_kick.mp3") == 1; }, 1.0));
+    // It flies off (no flight is shorter than a few frames).
+    const Json kicked = touchable(4);
+    ASSERT_FALSE(kicked.is_null()) << "the kicked character is in flight";
+    ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
+    const Json flying = touchable(4);
+    ASSERT_FALSE(flying.is_null());
+    EXPECT_NE(flying["props"]["x"], kicked["props"]["x"]);
     ASSERT_TRUE(until([&] { return world()["props"]["collectCount"] == 1; }, 1.0));
     EXPECT_EQ(world()["props"]["itemCount"], before - 1);
     // The kick ends at its last event frame; the hero stands, ready for the next tap.

@@ -15,6 +15,8 @@
 #include "ZuPlayerInfo.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/platform/transition.h"
+#include "engine/scene/scene.h"
 #include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
 #include "valid_fun.h"
@@ -223,6 +225,24 @@ TEST_F(BridgeTest, APillRewardWithoutTopBarStillAddsThePill) {
     earnPill();
     advance(0.1);
     EXPECT_EQ(player->getPills(), 1);
+}
+
+// An earned pill is the player's even when the screen it arrived on goes before the delay ends:
+// a plain replacement, or the end of a fade that was running.
+TEST_F(BridgeTest, APillRewardSurvivesTheSceneItArrivedOn) {
+    manager->setAnimationInterval(0.004);
+    manager->replaceScene(ct::TransitionFade::create(0.1, ct::Scene::create()));
+    frames(24);  // 0.096 s of the fade
+    ASSERT_NE(dynamic_cast<ct::TransitionFade*>(manager->getRunningScene()), nullptr);
+    earnPill();
+    frames(5);
+    ASSERT_EQ(dynamic_cast<ct::TransitionFade*>(manager->getRunningScene()), nullptr);
+    EXPECT_EQ(player->getPills(), 1) << "earned during the last frames of a fade";
+
+    earnPill();
+    manager->replaceScene(ct::Scene::create());
+    advance(0.1);
+    EXPECT_EQ(player->getPills(), 2) << "earned right before a replacement";
 }
 
 TEST_F(BridgeTest, APillRewardWithoutRunningSceneIsGrantedAtOnce) {

@@ -90,8 +90,10 @@ TEST_F(PreLoadingTest, BrokenSpeechContentIsReportedAndTheRestLoads) {
     writeSilentGirl();
     writeStatus("status_0_0_1", "speech.plist");
     writeGirlConfig();
-    // The status file of 0_0_2 has no "speakcontent".
+    // The status file of 0_0_2 has no "speakcontent"; 1_0_0 names no status file.
     writePlist("status_0_0_2.plist", {{"csbfile", "Girl.csb"}});
+    girlConfig["status_1_0_0"] = "";
+    writeGirlConfig();
     ct::ValueMap gap = line({"g0.mp3", "g1.mp3", "g2.mp3"});
     gap.erase("1");
     ct::ValueMap noSound = line({"n0.mp3"});
@@ -102,6 +104,7 @@ TEST_F(PreLoadingTest, BrokenSpeechContentIsReportedAndTheRestLoads) {
     EXPECT_TRUE(PreLoading().loadVoice());
     EXPECT_EQ(sortedVoices(), (std::vector<std::string>{"g0.mp3", "k0.mp3"}));
     EXPECT_TRUE(log.contains("status_0_0_2.plist: 'speakcontent': missing"));
+    EXPECT_TRUE(log.contains("girlconfig.plist: 'status_1_0_0': expected a status file name"));
     EXPECT_TRUE(log.contains("speech.plist: 'gap.1': missing"));
     EXPECT_TRUE(log.contains("speech.plist: 'nosound.0.sound'"));
 }

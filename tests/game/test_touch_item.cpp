@@ -117,6 +117,15 @@ TEST_F(TouchItemTest, WithoutRenderSettingsItIsAContentErrorAndTakesNoTaps) {
     EXPECT_NE(item->getPosition()->getPosition(), born);
 }
 
+TEST_F(TouchItemTest, ZoneWithoutARenderIsANonFatalAssertion) {
+    ZuTouchItem* item = makeItem(TouchItemStatusStop);
+    ASSERT_TRUE(item->removeComponent(ZuTouchItemRender::kName));
+    ct::test::LogCapture log;
+    item->updateMoveZone();
+    EXPECT_TRUE(log.contains(", updateMoveZone, line"));
+    EXPECT_EQ(item->getMoveZone(), ct::Rect(0, 250, 640, 400));  // as for no picture
+}
+
 TEST_F(TouchItemTest, ZOrderFollowsTheLogicalYTruncated) {
     const struct {
         float y;

@@ -253,6 +253,20 @@ TEST_F(TouchItemMoveTest, FreeStandingDestinationArrivesTenPointsBelowItOnTime) 
     EXPECT_EQ(target->getMoveDirection(), MoveLeft);  // the target turns to face the mover
 }
 
+TEST_F(TouchItemMoveTest, ANewDestinationStartsHereButKeepsTheElapsedTime) {
+    ZuTouchItemMove* move = makeMove(ct::Rect(0, 0, 600, 600));
+    place(100, 100);
+    move->moveToDestination(point(500, 110), 1.0f);
+    move->update(0.25f);
+    ASSERT_EQ(position->getPosition(), ct::Vec2(200, 100));
+    // Sent elsewhere mid-way: from here, with a quarter of a second already gone.
+    move->moveToDestination(point(200, 410), 1.0f);
+    EXPECT_EQ(move->getStartPosition(), ct::Vec2(200, 100));
+    move->update(0.25f);
+    EXPECT_EQ(move->getDestinationMoveDuration(), 0.5f);
+    EXPECT_EQ(position->getPosition(), ct::Vec2(200, 250));
+}
+
 TEST_F(TouchItemMoveTest, DestinationMoveOfNoDurationArrivesAtOnce) {
     for (float duration : {0.0f, -1.0f}) {
         ZuTouchItemMove* move = makeMove(ct::Rect(0, 0, 600, 600));

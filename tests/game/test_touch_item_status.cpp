@@ -29,7 +29,7 @@ TEST(TouchItemStatusTest, ChangeToNextAssertsOnlyAboveTheHighestStatus) {
     status->changeStatusToNext();  // the assertion is not fatal: the status still advances
     EXPECT_EQ(status->getStatus(), 9);
     EXPECT_EQ(log.count("状态更新超了MAX"), 1);
-    EXPECT_TRUE(log.contains("changeStatusToNext"));
+    EXPECT_TRUE(log.contains(", changeStatusToNext, line"));
     EXPECT_TRUE(log.contains("ZuTouchItemStatus 9"));
     ct::AutoreleasePool::getInstance().drain();
 }

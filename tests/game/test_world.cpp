@@ -225,6 +225,26 @@ TEST_F(WorldTest, PunchStopsTheCharacterAndInputUntilTheTimer) {
     EXPECT_EQ(target->getPosition()->getPosition(), at);
 }
 
+TEST_F(WorldTest, ASecondPunchKeepsThePendingTimerOfTheFirst) {
+    load(worldSettings(2, 2, 1000));
+    punch(sub(0));
+    world->ZuTouchItemFrameEvent(main(), "punch");
+    frames(60);
+    int elapsed = 60;
+    tap(sub(1));
+    for (; main()->getCurrentStatus() != TouchItemStatusPunch && elapsed < 100; ++elapsed) {
+        frames(1);
+    }
+    ASSERT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+    EXPECT_EQ(sub(1)->getCurrentStatus(), TouchItemStatusStop);
+    // Still due 2.0 seconds after the first punch, not after this one.
+    frames(117 - elapsed);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+    frames(6);
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusStop);
+    EXPECT_TRUE(inputOn());
+}
+
 TEST_F(WorldTest, ThePunchFrameEventSwitchesInputOnAtOnce) {
     load(worldSettings(1, 1, 1000));
     punch(sub(0));

@@ -1,5 +1,7 @@
 #include "ZuLevelInfo.h"
 
+#include <climits>
+
 #include "tests/game/game_fixture.h"
 
 namespace game::test {
@@ -69,6 +71,10 @@ TEST_F(ZuLevelInfoTest, DerivedValuesFollowTheStageCount) {
         // Out of range stored stages are used as they are.
         {{5, 10}, 5, 1, 10, 10, 250},
         {{5, 10}, -1, 1, 10, 5, -50},
+        // Far out of range: no overflow on the way to the percentage.
+        {{5, 10}, INT_MAX, 1, 10, 10, INT_MAX},
+        {{5, 10, 15}, 50'000'000, 2, 15, 15, 1'666'666'666},
+        {{5, 10}, INT_MIN, 1, 10, 5, INT_MIN},
     };
     for (const Case& c : cases) {
         ct::ValueMap entry = levelEntry({});
@@ -95,6 +101,16 @@ TEST_F(ZuLevelInfoTest, AddPointStopsAtTheStageMaximum) {
     info->setCurPoint(9);
     info->addPoint();
     EXPECT_EQ(info->getCurPoint(), 9);
+}
+
+TEST_F(ZuLevelInfoTest, ChangeToNextStageAtTheLargestStoredStageStaysThere) {
+    ZuLevelInfo* info = level("2012", {10, 20});
+    info->setStage(INT_MAX);
+    info->setCurPoint(7);
+    EXPECT_EQ(info->changeToNextStage(), INT_MAX);
+    EXPECT_EQ(info->getStage(), INT_MAX);
+    EXPECT_EQ(info->getCurPoint(), 7);
+    EXPECT_TRUE(info->isLevelDone());
 }
 
 TEST_F(ZuLevelInfoTest, ProgressLivesInTheStoreUnderTheLevelsKeys) {

@@ -1,5 +1,7 @@
 #include "ZuPlayerInfo.h"
 
+#include <climits>
+
 #include "tests/game/game_fixture.h"
 
 namespace game::test {
@@ -204,6 +206,19 @@ TEST_F(ZuPlayerInfoTest, PillsNeverFallBelowZero) {
     // Read afresh: a pill given by another path is seen.
     store().setIntegerForKey("kKeyDefaultPills", 6);
     EXPECT_EQ(player().getPills(), 6);
+}
+
+TEST_F(ZuPlayerInfoTest, CountsAtTheEdgesOfTheirRangeDoNotOverflow) {
+    writeStory();
+    store().setIntegerForKey("kKeyDefaultPills", INT_MIN);
+    player().usePills(1);
+    EXPECT_EQ(player().getPills(), 0);
+    player().setPills(2);
+    player().usePills(INT_MIN);  // a negative use gives pills, up to the largest count
+    EXPECT_EQ(player().getPills(), INT_MAX);
+    store().setIntegerForKey("kKeyTurnNumber", INT_MAX);
+    EXPECT_EQ(player().turnAdd(1), INT_MAX);
+    EXPECT_EQ(player().getTurn(), INT_MAX);
 }
 
 TEST_F(ZuPlayerInfoTest, MissingConfigurationsLeaveNothingToDo) {

@@ -1,7 +1,11 @@
 // Sound through SDL_mixer on the dummy driver, and the muted fallback without a device.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +70,22 @@ class ScopedEnv {
     const char* _name;
     std::optional<std::string> _old;
 };
+
+// What the process writes to standard error (C stdio included) while `body` runs.
+template <typename F>
+std::string standardErrorOf(const fs::path& file, F body) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int sink = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(sink, 2);
+    close(sink);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class SdlAudioTest : public ::testing::Test {
   protected:
@@ -196,6 +216,24 @@ TEST_F(SdlAudioTest, WithoutASoundDeviceTheGameRunsMutedAndSaysSoOnce) {
     audio.stopAllEffects();
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(log.count("runs muted"), 1);
+}
+
+// A server with ALSA but no sound card: ALSA's own complaints are not printed over the one line
+// that says the game runs muted.
+TEST_F(SdlAudioTest, NoSoundCardPrintsOnlyTheMutedLine) {
+    const fs::path config = dir / "asound.conf";
+    std::ofstream(config) << "# no pcm.default here\n";
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv alsaConfig("ALSA_CONFIG_PATH", config.c_str());
+    LogCapture log;
+    bool muted = false;
+    const std::string printed = standardErrorOf(dir / "stderr.txt", [&] {
+        sdl::SdlAudioBackend audio;
+        muted = audio.isMuted();
+    });
+    EXPECT_TRUE(muted);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(log.count("runs muted"), 1);
 }
 

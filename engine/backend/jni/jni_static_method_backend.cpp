@@ -3,11 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/jni/jni_attach.h"
 #include "engine/backend/jni/jni_strings.h"
 #include "engine/base/log.h"
 
 namespace ct {
 namespace {
+
+// A thread this backend attached is detached again when it ends: a JVM may abort when an
+// attached native thread exits (Android's does), and it keeps a Java thread for it until then.
+struct AttachedThread {
+    JavaVM* vm = nullptr;
+    AttachedThread() = default;
+    AttachedThread(const AttachedThread&) = delete;
+    AttachedThread& operator=(const AttachedThread&) = delete;
+    ~AttachedThread() {
+        if (vm) {
+            vm->DetachCurrentThread();
+        }
+    }
+};
+thread_local AttachedThread tAttached;
 
 // True (and the exception described and cleared) when the last JNI call threw.
 bool clearException(JNIEnv* env, const char* what, std::string_view className,
@@ -181,11 +197,14 @@ JNIEnv* JniStaticMethodBackend::getEnv() const {
         return nullptr;
     }
     // Daemon: an attached engine thread must not keep the JVM from exiting.
+    static char threadName[] = "chronotap native";
+    JavaVMAttachArgs args{JNI_VERSION_1_6, threadName, nullptr};
     JNIEnv* attached = nullptr;
-    if (_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&attached), nullptr) != JNI_OK) {
+    if (jni::attachCurrentThreadAsDaemon(_vm, &attached, &args) != JNI_OK) {
         logLevel(LogLevel::Warning, "JNI: this thread could not be attached to the JVM");
         return nullptr;
     }
+    tAttached.vm = _vm;
     return attached;
 }
 

@@ -8,8 +8,9 @@ namespace ct {
 
 // The static-method lookup through a JVM: FindClass, GetStaticMethodID and the CallStatic*A
 // family on the calling thread's JNI environment. A thread the JVM does not know is attached as
-// a daemon. Class lookups use FindClass, which sees the app's classes on the engine's thread
-// (a thread the app's Java code drives), as the engine expects.
+// a daemon ("chronotap native") and detached when it ends. Class lookups use FindClass, which sees
+// the app's classes on the engine's thread (a thread the app's Java code drives), as the engine
+// expects.
 //
 // Every call releases the local references it made (strings, the class) and clears a pending
 // Java exception, which is logged and makes the call answer nothing.

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,6 +50,45 @@ bool isWave(const std::string& path) {
     SDL_RWclose(file);
     return wave;
 }
+
+#if defined(__linux__)
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA prints its own complaints, several lines of them, while SDL probes
+// it; the device's error in the one line this backend logs says the same. Quiet only while the
+// device is opened, so ALSA's reports during play still show.
+class QuietAlsa {
+  public:
+    QuietAlsa() {
+        // Already loaded when SDL links it; loading it here is harmless when SDL loads it later.
+        _alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (_alsa != nullptr) {
+            _setHandler = reinterpret_cast<SetHandler>(dlsym(_alsa, "snd_lib_error_set_handler"));
+        }
+        if (_setHandler != nullptr) {
+            _setHandler(&ignoreAlsaError);
+        }
+    }
+    ~QuietAlsa() {
+        if (_setHandler != nullptr) {
+            _setHandler(nullptr);  // ALSA's default handler again
+        }
+        if (_alsa != nullptr) {
+            dlclose(_alsa);
+        }
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+  private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* _alsa = nullptr;
+    SetHandler _setHandler = nullptr;
+};
+#else
+struct QuietAlsa {};
+#endif
 
 }  // namespace
 
@@ -152,6 +195,7 @@ struct SdlAudioBackend::Impl {
 
 SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     Impl& impl = *_impl;
+    const QuietAlsa quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLevel(LogLevel::Warning, "no sound device (%s): the game runs muted", SDL_GetError());
         return;

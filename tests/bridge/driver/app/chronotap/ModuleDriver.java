@@ -12,6 +12,8 @@ public final class ModuleDriver {
     public static native String[] moduleStaticMethods();
     public static native String[] moduleNativeMethods();
     public static native float getScale();
+    /** getScale called from a native thread the JVM does not know yet. */
+    public static native float getScaleOnNativeThread();
     public static native float getDisplayMetrics();
     public static native void showBannerAd(boolean show);
     public static native void showAD();

@@ -124,6 +124,17 @@ public final class BridgeTest {
         checkEquals(9, ModuleDriver.pills(), "video and share each earned a pill");
     }
 
+    static void fromANativeThread() {
+        JniBriage.calls.clear();
+        check(Math.abs(ModuleDriver.getScaleOnNativeThread() - 2.0f) < 1e-6f,
+                "a native thread reaches Java's getScale");
+        checkEquals(Arrays.asList("getScale()"), JniBriage.calls, "calls from a native thread");
+        for (Thread thread : Thread.getAllStackTraces().keySet()) {
+            check(!thread.getName().equals("chronotap native"),
+                    "the native thread was detached when it ended");
+        }
+    }
+
     static void javaExceptions() {
         JniBriage.throwNext = true;
         ModuleDriver.showAD();
@@ -144,6 +155,7 @@ public final class BridgeTest {
             textsArriveIntact();
             confirmations();
             pillRewards();
+            fromANativeThread();
             javaExceptions();
         } catch (AssertionError failure) {
             System.out.println("bridge test FAILED: " + failure.getMessage());
