@@ -67,9 +67,11 @@ struct Color3B {
 
     static const Color3B WHITE;
     static const Color3B BLACK;
+    static const Color3B GRAY;  // the disabled look of the level selection
 };
 inline constexpr Color3B Color3B::WHITE{255, 255, 255};
 inline constexpr Color3B Color3B::BLACK{0, 0, 0};
+inline constexpr Color3B Color3B::GRAY{166, 166, 166};
 
 struct Color4B {
     uint8_t r = 255;

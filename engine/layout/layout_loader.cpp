@@ -298,10 +298,13 @@ class Parser {
             const json& v = it.value();
             bool ok = true;
             if (key == "duration") {
-                ok = r.integer(v, data->duration) && data->duration >= 0;
+                ok = r.integer(v, data->duration) && data->duration >= 0 &&
+                     data->duration <= Timeline::kMaxDuration;
                 if (!ok) {
                     data->duration = 0;
-                    r.expected = "an integer of at least 0";
+                    static const std::string expected =
+                        "an integer from 0 to " + std::to_string(Timeline::kMaxDuration);
+                    r.expected = expected.c_str();
                 }
             } else if (key == "speed") {
                 float speed = 1;

@@ -264,14 +264,18 @@ double Timeline::step(double dt) {
     RefPtr<Timeline> keep(this);
     RefPtr<Node> keepTarget(_target);
     const unsigned generation = _generation;
-    _time += dt * kFramesPerSecond * _speed;
-    const int period = _endFrame - _startFrame + 1;
-    // Bounded so an absurd time speed cannot spin here.
-    for (int pass = 0; pass < 1000; ++pass) {
-        const int frame = static_cast<int>(std::floor(_time + 1e-6));
+    // Bounded so an absurd time speed cannot spin here or run the playhead out of range: at
+    // most kMaxPasses passes of the range are delivered in one step.
+    constexpr int kMaxPasses = 1000;
+    const double period = static_cast<double>(_endFrame) - _startFrame + 1;
+    _time =
+        std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const double frame = std::floor(_time + 1e-6);
         if (frame <= _endFrame) {
-            if (fireEvents(_nextEventFrame, frame) && generation == _generation) {
-                applyFrame(frame);
+            const int index = static_cast<int>(frame);
+            if (fireEvents(_nextEventFrame, index) && generation == _generation) {
+                applyFrame(index);
             }
             return 0;
         }

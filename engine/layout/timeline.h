@@ -89,6 +89,9 @@ class EventFrame : public Frame {
 class Timeline : public Action {
   public:
     static constexpr double kFramesPerSecond = 60;
+    // The longest timeline a layout file may hold (more than four hours), so that frame
+    // arithmetic never leaves the range of int.
+    static constexpr int kMaxDuration = 1'000'000;
 
     static Timeline* create(std::shared_ptr<const TimelineData> data);
     bool init(std::shared_ptr<const TimelineData> data);

@@ -73,7 +73,8 @@ Size readPictureSize(const std::string& fullPath) {
                 static_cast<float>(littleEndian(p + 8, 2))};
     }
     if (p[0] == 'B' && p[1] == 'M') {
-        const auto height = static_cast<int32_t>(littleEndian(p + 22, 4));
+        // Negative for pictures stored top-down; widened so the most negative one negates.
+        const auto height = static_cast<int64_t>(static_cast<int32_t>(littleEndian(p + 22, 4)));
         return {static_cast<float>(littleEndian(p + 18, 4)),
                 static_cast<float>(height < 0 ? -height : height)};
     }

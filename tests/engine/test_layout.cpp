@@ -223,6 +223,10 @@ TEST_F(LayoutTest, ContentErrorsAreOneLineEachWithFileNodePathAndKeyAndNeverFata
              {"property": "rotation", "frames": [{"frame": 11, "value": 0}]}]}})",
          {"timeline/tracks[0]/frames[0]", "'frame'", "0 to 10"},
          nullptr},
+        {"duration beyond what a timeline holds",
+         R"({"root": {"name": "R"}, "timeline": {"duration": 2147483647}})",
+         {"'timeline'", "'duration'", "0 to 1000000"},
+         nullptr},
         {"animation ending before its start",
          R"({"root": {"name": "R"}, "timeline": {"duration": 10, "animations": [
              {"name": "walk", "start": 5, "end": 2}]}})",

@@ -128,6 +128,19 @@ TEST_F(TimelineTest, FastPlaybackStillDeliversTheEventFramesItStepsOver) {
     EXPECT_EQ(events, (std::vector<std::string>{"step@5", "punch@30", "late@59", "step@5"}));
 }
 
+TEST_F(TimelineTest, AnAbsurdTimeSpeedKeepsThePlayheadInItsRange) {
+    timeline->setTimeSpeed(1e30f);
+    timeline->play("walking", true);
+    advance(1.0 / 60);
+    EXPECT_GE(timeline->getCurrentFrame(), 0);
+    EXPECT_LE(timeline->getCurrentFrame(), 19);
+    EXPECT_TRUE(timeline->isPlaying());
+    timeline->play("punch", false);
+    advance(1.0 / 60);
+    EXPECT_EQ(timeline->getCurrentFrame(), 39);
+    EXPECT_FALSE(timeline->isPlaying());
+}
+
 TEST_F(TimelineTest, HandlerThatPausesAtTheEndFrameEndsTheAnimationThere) {
     // The characters' pattern: every event frame ends the running animation on its last frame.
     onEvent = [this](EventFrame&) { timeline->gotoFrameAndPause(timeline->getEndFrame()); };
