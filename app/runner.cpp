@@ -158,11 +158,12 @@ int runGame(int argc, char** argv) {
     }
     const auto opened = ct::KeyValueStore::open(options.store);
     if (opened == ct::KeyValueStore::OpenResult::Locked) {
-        std::printf("chronotap: %s is in use by another chronotap; progress is not saved\n",
-                    options.store.c_str());
+        std::fprintf(stderr,
+                     "chronotap: %s is in use by another chronotap; progress is not saved\n",
+                     options.store.c_str());
     } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
-        std::printf("chronotap: %s could not be opened; progress is not saved\n",
-                    options.store.c_str());
+        std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
+                     options.store.c_str());
     }
 
     auto* manager = ct::SceneManager::getInstance();

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   clang libclang-rt-14-dev
   python3
+  xvfb xauth
 )
 if [[ "${1:-}" == "--content-tools" ]]; then
   packages+=(librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng)
