@@ -74,6 +74,38 @@ sdl::Image makeImage(int width, int height, F pixel) {
     return image;
 }
 
+inline constexpr Color4B kRed{230, 40, 40, 255};
+inline constexpr Color4B kYellow{250, 210, 30, 255};
+inline constexpr Color4B kBlue{30, 60, 230, 255};
+inline constexpr Color4B kClear{0, 0, 0, 0};
+
+inline bool near(Color4B a, Color4B b, int tolerance = 12) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// An arrow 40 x 24 pointing right, with a blue mark in its top left corner: shows mirroring and
+// rotation at a glance.
+inline sdl::Image arrowImage() {
+    return makeImage(40, 24, [](int x, int y) {
+        if (x < 6 && y < 6) {
+            return kBlue;
+        }
+        if (x < 28 && y >= 8 && y < 16) {
+            return kRed;
+        }
+        const int head = x - 28;
+        return head >= 0 && std::abs(y - 12) <= 12 - head ? kYellow : kClear;
+    });
+}
+
+// Squares of 10 points, red and white, 100 x 100.
+inline sdl::Image checkerImage() {
+    return makeImage(100, 100, [](int x, int y) {
+        return (x / 10 + y / 10) % 2 ? kRed : Color4B(255, 255, 255, 255);
+    });
+}
+
 inline Color4B pixelAt(const sdl::Image& image, int x, int y) {
     const uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};

@@ -16,16 +16,7 @@ namespace {
 
 using sdl::Image;
 
-constexpr Color4B kRed{230, 40, 40, 255};
-constexpr Color4B kYellow{250, 210, 30, 255};
-constexpr Color4B kBlue{30, 60, 230, 255};
 constexpr Color4B kGrey{70, 70, 80, 255};
-constexpr Color4B kClear{0, 0, 0, 0};
-
-bool near(Color4B a, Color4B b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
 
 class SdlNodesTest : public SdlTest {
   protected:
@@ -33,27 +24,8 @@ class SdlNodesTest : public SdlTest {
         start({160, 160}, {160, 160});
         dir = scratchDirectory();
         scene->addChild(ColorLayer::create(kGrey), -100);
-        // An arrow 40 x 24 pointing right, with a blue mark in its top left corner.
-        sdl::writePng(makeImage(40, 24,
-                                [](int x, int y) {
-                                    if (x < 6 && y < 6) {
-                                        return kBlue;
-                                    }
-                                    if (x < 28 && y >= 8 && y < 16) {
-                                        return kRed;
-                                    }
-                                    const int head = x - 28;
-                                    return head >= 0 && std::abs(y - 12) <= 12 - head ? kYellow
-                                                                                      : kClear;
-                                }),
-                      arrow());
-        // Squares of 10 points, red and white, 100 x 100.
-        sdl::writePng(makeImage(100, 100,
-                                [](int x, int y) {
-                                    return (x / 10 + y / 10) % 2 ? kRed
-                                                                 : Color4B(255, 255, 255, 255);
-                                }),
-                      checker());
+        sdl::writePng(arrowImage(), arrow());
+        sdl::writePng(checkerImage(), checker());
     }
 
     [[nodiscard]] std::string arrow() const { return (dir / "arrow.png").string(); }

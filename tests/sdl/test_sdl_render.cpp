@@ -143,16 +143,6 @@ std::vector<Vec2> circle(Vec2 centre, float radius, int segments = 48) {
     return points;
 }
 
-constexpr Color4B kRed{230, 40, 40, 255};
-constexpr Color4B kYellow{250, 210, 30, 255};
-constexpr Color4B kBlue{30, 60, 230, 255};
-constexpr Color4B kClear{0, 0, 0, 0};
-
-bool near(Color4B a, Color4B b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
 class SdlRenderTest : public SdlTest {
   protected:
     void SetUp() override {
@@ -161,36 +151,15 @@ class SdlRenderTest : public SdlTest {
     }
     bool headless = true;
 
-    // An arrow 40 x 24 pointing right, with a blue mark in its top left corner.
     Texture* arrow() {
         const auto path = dir / "arrow.png";
-        sdl::writePng(makeImage(40, 24,
-                                [](int x, int y) {
-                                    if (x < 6 && y < 6) {
-                                        return kBlue;
-                                    }
-                                    if (x < 28 && y >= 8 && y < 16) {
-                                        return kRed;
-                                    }
-                                    const int head = x - 28;
-                                    if (head >= 0 && std::abs(y - 12) <= 12 - head) {
-                                        return kYellow;
-                                    }
-                                    return kClear;
-                                }),
-                      path.string());
+        sdl::writePng(arrowImage(), path.string());
         return renderer().getTexture(path.string());
     }
 
-    // Squares of 10 points, red and white, 100 x 100.
     Texture* checkerboard() {
         const auto path = dir / "checker.png";
-        sdl::writePng(makeImage(100, 100,
-                                [](int x, int y) {
-                                    return (x / 10 + y / 10) % 2 ? kRed
-                                                                 : Color4B(255, 255, 255, 255);
-                                }),
-                      path.string());
+        sdl::writePng(checkerImage(), path.string());
         return renderer().getTexture(path.string());
     }
 
