@@ -167,6 +167,21 @@ class SdlRenderTest : public SdlTest {
 
     void background() { scene->addChild(RectNode::create({160, 160}, {70, 70, 80}), -100); }
 
+    // A checkerboard clipped to a circle, and beside it a yellow square with a round hole (an
+    // inverted clip); its golden picture is "circular_clip".
+    void circularClipScene() {
+        background();
+        auto* clip = ClipNode::create(circle({60, 80}, 40), false);
+        scene->addChild(clip);
+        auto* picture = PictureNode::create(checkerboard(), {100, 100});
+        picture->setPosition(60, 80);
+        clip->addChild(picture);
+        auto* hole = ClipNode::create(circle({130, 80}, 15), true);
+        scene->addChild(hole);
+        hole->addChild(PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow,
+                                           0, kClear));
+    }
+
     // Frame pixel (top-left origin) of a design point.
     [[nodiscard]] Color4B at(const Image& image, float x, float y) const {
         return pixelAt(image, static_cast<int>(x), static_cast<int>(160 - y));
@@ -272,18 +287,7 @@ TEST_F(SdlRenderTest, OpacityAndColourCascadeToChildren) {
 }
 
 TEST_F(SdlRenderTest, CircularClipKeepsThePictureInsideTheCircle) {
-    background();
-    auto* clip = ClipNode::create(circle({60, 80}, 40), false);
-    scene->addChild(clip);
-    auto* picture = PictureNode::create(checkerboard(), {100, 100});
-    picture->setPosition(60, 80);
-    clip->addChild(picture);
-    // Inverted: a hole in a yellow square.
-    auto* hole = ClipNode::create(circle({130, 80}, 15), true);
-    scene->addChild(hole);
-    auto* square =
-        PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow, 0, kClear);
-    hole->addChild(square);
+    circularClipScene();
 
     const Image frame = app.captureFrame();
     EXPECT_TRUE(near(at(frame, 65, 85), kRed));                // inside: the picture
@@ -602,16 +606,7 @@ class SdlWindowTest : public SdlRenderTest {
 };
 
 TEST_F(SdlWindowTest, WindowDrawsWhatTheSoftwareRendererDraws) {
-    background();
-    auto* clip = ClipNode::create(circle({60, 80}, 40), false);
-    scene->addChild(clip);
-    auto* picture = PictureNode::create(checkerboard(), {100, 100});
-    picture->setPosition(60, 80);
-    clip->addChild(picture);
-    auto* hole = ClipNode::create(circle({130, 80}, 15), true);
-    scene->addChild(hole);
-    hole->addChild(
-        PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow, 0, kClear));
+    circularClipScene();
     const Image frame = app.captureFrame();
     ASSERT_EQ(frame.width, 160);
     // Edges are sampled and rounded differently: a looser tolerance than for the software one.
