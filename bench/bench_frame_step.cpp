@@ -1,10 +1,10 @@
 // One frame of the engine with N nodes, each moving (a move-to) and updated every frame.
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.h"
 #include "engine/actions.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "steady_frames.h"
 
 namespace {
 
@@ -32,21 +32,7 @@ void BM_FrameStep(benchmark::State& state) {
         // Long enough never to finish during the run: the steady state is what we measure.
         walker->runAction(ct::MoveTo::create(1e6, {320.0f, 450.0f}));
     }
-    for (int i = 0; i < 3; ++i) {
-        manager->stepFrame();  // warm-up: buffers reach their steady size
-    }
-
-    const uint64_t allocationsBefore = ct::bench::allocationCount();
-    for (auto _ : state) {
-        manager->stepFrame();
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(ct::bench::allocationCount() - allocationsBefore) / frames;
-    // Seconds per node per frame, shown with an SI prefix ("25n" is 25 ns).
-    state.counters["time_per_node"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetComplexityN(count);
+    ct::bench::measureSteadyFrames(state, manager, count, 3, "time_per_node");
     ct::SceneManager::destroyInstance();
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "ZuWorld.h"
-#include "alloc_counter.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/storage/file_search.h"
 #include "engine/storage/property_list.h"
+#include "steady_frames.h"
 
 namespace {
 
@@ -54,21 +54,8 @@ void BM_WorldFrame(benchmark::State& state) {
     manager->setAnimationInterval(1.0 / 60.0);
     manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
     manager->runWithScene(ZuWorld::Scene("world.plist"));
-    for (int i = 0; i < 10; ++i) {
-        manager->stepFrame();  // warm-up: every character has its speed, buffers their size
-    }
-
-    const uint64_t allocationsBefore = ct::bench::allocationCount();
-    for (auto _ : state) {
-        manager->stepFrame();
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(ct::bench::allocationCount() - allocationsBefore) / frames;
-    // Seconds per character per frame, shown with an SI prefix ("90n" is 90 ns).
-    state.counters["time_per_character"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetComplexityN(count);
+    // Warm-up: every character has its speed, buffers their size.
+    ct::bench::measureSteadyFrames(state, manager, count, 10, "time_per_character");
     ct::SceneManager::destroyInstance();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
