@@ -11,6 +11,7 @@
 #include "engine/layout.h"
 #include "engine/storage/file_search.h"
 #include "support/engine_fixture.h"
+#include "support/res_files.h"
 
 namespace ct {
 namespace {
@@ -41,11 +42,8 @@ class ContentLayouts : public test::EngineTest {
 
 TEST_F(ContentLayouts, EveryLayoutBuildsWithoutAContentError) {
     int layouts = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.path().extension() != ".csb") {
-            continue;
-        }
-        const std::string name = fs::relative(entry.path(), folder).generic_string();
+    for (const fs::path& file : test::filesWithExtension(folder, ".csb")) {
+        const std::string name = fs::relative(file, folder).generic_string();
         SCOPED_TRACE(name);
         test::LogCapture log;
         Node* root = LayoutLoader::createNode(name);

@@ -10,6 +10,7 @@
 
 #include "engine/storage/property_list.h"
 #include "support/engine_fixture.h"
+#include "support/res_files.h"
 
 namespace ct {
 namespace {
@@ -31,12 +32,7 @@ ValueMap readClean(const fs::path& file) {
 }
 
 TEST(ContentReads, EveryPropertyListInResReadsWithoutALogLine) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(resFolder())) {
-        if (entry.is_regular_file() && entry.path().extension() == ".plist") {
-            files.push_back(entry.path());
-        }
-    }
+    const std::vector<fs::path> files = test::filesWithExtension(resFolder(), ".plist");
     ASSERT_FALSE(files.empty()) << "no property lists under " << resFolder();
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());

@@ -10,6 +10,7 @@
 #include "engine/scene/shape_node.h"
 #include "engine/scene/sprite.h"
 #include "sdl/sdl_fixture.h"
+#include "support/res_files.h"
 
 namespace ct::test {
 namespace {
@@ -207,11 +208,8 @@ TEST_F(SdlNodesTest, RippleFrame) {
 
 TEST_F(SdlNodesTest, EveryPictureOfTheGameLoadsAtTheSizeSpritesAssume) {
     int pictures = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(CHRONOTAP_RES_DIR)) {
-        if (entry.path().extension() != ".png") {
-            continue;
-        }
-        const std::string path = entry.path().string();
+    for (const std::filesystem::path& file : filesWithExtension(CHRONOTAP_RES_DIR, ".png")) {
+        const std::string path = file.string();
         const Texture* texture = renderer().getTexture(path);
         ASSERT_NE(texture, nullptr) << path;
         // Sprites size themselves from the file's header; the decoded picture must agree.

@@ -12,6 +12,7 @@
 #include "engine/scene/color_layer.h"
 #include "engine/storage/file_search.h"
 #include "sdl/sdl_fixture.h"
+#include "support/res_files.h"
 
 namespace ct::test {
 namespace {
@@ -60,11 +61,8 @@ class ContentRender : public SdlTest {
 
 TEST_F(ContentRender, EveryLayoutDrawsItsPicturesAndTexts) {
     int layouts = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.path().extension() != ".csb") {
-            continue;
-        }
-        const std::string name = fs::relative(entry.path(), folder).generic_string();
+    for (const fs::path& layout : filesWithExtension(folder, ".csb")) {
+        const std::string name = fs::relative(layout, folder).generic_string();
         SCOPED_TRACE(name);
         LogCapture log;
         Node* root = LayoutLoader::createNode(name);
