@@ -14,6 +14,15 @@
 
 namespace chronotap {
 
+ct::Scene* createWorldScene(const std::string& worldFile) {
+    if (!ct::FileSearch::getInstance()->isFileExist(worldFile)) {
+        return nullptr;
+    }
+    // On its own the world has no girl to seed the generator: seed it as she does.
+    srand48(static_cast<long>(ct::Clock::now()));
+    return ZuWorld::Scene(worldFile);
+}
+
 DriverScenes::DriverScenes() = default;
 
 DriverScenes::~DriverScenes() {
@@ -38,13 +47,12 @@ bool DriverScenes::start(const DriverStart& start, std::string& error) {
             if (std::find(paths.begin(), paths.end(), "res") == paths.end()) {
                 files->addSearchPath("res");
             }
-            if (!files->isFileExist(start.argument)) {
+            ct::Scene* world = createWorldScene(start.argument);
+            if (world == nullptr) {
                 error = "The world file '" + start.argument + "' is not in the resource folder.";
                 return false;
             }
-            // On its own the world has no girl to seed the generator: seed it as she does.
-            srand48(static_cast<long>(ct::Clock::now()));
-            ct::SceneManager::getInstance()->runWithScene(ZuWorld::Scene(start.argument));
+            ct::SceneManager::getInstance()->runWithScene(world);
             return true;
         }
         case DriverStart::Kind::Level:

@@ -7,9 +7,14 @@
 
 namespace ct {
 class ApplicationDelegate;
-}
+class Scene;
+}  // namespace ct
 
 namespace chronotap {
+
+// The scene of one world on its own, with the random generator seeded from the clock (there is no
+// girl to seed it); null when `worldFile` is not found through the search paths.
+[[nodiscard]] ct::Scene* createWorldScene(const std::string& worldFile);
 
 // Starts a session's first scene: the game's whole launch sequence, a world on its own or the
 // game scene of one level.

@@ -8,8 +8,8 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
-#include "ZuWorld.h"
 #include "driver_options.h"
+#include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/backend/sdl/sdl_app.h"
@@ -189,36 +189,34 @@ int runGame(int argc, char** argv) {
     appOptions.frameSize = {static_cast<float>(options.frameWidth),
                             static_cast<float>(options.frameHeight)};
     std::string error;
-    if (!app.init(appOptions, &error)) {
-        std::fprintf(stderr, "chronotap: %s\n", error.c_str());
+    // Everything the run set up, torn down in this order on every way out.
+    const auto shutDown = [&app] {
         ct::SceneManager::destroyInstance();
+        app.shutdown();
         ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
+    };
+    if (!app.init(appOptions, &error)) {
+        std::fprintf(stderr, "chronotap: %s\n", error.c_str());
+        shutDown();
         return 1;
     }
     app.setDelegate(&delegate);
     // The launch finds the view in place and sets the design resolution and the first scene.
     if (!delegate.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "chronotap: the game could not start\n");
-        ct::SceneManager::destroyInstance();
-        app.shutdown();
-        ct::AudioEngine::destroyInstance();
-        ct::KeyValueStore::close();
+        shutDown();
         return 1;
     }
     if (options.start.kind == DriverStart::Kind::World) {
-        if (!ct::FileSearch::getInstance()->isFileExist(options.start.argument)) {
+        ct::Scene* world = createWorldScene(options.start.argument);
+        if (world == nullptr) {
             std::fprintf(stderr, "chronotap: the world file '%s' is not in %s\n",
                          options.start.argument.c_str(), options.res.c_str());
-            ct::SceneManager::destroyInstance();
-            app.shutdown();
-            ct::AudioEngine::destroyInstance();
-            ct::KeyValueStore::close();
+            shutDown();
             return 1;
         }
-        // On its own the world has no girl to seed the generator: seed it as she does.
-        srand48(static_cast<long>(ct::Clock::now()));
-        manager->replaceScene(ZuWorld::Scene(options.start.argument));
+        manager->replaceScene(world);
     }
     const ct::Size frame = app.getFrameSize();
     const ct::Size visible = manager->getVisibleSize();
@@ -247,10 +245,7 @@ int runGame(int argc, char** argv) {
             status = 1;
         }
     }
-    ct::SceneManager::destroyInstance();
-    app.shutdown();
-    ct::AudioEngine::destroyInstance();
-    ct::KeyValueStore::close();
+    shutDown();
     return status;
 }
 
