@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/storage/file_search.h"
 
 namespace ct {
@@ -111,13 +112,10 @@ std::string systemFontPath() {
     return {};
 }
 
-// Byte length of the UTF-8 sequence starting at text[i].
+// Byte length of the character starting at text[i]; a byte that starts no well-formed sequence
+// counts as one character of its own.
 std::size_t charLength(const std::string& text, std::size_t i) {
-    std::size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
-        ++n;
-    }
-    return n;
+    return std::max<std::size_t>(1, utf8SequenceLength(text, i));
 }
 
 struct Measurer {
