@@ -103,6 +103,10 @@ Size getPictureSize(const std::string& fullPath) {
     return size;
 }
 
+std::string findPicture(const std::string& file) {
+    return file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+}
+
 void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
                  const std::string& fullPath, const Rect& rect, const Color4B& color, bool flippedX,
                  bool flippedY) {
@@ -155,7 +159,7 @@ bool Sprite::init(const std::string& file) {
 
 void Sprite::setTexture(const std::string& file) {
     _file = file;
-    _fullPath = file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    _fullPath = findPicture(file);
     setContentSize(getPictureSize(_fullPath));
 }
 

@@ -12,6 +12,10 @@ namespace ct {
 // also their size in points, headless or not.
 [[nodiscard]] Size getPictureSize(const std::string& fullPath);
 
+// The full path of the picture `file` names, through the search paths; "" for no name (nothing
+// looked up) or a file that is not found.
+[[nodiscard]] std::string findPicture(const std::string& file);
+
 // Draws `rect` (node space) filled with the picture at `fullPath`; nothing when the renderer has
 // no such picture.
 void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,

@@ -3,7 +3,6 @@
 #include "engine/scene/label.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::ui {
 
@@ -35,8 +34,7 @@ bool Button::init(const std::string& normal, const std::string& pressed,
 
 void Button::load(Picture& picture, const std::string& file) {
     picture.file = file;
-    picture.fullPath =
-        file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    picture.fullPath = findPicture(file);
 }
 
 void Button::loadTextures(const std::string& normal, const std::string& pressed,

@@ -4,7 +4,6 @@
 
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::ui {
 
@@ -34,8 +33,7 @@ void CharMapLabel::setProperty(const std::string& text, const std::string& charM
                                int itemWidth, int itemHeight, const std::string& startChar) {
     _text = text;
     _file = charMapFile;
-    _fullPath = charMapFile.empty() ? std::string()
-                                    : FileSearch::getInstance()->fullPathForFilename(charMapFile);
+    _fullPath = findPicture(charMapFile);
     _itemWidth = std::max(0, itemWidth);
     _itemHeight = std::max(0, itemHeight);
     _startChar = startChar.empty() ? '0' : startChar[0];

@@ -1,7 +1,6 @@
 #include "engine/ui/image_view.h"
 
 #include "engine/scene/sprite.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::ui {
 
@@ -27,7 +26,7 @@ bool ImageView::init(const std::string& file) {
 
 void ImageView::loadTexture(const std::string& file) {
     _file = file;
-    _fullPath = file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    _fullPath = findPicture(file);
     setContentSize(getPictureSize(_fullPath));
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::ui {
 
@@ -32,7 +31,7 @@ bool LoadingBar::init(const std::string& file, float percent) {
 
 void LoadingBar::loadTexture(const std::string& file) {
     _file = file;
-    _fullPath = file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    _fullPath = findPicture(file);
     setContentSize(getPictureSize(_fullPath));
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::ui {
 
@@ -25,8 +24,7 @@ void Panel::setBackGroundColor(const Color3B& color) {
 
 void Panel::setBackGroundImage(const std::string& file) {
     _imageFile = file;
-    _imagePath =
-        file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+    _imagePath = findPicture(file);
 }
 
 void Panel::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
