@@ -288,11 +288,11 @@ TextBlock layoutText(const std::string& text, const TextStyle& style) {
     return block;
 }
 
-Color4B multiplyColor(const Color4B& text, const Color3B& displayed, uint8_t displayedOpacity) {
-    return {static_cast<uint8_t>(text.r * displayed.r / 255),
-            static_cast<uint8_t>(text.g * displayed.g / 255),
-            static_cast<uint8_t>(text.b * displayed.b / 255),
-            static_cast<uint8_t>(text.a * displayedOpacity / 255)};
+Color4B multiplyColor(const Color4B& own, const Color3B& displayed, uint8_t displayedOpacity) {
+    return {static_cast<uint8_t>(own.r * displayed.r / 255),
+            static_cast<uint8_t>(own.g * displayed.g / 255),
+            static_cast<uint8_t>(own.b * displayed.b / 255),
+            static_cast<uint8_t>(own.a * displayedOpacity / 255)};
 }
 
 void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const TextBlock& block,

@@ -91,8 +91,9 @@ class Label : public Node {
 // Draws a laid-out block with `color` (already multiplied with what the node displays).
 void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const TextBlock& block,
                    float fontSize, const Color4B& color);
-// `text` colour times the node's displayed colour and opacity.
-[[nodiscard]] Color4B multiplyColor(const Color4B& text, const Color3B& displayed,
+// A colour of a node's own (its text, a panel's background) times the node's displayed colour and
+// opacity.
+[[nodiscard]] Color4B multiplyColor(const Color4B& own, const Color3B& displayed,
                                     uint8_t displayedOpacity);
 
 }  // namespace ct

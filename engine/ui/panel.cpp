@@ -1,5 +1,6 @@
 #include "engine/ui/panel.h"
 
+#include "engine/scene/label.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
 
@@ -31,13 +32,10 @@ void Panel::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     const Size& size = getContentSize();
     const Rect box(0, 0, size.width, size.height);
     if (_colorType == BackGroundColorType::Solid) {
-        const auto alpha = static_cast<uint8_t>(_backgroundOpacity * getDisplayedOpacity() / 255);
-        if (alpha > 0) {
-            const Color3B& shown = getDisplayedColor();
-            const Color3B color{static_cast<uint8_t>(_backgroundColor.r * shown.r / 255),
-                                static_cast<uint8_t>(_backgroundColor.g * shown.g / 255),
-                                static_cast<uint8_t>(_backgroundColor.b * shown.b / 255)};
-            renderer.drawSolidRect(nodeToWorld, box, Color4B(color, alpha));
+        const Color4B color = multiplyColor(Color4B(_backgroundColor, _backgroundOpacity),
+                                            getDisplayedColor(), getDisplayedOpacity());
+        if (color.a > 0) {
+            renderer.drawSolidRect(nodeToWorld, box, color);
         }
     }
     drawPicture(renderer, nodeToWorld, _imagePath, box,
