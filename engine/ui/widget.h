@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>  // touch_listener.h uses uint64_t without it
 #include <functional>
 
 #include "engine/base/ref.h"
