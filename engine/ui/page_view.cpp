@@ -62,7 +62,7 @@ void PageView::removeChild(Node* child, bool cleanup) {
     std::erase(_pages, child);
     Panel::removeChild(child, cleanup);
     _currentIndex = std::clamp(_currentIndex, 0, std::max(0, getPageCount() - 1));
-    _offset = -static_cast<float>(_currentIndex) * pageWidth();
+    _offset = restOffset(_currentIndex);
     layoutPages();
 }
 
@@ -75,7 +75,7 @@ void PageView::removeAllChildren(bool cleanup) {
 
 void PageView::setContentSize(const Size& size) {
     Panel::setContentSize(size);
-    _offset = -static_cast<float>(_currentIndex) * size.width;
+    _offset = restOffset(_currentIndex);
     _scrolling = false;
     layoutPages();
 }
@@ -100,7 +100,7 @@ void PageView::scrollToPage(int index, double seconds) {
         return;
     }
     _currentIndex = std::clamp(index, 0, getPageCount() - 1);
-    _scrollTo = -static_cast<float>(_currentIndex) * pageWidth();
+    _scrollTo = restOffset(_currentIndex);
     if (seconds <= 0 || _scrollTo == _offset) {
         _scrolling = false;
         _offset = _scrollTo;
@@ -156,7 +156,7 @@ void PageView::beginDrag(const Vec2& worldPoint) {
 }
 
 void PageView::moveDrag(const Vec2& worldPoint) {
-    const float lowest = -static_cast<float>(std::max(0, getPageCount() - 1)) * pageWidth();
+    const float lowest = restOffset(std::max(0, getPageCount() - 1));
     _offset = std::clamp(_dragStartOffset + localX(worldPoint) - _dragStartX, lowest, 0.0f);
     layoutPages();
 }

@@ -72,6 +72,10 @@ class PageView : public Panel {
     void layoutPages();
     void startScroll(double seconds);
     [[nodiscard]] float pageWidth() const { return getContentSize().width; }
+    // The offset at which page `index` rests in view.
+    [[nodiscard]] float restOffset(int index) const {
+        return -static_cast<float>(index) * pageWidth();
+    }
     [[nodiscard]] float localX(const Vec2& worldPoint) const {
         return convertToNodeSpace(worldPoint).x;
     }
