@@ -201,21 +201,27 @@ enum KindBits : unsigned {
 struct TypeInfo {
     const char* name;
     unsigned kinds;
+    Node* (*create)();
 };
 
+template <class T>
+Node* createNodeOf() {
+    return T::create();
+}
+
 constexpr TypeInfo kTypes[] = {
-    {"Node", 0},
-    {"Sprite", kPicture | kFlip},
-    {"Label", kText | kTextBox},
-    {"ColorLayer", 0},
-    {"Widget", kWidget},
-    {"Button", kWidget | kPicture | kButton},
-    {"Text", kWidget | kText | kTextBox},
-    {"CharMapLabel", kWidget | kCharMap},
-    {"ImageView", kWidget | kPicture},
-    {"LoadingBar", kWidget | kPicture | kBar},
-    {"Panel", kWidget | kPicture | kPanel},
-    {"PageView", kWidget | kPicture | kPanel | kPages},
+    {"Node", 0, createNodeOf<Node>},
+    {"Sprite", kPicture | kFlip, createNodeOf<Sprite>},
+    {"Label", kText | kTextBox, createNodeOf<Label>},
+    {"ColorLayer", 0, createNodeOf<ColorLayer>},
+    {"Widget", kWidget, createNodeOf<ui::Widget>},
+    {"Button", kWidget | kPicture | kButton, createNodeOf<ui::Button>},
+    {"Text", kWidget | kText | kTextBox, createNodeOf<ui::Text>},
+    {"CharMapLabel", kWidget | kCharMap, createNodeOf<ui::CharMapLabel>},
+    {"ImageView", kWidget | kPicture, createNodeOf<ui::ImageView>},
+    {"LoadingBar", kWidget | kPicture | kBar, createNodeOf<ui::LoadingBar>},
+    {"Panel", kWidget | kPicture | kPanel, createNodeOf<ui::Panel>},
+    {"PageView", kWidget | kPicture | kPanel | kPages, createNodeOf<ui::PageView>},
 };
 
 const TypeInfo* findType(std::string_view name) {
@@ -791,41 +797,10 @@ class Parser {
     int _depth = 0;
 };
 
-Node* createOfType(const std::string& type) {
-    if (type == "Sprite") {
-        return Sprite::create();
-    }
-    if (type == "Label") {
-        return Label::create();
-    }
-    if (type == "ColorLayer") {
-        return ColorLayer::create();
-    }
-    if (type == "Widget") {
-        return ui::Widget::create();
-    }
-    if (type == "Button") {
-        return ui::Button::create();
-    }
-    if (type == "Text") {
-        return ui::Text::create();
-    }
-    if (type == "CharMapLabel") {
-        return ui::CharMapLabel::create();
-    }
-    if (type == "ImageView") {
-        return ui::ImageView::create();
-    }
-    if (type == "LoadingBar") {
-        return ui::LoadingBar::create();
-    }
-    if (type == "Panel") {
-        return ui::Panel::create();
-    }
-    if (type == "PageView") {
-        return ui::PageView::create();
-    }
-    return Node::create();
+// Options built outside the parser may name no known type: a plain node then.
+Node* createOfType(std::string_view type) {
+    const TypeInfo* info = findType(type);
+    return info != nullptr ? info->create() : Node::create();
 }
 
 LayoutLoader* gLoader = nullptr;
