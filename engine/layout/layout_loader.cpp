@@ -56,6 +56,18 @@ const char* kindOf(const json& value) {
     }
 }
 
+// How messages name a node: its "name" when it has a non-empty one, else `fallback`.
+std::string nodeLabel(const json& node, std::string fallback) {
+    if (node.is_object()) {
+        if (auto name = node.find("name"); name != node.end() && name->is_string()) {
+            if (const auto& text = name->get_ref<const std::string&>(); !text.empty()) {
+                return text;
+            }
+        }
+    }
+    return fallback;
+}
+
 bool finite(const json& v) {
     return v.is_number() && std::isfinite(v.get<double>());
 }
@@ -518,13 +530,7 @@ class Parser {
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& child = list[i];
-            std::string label = "[" + std::to_string(i) + "]";
-            if (child.is_object()) {
-                if (auto name = child.find("name");
-                    name != child.end() && name->is_string() && !name->get<std::string>().empty()) {
-                    label = name->get<std::string>();
-                }
-            }
+            const std::string label = nodeLabel(child, "[" + std::to_string(i) + "]");
             if (auto built = node(child, parent.path + "/" + label, false)) {
                 parent.children.push_back(std::move(*built));
             }
@@ -1076,14 +1082,7 @@ std::shared_ptr<const LayoutDocument> LayoutLoader::parse(std::string_view text,
         }
     }
     if (auto root = tree.find("root"); root != tree.end()) {
-        std::string path = "(root)";
-        if (root->is_object()) {
-            if (auto name = root->find("name");
-                name != root->end() && name->is_string() && !name->get<std::string>().empty()) {
-                path = name->get<std::string>();
-            }
-        }
-        document->root = parser.node(*root, path, true);
+        document->root = parser.node(*root, nodeLabel(*root, "(root)"), true);
     } else {
         contentError(file, "", "root", "missing; an empty node stands in");
     }
