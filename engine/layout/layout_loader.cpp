@@ -77,6 +77,11 @@ bool finite(const json& v) {
 struct ValueReader {
     const char* expected = "";
 
+    // The message for a value that is not what the last read expected.
+    [[nodiscard]] std::string mismatch(const json& v) const {
+        return std::string("expected ") + expected + ", got " + kindOf(v);
+    }
+
     bool number(const json& v, float& out) {
         expected = "a number";
         if (!finite(v)) {
@@ -295,8 +300,7 @@ class Parser {
                 contentError(_file, path, key,
                              std::string("not a property of ") + o.type + "; ignored");
             } else if (known < 0) {
-                contentError(_file, path, key,
-                             std::string("expected ") + r.expected + ", got " + kindOf(v));
+                contentError(_file, path, key, r.mismatch(v));
             }
         }
         return o;
@@ -336,8 +340,7 @@ class Parser {
                 continue;
             }
             if (!ok) {
-                contentError(_file, path, key,
-                             std::string("expected ") + r.expected + ", got " + kindOf(v));
+                contentError(_file, path, key, r.mismatch(v));
             }
         }
         // The entries need the duration, so they come after it whatever the key order.
@@ -577,8 +580,7 @@ class Parser {
                                       ? frameInRange(*it, data.duration, info.startIndex, r)
                                       : frameInRange(*it, data.duration, info.endIndex, r);
                 if (!good) {
-                    contentError(_file, path, key,
-                                 std::string("expected ") + r.expected + ", got " + kindOf(*it));
+                    contentError(_file, path, key, r.mismatch(*it));
                     ok = false;
                 }
             }
