@@ -57,14 +57,18 @@ void Button::loadTextureDisabled(const std::string& file) {
     load(_disabled, file);
 }
 
-const std::string& Button::getShownFile() const {
+const Button::Picture& Button::shownPicture() const {
     if (!isEnabled() && !_disabled.fullPath.empty()) {
-        return _disabled.file;
+        return _disabled;
     }
     if (isHighlighted() && !_pressed.fullPath.empty()) {
-        return _pressed.file;
+        return _pressed;
     }
-    return _normal.file;
+    return _normal;
+}
+
+const std::string& Button::getShownFile() const {
+    return shownPicture().file;
 }
 
 std::optional<std::string_view> Button::getInspectorText() const {
@@ -121,14 +125,8 @@ void Button::setContentSize(const Size& size) {
 }
 
 void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    const Picture* picture = &_normal;
-    if (!isEnabled() && !_disabled.fullPath.empty()) {
-        picture = &_disabled;
-    } else if (isHighlighted() && !_pressed.fullPath.empty()) {
-        picture = &_pressed;
-    }
     const Size& size = getContentSize();
-    drawPicture(renderer, nodeToWorld, picture->fullPath, Rect(0, 0, size.width, size.height),
+    drawPicture(renderer, nodeToWorld, shownPicture().fullPath, Rect(0, 0, size.width, size.height),
                 Color4B(getDisplayedColor(), getDisplayedOpacity()));
 }
 

@@ -56,6 +56,8 @@ class Button : public Widget {
         std::string fullPath;
     };
     void load(Picture& picture, const std::string& file);
+    // The picture for the present state: disabled, pressed, else normal.
+    [[nodiscard]] const Picture& shownPicture() const;
 
     Picture _normal;
     Picture _pressed;
