@@ -811,6 +811,24 @@ Node* createOfType(std::string_view type) {
     return info != nullptr ? info->create() : Node::create();
 }
 
+bool setsText(const NodeOptions& o) {
+    return o.text || o.fontName || o.fontSize || o.dimensions || o.hAlign || o.vAlign;
+}
+
+// `style` with what the options set of it.
+TextStyle textStyleOf(const NodeOptions& o, TextStyle style) {
+    style.fontName = o.fontName.value_or(style.fontName);
+    style.fontSize = o.fontSize.value_or(style.fontSize);
+    style.dimensions = o.dimensions.value_or(style.dimensions);
+    if (o.hAlign) {
+        style.horizontal = static_cast<TextAlignment>(*o.hAlign);
+    }
+    if (o.vAlign) {
+        style.vertical = static_cast<VerticalAlignment>(*o.vAlign);
+    }
+    return style;
+}
+
 LayoutLoader* gLoader = nullptr;
 
 }  // namespace
@@ -839,49 +857,20 @@ void NodeReader::setPropsWithFlatBuffers(Node* node, const NodeOptions& o) {
         sprite->setFlippedY(o.flipY.value_or(sprite->isFlippedY()));
     }
     if (auto* label = dynamic_cast<Label*>(node)) {
-        if (o.fontName) {
-            label->setSystemFontName(*o.fontName);
-        }
-        if (o.fontSize) {
-            label->setSystemFontSize(*o.fontSize);
-        }
-        if (o.dimensions) {
-            label->setDimensions(o.dimensions->width, o.dimensions->height);
-        }
-        if (o.hAlign || o.vAlign) {
-            label->setAlignment(static_cast<TextAlignment>(o.hAlign.value_or(
-                                    static_cast<int>(label->getHorizontalAlignment()))),
-                                static_cast<VerticalAlignment>(o.vAlign.value_or(
-                                    static_cast<int>(label->getVerticalAlignment()))));
-        }
         if (o.textColor) {
             label->setTextColor(*o.textColor);
         }
-        if (o.text) {
-            label->setString(*o.text);
+        if (setsText(o)) {
+            label->setText(o.text.value_or(label->getString()),
+                           textStyleOf(o, label->getTextStyle()));
         }
     }
     if (auto* text = dynamic_cast<ui::Text*>(node)) {
-        if (o.fontName) {
-            text->setFontName(*o.fontName);
-        }
-        if (o.fontSize) {
-            text->setFontSize(*o.fontSize);
-        }
-        if (o.dimensions) {
-            text->setTextAreaSize(*o.dimensions);
-        }
-        if (o.hAlign) {
-            text->setTextHorizontalAlignment(static_cast<TextAlignment>(*o.hAlign));
-        }
-        if (o.vAlign) {
-            text->setTextVerticalAlignment(static_cast<VerticalAlignment>(*o.vAlign));
-        }
         if (o.textColor) {
             text->setTextColor(*o.textColor);
         }
-        if (o.text) {
-            text->setString(*o.text);
+        if (setsText(o)) {
+            text->setText(o.text.value_or(text->getString()), textStyleOf(o, text->getTextStyle()));
         }
     }
     if (auto* map = dynamic_cast<ui::CharMapLabel*>(node)) {

@@ -371,6 +371,14 @@ void Label::setAlignment(TextAlignment horizontal, VerticalAlignment vertical) {
     relayout();
 }
 
+void Label::setText(const std::string& text, const TextStyle& style) {
+    _text = text;
+    _style = style;
+    _style.dimensions = {std::max(0.0f, style.dimensions.width),
+                         std::max(0.0f, style.dimensions.height)};
+    relayout();
+}
+
 void Label::relayout() {
     _block = layoutText(_text, _style);
     setContentSize(_block.size);

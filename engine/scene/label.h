@@ -70,6 +70,9 @@ class Label : public Node {
     void setVerticalAlignment(VerticalAlignment alignment);
     [[nodiscard]] VerticalAlignment getVerticalAlignment() const { return _style.vertical; }
     void setAlignment(TextAlignment horizontal, VerticalAlignment vertical);
+    // Text and style at once, laid out once (a layout file sets them together).
+    void setText(const std::string& text, const TextStyle& style);
+    [[nodiscard]] const TextStyle& getTextStyle() const { return _style; }
     // The text's own colour, multiplied with the node's colour and opacity.
     void setTextColor(const Color4B& color) { _textColor = color; }
     [[nodiscard]] const Color4B& getTextColor() const { return _textColor; }

@@ -62,6 +62,12 @@ void Text::setTextVerticalAlignment(VerticalAlignment alignment) {
     relayout();
 }
 
+void Text::setText(const std::string& text, const TextStyle& style) {
+    _text = text;
+    _style = style;
+    relayout();
+}
+
 void Text::relayout() {
     _block = layoutText(_text, _style);
     setContentSize(_block.size);

@@ -33,6 +33,9 @@ class Text : public Widget {
     void setTextVerticalAlignment(VerticalAlignment alignment);
     [[nodiscard]] VerticalAlignment getTextVerticalAlignment() const { return _style.vertical; }
     void setTextColor(const Color4B& color) { _textColor = color; }
+    // Text and style at once, laid out once (a layout file sets them together).
+    void setText(const std::string& text, const TextStyle& style);
+    [[nodiscard]] const TextStyle& getTextStyle() const { return _style; }
     [[nodiscard]] const Color4B& getTextColor() const { return _textColor; }
 
     [[nodiscard]] const TextBlock& getTextBlock() const { return _block; }
