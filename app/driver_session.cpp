@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "AppDelegate.h"
 #include "JniBriage.h"
 #include "driver_capture.h"
 #include "driver_inspect.h"
@@ -283,7 +284,8 @@ bool DriverSession::setUp(std::string& error) {
     // What the launch sets up too; a world or a level started on its own needs the same.
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
     manager->setView(
         ct::View::create("chronotap", ct::Size(static_cast<float>(_options.frameWidth),
                                                static_cast<float>(_options.frameHeight))));
