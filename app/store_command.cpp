@@ -72,27 +72,6 @@ std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view t
     return std::nullopt;
 }
 
-std::string floatText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return std::string(buffer, result.ptr);
-}
-
-// The value as `get` prints it.
-std::string plainText(const KeyValueStore::Entry& entry) {
-    switch (entry.type) {
-        case KeyValueStore::Type::Bool:
-            return entry.value.asBool() ? "true" : "false";
-        case KeyValueStore::Type::Integer:
-            return std::to_string(entry.value.asInt64());
-        case KeyValueStore::Type::Float:
-            return floatText(entry.value.asDouble());
-        case KeyValueStore::Type::String:
-            return entry.value.asString();
-    }
-    return {};
-}
-
 // A JSON string; bytes that are not UTF-8 become U+FFFD.
 std::string jsonString(std::string_view text) {
     std::string out;
@@ -104,10 +83,10 @@ std::string jsonValue(const KeyValueStore::Entry& entry) {
     switch (entry.type) {
         case KeyValueStore::Type::Bool:
         case KeyValueStore::Type::Integer:
-            return plainText(entry);
+            return ct::toText(entry);
         case KeyValueStore::Type::Float:
             // JSON has no infinities.
-            return std::isfinite(entry.value.asDouble()) ? plainText(entry) : "null";
+            return std::isfinite(entry.value.asDouble()) ? ct::toText(entry) : "null";
         case KeyValueStore::Type::String:
             return jsonString(entry.value.asString());
     }
@@ -230,7 +209,7 @@ int runStoreCommand(int argc, char** argv) {
         status = dump();
     } else if (command == "get") {
         if (const auto entry = store->getEntry(words[1])) {
-            const std::string text = plainText(*entry) + "\n";
+            const std::string text = ct::toText(*entry) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
             status = failure(words[1] + " is not set");

@@ -808,6 +808,10 @@ const char* toString(KeyValueStore::Type type) {
     return "?";
 }
 
+std::string toText(const KeyValueStore::Entry& entry) {
+    return asText(entry.value).value_or(std::string());
+}
+
 std::optional<KeyValueStore::Type> parseStoreType(std::string_view name) {
     for (const auto type : {KeyValueStore::Type::Bool, KeyValueStore::Type::Integer,
                             KeyValueStore::Type::Float, KeyValueStore::Type::String}) {
