@@ -1,6 +1,5 @@
 #include "store_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +37,6 @@ int failure(const std::string& problem) {
 // The command line's VALUE in TYPE; strict, unlike the store's own conversions: "3.7" is not
 // an int here and "maybe" is not a bool.
 std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view text) {
-    const char* end = text.data() + text.size();
     switch (type) {
         case KeyValueStore::Type::Bool: {
             const std::string word = ct::asciiLowercase(text);
@@ -50,22 +48,16 @@ std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view t
             }
             return std::nullopt;
         }
-        case KeyValueStore::Type::Integer: {
-            int value = 0;
-            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-            if (text.empty() || ec != std::errc() || ptr != end) {
-                return std::nullopt;
+        case KeyValueStore::Type::Integer:
+            if (const auto value = ct::parseNumber<int>(text)) {
+                return ct::Value(*value);
             }
-            return ct::Value(value);
-        }
-        case KeyValueStore::Type::Float: {
-            float value = 0;
-            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-            if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
-                return std::nullopt;
+            return std::nullopt;
+        case KeyValueStore::Type::Float:
+            if (const auto value = ct::parseNumber<float>(text); value && std::isfinite(*value)) {
+                return ct::Value(*value);
             }
-            return ct::Value(value);
-        }
+            return std::nullopt;
         case KeyValueStore::Type::String:
             return ct::Value(text);
     }

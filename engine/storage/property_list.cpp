@@ -95,13 +95,7 @@ std::optional<double> parseReal(std::string_view text) {
             return std::nullopt;
         }
     }
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
+    return parseNumber<double>(text);
 }
 
 // YYYY-MM-DDTHH:MM:SSZ, the form property lists use.
