@@ -41,14 +41,13 @@ struct AudioEngine::Impl {
     std::size_t loadedEffects = 0;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
-    bool musicPlaying = false;
+    // The file playing as background music; "" when none is.
     std::string musicName;
 
     void forget() {
         effects.clear();
         music.clear();
         loadedEffects = 0;
-        musicPlaying = false;
         musicName.clear();
     }
 
@@ -209,18 +208,16 @@ void AudioEngine::playBackgroundMusic(std::string_view file, bool loop) {
         return;
     }
     _impl->backend->playMusic(fullPath, loop);
-    _impl->musicPlaying = true;
     _impl->musicName = std::string(file);
 }
 
 void AudioEngine::stopBackgroundMusic() {
     _impl->backend->stopMusic();
-    _impl->musicPlaying = false;
     _impl->musicName.clear();
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return _impl->musicPlaying;
+    return !_impl->musicName.empty();
 }
 
 const std::string& AudioEngine::getBackgroundMusic() const {
