@@ -38,7 +38,6 @@ struct AudioEngine::Impl {
     // Full path -> whether it loaded; a failed file is not tried (nor logged) again.
     std::unordered_map<std::string, bool> effects;
     std::unordered_map<std::string, bool> music;
-    std::size_t loadedEffects = 0;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
     // The file playing as background music; "" when none is.
@@ -47,7 +46,6 @@ struct AudioEngine::Impl {
     void forget() {
         effects.clear();
         music.clear();
-        loadedEffects = 0;
         musicName.clear();
     }
 
@@ -58,9 +56,7 @@ struct AudioEngine::Impl {
 
     void recordEffect(const std::string& fullPath, bool loaded) {
         effects.emplace(fullPath, loaded);
-        if (loaded) {
-            ++loadedEffects;
-        } else {
+        if (!loaded) {
             logLevel(LogLevel::Error, "cannot load sound effect %s", fullPath.c_str());
         }
     }
@@ -252,7 +248,9 @@ bool AudioEngine::isEffectLoaded(std::string_view file) {
 }
 
 std::size_t AudioEngine::getLoadedEffectCount() const {
-    return _impl->loadedEffects;
+    return static_cast<std::size_t>(
+        std::count_if(_impl->effects.begin(), _impl->effects.end(),
+                      [](const auto& effect) { return effect.second; }));
 }
 
 }  // namespace ct
