@@ -293,9 +293,10 @@ class Reader {
         return true;
     }
 
-    // The next element among the siblings after `node`; text there is an error.
-    bool nextElement(pugi::xml_node& node, const char* container) {
-        for (node = node.next_sibling(); node; node = node.next_sibling()) {
+    // Moves `node` to the first element at or after it among its siblings (null when there is
+    // none); text on the way is an error.
+    bool skipToElement(pugi::xml_node& node, const char* container) {
+        for (; node; node = node.next_sibling()) {
             if (node.type() == pugi::node_element) {
                 return true;
             }
@@ -306,18 +307,18 @@ class Reader {
         return true;
     }
 
+    bool nextElement(pugi::xml_node& node, const char* container) {
+        node = node.next_sibling();
+        return skipToElement(node, container);
+    }
+
     bool readDict(const pugi::xml_node& node, ValueMap& map, int depth) {
         if (depth > kMaxDepth) {
             return fail(node, "containers nested deeper than " + std::to_string(kMaxDepth));
         }
         pugi::xml_node child = node.first_child();
-        if (child && child.type() != pugi::node_element) {
-            if (isText(child) && !isBlank(child.value())) {
-                return fail(child, "text " + quoted(child.value()) + " in <dict>");
-            }
-            if (!nextElement(child, "dict")) {
-                return false;
-            }
+        if (!skipToElement(child, "dict")) {
+            return false;
         }
         while (child) {
             if (std::strcmp(child.name(), "key") != 0) {
