@@ -85,4 +85,17 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+jstring newJavaString(JNIEnv* env, std::string_view utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+std::string javaStringText(JNIEnv* env, jstring text) {
+    const jsize length = env->GetStringLength(text);
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
+    return utf16ToUtf8(units);
+}
+
 }  // namespace ct::jni
