@@ -618,15 +618,9 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
         return ClipPoint{vertices[static_cast<std::size_t>(j * (cols + 1) + i)], uv};
     };
     // Large cells are drawn in pieces on the software rasteriser, as large quads are.
-    int pieces = 1;
-    if (impl.softwareRaster) {
-        const double cellTriangle = double(area.size.width) * impl.scale / cols *
-                                    (double(area.size.height) * impl.scale / rows) / 2;
-        const double limit = double(1u << 27) / 8 / std::max(picture->width, picture->height);
-        if (cellTriangle > limit) {
-            pieces = std::min(64, static_cast<int>(std::ceil(std::sqrt(cellTriangle / limit))));
-        }
-    }
+    const Rect cell(0, 0, area.size.width / static_cast<float>(cols),
+                    area.size.height / static_cast<float>(rows));
+    const int pieces = impl.piecesPerSide(impl.toPixel, cell, picture);
     // Exact at the ends, so pieces of neighbouring cells share their corners.
     auto mix = [pieces](const ClipPoint& p, const ClipPoint& q, int step) {
         if (step == 0) {
