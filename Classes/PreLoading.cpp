@@ -1,23 +1,9 @@
 #include "PreLoading.h"
 
-#include <set>
-
 #include "ContentHelpers.h"
 #include "GameConstants.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
-
-namespace {
-
-// Keeps the first of each name: the batch loader is handed every file once.
-void appendUnique(std::vector<std::string>& files, std::set<std::string, std::less<>>& seen,
-                  const std::string& file) {
-    if (seen.insert(file).second) {
-        files.push_back(file);
-    }
-}
-
-}  // namespace
 
 const std::vector<std::string>& PreLoading::effectFiles() {
     static const std::vector<std::string> files = {
@@ -92,12 +78,9 @@ bool PreLoading::loadVoice() {
             }
         }
     }
-    std::vector<std::string> batch;
-    std::set<std::string, std::less<>> seen;
-    for (const std::string& voice : voices) {
-        appendUnique(batch, seen, voice);
-    }
-    ct::AudioEngine::getInstance()->preloadEffects(batch);
+    // Voices shared by several lines are loaded once: the engine skips a file it has been
+    // handed already.
+    ct::AudioEngine::getInstance()->preloadEffects(voices);
     return true;
 }
 

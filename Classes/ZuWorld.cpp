@@ -280,28 +280,28 @@ void ZuWorld::describeProps(ct::ValueMap& props) const {
     props["itemCount"] = getCurrentItemCount();
 }
 
-std::string ZuWorld::getBackgroundName() {
-    return _settings[kBackgroundKey].asString();
+std::string ZuWorld::getBackgroundName() const {
+    return ct::lookup(_settings, kBackgroundKey).asString();
 }
 
-std::string ZuWorld::getTitle() {
-    return _settings[kTitleKey].asString();
+std::string ZuWorld::getTitle() const {
+    return ct::lookup(_settings, kTitleKey).asString();
 }
 
-std::string ZuWorld::getSubCharacterName() {
-    return _settings[kSubCharacterKey].asString();
+std::string ZuWorld::getSubCharacterName() const {
+    return ct::lookup(_settings, kSubCharacterKey).asString();
 }
 
-int ZuWorld::getDefaultTouchItemCount() {
-    return _settings[kCountDefaultKey].asInt();
+int ZuWorld::getDefaultTouchItemCount() const {
+    return ct::lookup(_settings, kCountDefaultKey).asInt();
 }
 
-int ZuWorld::getMaxTouchItemCount() {
-    return _settings[kCountMaxKey].asInt();
+int ZuWorld::getMaxTouchItemCount() const {
+    return ct::lookup(_settings, kCountMaxKey).asInt();
 }
 
-int ZuWorld::getDate() {
-    return _settings[kDateKey].asInt();
+int ZuWorld::getDate() const {
+    return ct::lookup(_settings, kDateKey).asInt();
 }
 
 ct::ValueMap ZuWorld::getContent() const {
@@ -310,10 +310,10 @@ ct::ValueMap ZuWorld::getContent() const {
     return pages != nullptr ? pages->asValueMap() : ct::ValueMap{};
 }
 
-std::string ZuWorld::getMessage() {
-    return _settings[kMessageKey].asString();
+std::string ZuWorld::getMessage() const {
+    return ct::lookup(_settings, kMessageKey).asString();
 }
 
-float ZuWorld::getAddTouchItemInterval() {
-    return _settings[kIntervalKey].asFloat();
+float ZuWorld::getAddTouchItemInterval() const {
+    return ct::lookup(_settings, kIntervalKey).asFloat();
 }

@@ -60,15 +60,15 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     void describeProps(ct::ValueMap& props) const override;
 
     // Readers of the world settings; each reads its entry anew.
-    [[nodiscard]] std::string getBackgroundName();
-    [[nodiscard]] std::string getTitle();
-    [[nodiscard]] std::string getSubCharacterName();
-    [[nodiscard]] int getDefaultTouchItemCount();
-    [[nodiscard]] int getMaxTouchItemCount();
-    [[nodiscard]] int getDate();
+    [[nodiscard]] std::string getBackgroundName() const;
+    [[nodiscard]] std::string getTitle() const;
+    [[nodiscard]] std::string getSubCharacterName() const;
+    [[nodiscard]] int getDefaultTouchItemCount() const;
+    [[nodiscard]] int getMaxTouchItemCount() const;
+    [[nodiscard]] int getDate() const;
     [[nodiscard]] ct::ValueMap getContent() const;
-    [[nodiscard]] std::string getMessage();
-    [[nodiscard]] float getAddTouchItemInterval();
+    [[nodiscard]] std::string getMessage() const;
+    [[nodiscard]] float getAddTouchItemInterval() const;
 
     void ZuTouchItemTouchEvent(ZuTouchItem* item, int32_t status) override;
     void ZuTouchItemMoveToTouchItem(ZuTouchItem* item) override;

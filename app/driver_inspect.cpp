@@ -137,18 +137,7 @@ void NodeInspector::writeFields(const InspectedNode& facts, bool touchEnabled, s
     node.describeProps(_props);
     if (!_props.empty()) {
         out += ",\"props\":";
-        out += '{';
-        bool first = true;
-        for (const auto& [key, value] : _props) {
-            if (!first) {
-                out += ',';
-            }
-            first = false;
-            appendString(out, key);
-            out += ':';
-            appendValue(out, value);
-        }
-        out += '}';
+        appendMap(out, _props);
     }
 }
 

@@ -101,6 +101,21 @@ void appendInteger(std::string& out, int64_t value) {
     appendChars(out, value);
 }
 
+void appendMap(std::string& out, const ct::ValueMap& map) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, item] : map) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendString(out, key);
+        out += ':';
+        appendValue(out, item);
+    }
+    out += '}';
+}
+
 void appendValue(std::string& out, const ct::Value& value) {
     switch (value.getType()) {
         case ct::Value::Type::Null:
@@ -118,21 +133,9 @@ void appendValue(std::string& out, const ct::Value& value) {
         case ct::Value::Type::String:
             appendString(out, value.asString());
             return;
-        case ct::Value::Type::Map: {
-            out += '{';
-            bool first = true;
-            for (const auto& [key, item] : value.asValueMap()) {
-                if (!first) {
-                    out += ',';
-                }
-                first = false;
-                appendString(out, key);
-                out += ':';
-                appendValue(out, item);
-            }
-            out += '}';
+        case ct::Value::Type::Map:
+            appendMap(out, value.asValueMap());
             return;
-        }
         case ct::Value::Type::List: {
             out += '[';
             bool first = true;

@@ -23,5 +23,7 @@ inline void appendBool(std::string& out, bool value) {
 }
 // Null, bool, integer, real, string, map (object) and list (array).
 void appendValue(std::string& out, const ct::Value& value);
+// An object of the map's entries, in its (sorted) order.
+void appendMap(std::string& out, const ct::ValueMap& map);
 
 }  // namespace chronotap::json_text

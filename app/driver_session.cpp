@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "AppDelegate.h"
 #include "JniBriage.h"
 #include "driver_capture.h"
 #include "driver_inspect.h"
@@ -283,7 +284,8 @@ bool DriverSession::setUp(std::string& error) {
     // What the launch sets up too; a world or a level started on its own needs the same.
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
     manager->setView(
         ct::View::create("chronotap", ct::Size(static_cast<float>(_options.frameWidth),
                                                static_cast<float>(_options.frameHeight))));
@@ -407,22 +409,22 @@ std::string DriverSession::touch(const Request& request) {
     throw RequestError("'phase' must be began, moved, ended or cancelled.");
 }
 
-void DriverSession::tapAt(float x, float y, int id) {
+uint64_t DriverSession::tapAt(float x, float y, int id) {
     ct::SceneManager* manager = ct::SceneManager::getInstance();
+    const uint64_t before = manager->getTotalFrames();
     manager->queueTouch(ct::TouchPhase::Began, id, ct::Vec2(x, y));
     runFrames(1);
     manager->queueTouch(ct::TouchPhase::Ended, id, ct::Vec2(x, y));
     _activeTouches.erase(id);
+    runFrames(1);
+    return manager->getTotalFrames() - before;
 }
 
 std::string DriverSession::tap(const Request& request) {
     const auto x = static_cast<float>(request.number("x"));
     const auto y = static_cast<float>(request.number("y"));
     const int id = request.integer("id", 0);
-    const uint64_t before = ct::SceneManager::getInstance()->getTotalFrames();
-    tapAt(x, y, id);
-    runFrames(1);
-    return dump(timeAnswer(ct::SceneManager::getInstance()->getTotalFrames() - before));
+    return dump(timeAnswer(tapAt(x, y, id)));
 }
 
 std::string DriverSession::tree(const Request&) {
@@ -517,10 +519,7 @@ std::string DriverSession::tapNode(const Request& request) {
     }
     const float x = box.getMidX();
     const float y = box.getMidY();
-    const uint64_t before = ct::SceneManager::getInstance()->getTotalFrames();
-    tapAt(x, y, 0);
-    runFrames(1);
-    Answer answer = timeAnswer(ct::SceneManager::getInstance()->getTotalFrames() - before);
+    Answer answer = timeAnswer(tapAt(x, y, 0));
     answer["path"] = path;
     answer["x"] = number(x);
     answer["y"] = number(y);

@@ -71,8 +71,8 @@ class DriverSession {
     [[nodiscard]] ct::Node& requireRoot() const;
     // Runs whole frames; answers how many ran.
     uint64_t runFrames(uint64_t frames);
-    // Began, one frame, ended (dispatched with the caller's next frame).
-    void tapAt(float x, float y, int id);
+    // Began, one frame, ended, one frame; answers how many frames ran.
+    uint64_t tapAt(float x, float y, int id);
 
     DriverOptions _options;
     std::unique_ptr<LogRecorder> _log;

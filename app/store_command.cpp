@@ -1,6 +1,5 @@
 #include "store_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +37,6 @@ int failure(const std::string& problem) {
 // The command line's VALUE in TYPE; strict, unlike the store's own conversions: "3.7" is not
 // an int here and "maybe" is not a bool.
 std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view text) {
-    const char* end = text.data() + text.size();
     switch (type) {
         case KeyValueStore::Type::Bool: {
             const std::string word = ct::asciiLowercase(text);
@@ -50,47 +48,20 @@ std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view t
             }
             return std::nullopt;
         }
-        case KeyValueStore::Type::Integer: {
-            int value = 0;
-            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-            if (text.empty() || ec != std::errc() || ptr != end) {
-                return std::nullopt;
+        case KeyValueStore::Type::Integer:
+            if (const auto value = ct::parseNumber<int>(text)) {
+                return ct::Value(*value);
             }
-            return ct::Value(value);
-        }
-        case KeyValueStore::Type::Float: {
-            float value = 0;
-            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-            if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
-                return std::nullopt;
+            return std::nullopt;
+        case KeyValueStore::Type::Float:
+            if (const auto value = ct::parseNumber<float>(text); value && std::isfinite(*value)) {
+                return ct::Value(*value);
             }
-            return ct::Value(value);
-        }
+            return std::nullopt;
         case KeyValueStore::Type::String:
             return ct::Value(text);
     }
     return std::nullopt;
-}
-
-std::string floatText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return std::string(buffer, result.ptr);
-}
-
-// The value as `get` prints it.
-std::string plainText(const KeyValueStore::Entry& entry) {
-    switch (entry.type) {
-        case KeyValueStore::Type::Bool:
-            return entry.value.asBool() ? "true" : "false";
-        case KeyValueStore::Type::Integer:
-            return std::to_string(entry.value.asInt64());
-        case KeyValueStore::Type::Float:
-            return floatText(entry.value.asDouble());
-        case KeyValueStore::Type::String:
-            return entry.value.asString();
-    }
-    return {};
 }
 
 // A JSON string; bytes that are not UTF-8 become U+FFFD.
@@ -104,10 +75,10 @@ std::string jsonValue(const KeyValueStore::Entry& entry) {
     switch (entry.type) {
         case KeyValueStore::Type::Bool:
         case KeyValueStore::Type::Integer:
-            return plainText(entry);
+            return ct::toText(entry);
         case KeyValueStore::Type::Float:
             // JSON has no infinities.
-            return std::isfinite(entry.value.asDouble()) ? plainText(entry) : "null";
+            return std::isfinite(entry.value.asDouble()) ? ct::toText(entry) : "null";
         case KeyValueStore::Type::String:
             return jsonString(entry.value.asString());
     }
@@ -230,7 +201,7 @@ int runStoreCommand(int argc, char** argv) {
         status = dump();
     } else if (command == "get") {
         if (const auto entry = store->getEntry(words[1])) {
-            const std::string text = plainText(*entry) + "\n";
+            const std::string text = ct::toText(*entry) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
             status = failure(words[1] + " is not set");

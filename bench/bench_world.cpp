@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppDelegate.h"
 #include "ZuWorld.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -52,7 +53,8 @@ void BM_WorldFrame(benchmark::State& state) {
 
     auto* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(640, 900, ct::ResolutionPolicy::FixedWidth);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
     manager->runWithScene(ZuWorld::Scene("world.plist"));
     // Warm-up: every character has its speed, buffers their size.
     ct::bench::measureSteadyFrames(state, manager, count, 10, "time_per_character");

@@ -38,17 +38,14 @@ struct AudioEngine::Impl {
     // Full path -> whether it loaded; a failed file is not tried (nor logged) again.
     std::unordered_map<std::string, bool> effects;
     std::unordered_map<std::string, bool> music;
-    std::size_t loadedEffects = 0;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
-    bool musicPlaying = false;
+    // The file playing as background music; "" when none is.
     std::string musicName;
 
     void forget() {
         effects.clear();
         music.clear();
-        loadedEffects = 0;
-        musicPlaying = false;
         musicName.clear();
     }
 
@@ -59,9 +56,7 @@ struct AudioEngine::Impl {
 
     void recordEffect(const std::string& fullPath, bool loaded) {
         effects.emplace(fullPath, loaded);
-        if (loaded) {
-            ++loadedEffects;
-        } else {
+        if (!loaded) {
             logLevel(LogLevel::Error, "cannot load sound effect %s", fullPath.c_str());
         }
     }
@@ -209,18 +204,16 @@ void AudioEngine::playBackgroundMusic(std::string_view file, bool loop) {
         return;
     }
     _impl->backend->playMusic(fullPath, loop);
-    _impl->musicPlaying = true;
     _impl->musicName = std::string(file);
 }
 
 void AudioEngine::stopBackgroundMusic() {
     _impl->backend->stopMusic();
-    _impl->musicPlaying = false;
     _impl->musicName.clear();
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return _impl->musicPlaying;
+    return !_impl->musicName.empty();
 }
 
 const std::string& AudioEngine::getBackgroundMusic() const {
@@ -255,7 +248,9 @@ bool AudioEngine::isEffectLoaded(std::string_view file) {
 }
 
 std::size_t AudioEngine::getLoadedEffectCount() const {
-    return _impl->loadedEffects;
+    return static_cast<std::size_t>(
+        std::count_if(_impl->effects.begin(), _impl->effects.end(),
+                      [](const auto& effect) { return effect.second; }));
 }
 
 }  // namespace ct

@@ -38,11 +38,15 @@ void RecordingAudioBackend::record(AudioCall call) {
     _calls.push_back(std::move(call));
 }
 
-bool RecordingAudioBackend::loadEffect(const std::string& fullPath) {
+bool RecordingAudioBackend::recordLoad(const char* op, const std::string& fullPath) {
     std::lock_guard lock(_mutex);
     const bool loaded = _failing.count(fullPath) == 0;
-    _calls.push_back(AudioCall{.op = "loadEffect", .file = fullPath, .loaded = loaded});
+    _calls.push_back(AudioCall{.op = op, .file = fullPath, .loaded = loaded});
     return loaded;
+}
+
+bool RecordingAudioBackend::loadEffect(const std::string& fullPath) {
+    return recordLoad("loadEffect", fullPath);
 }
 
 unsigned RecordingAudioBackend::loadThreads() const {
@@ -75,10 +79,7 @@ void RecordingAudioBackend::stopAllEffects() {
 }
 
 bool RecordingAudioBackend::loadMusic(const std::string& fullPath) {
-    std::lock_guard lock(_mutex);
-    const bool loaded = _failing.count(fullPath) == 0;
-    _calls.push_back(AudioCall{.op = "loadMusic", .file = fullPath, .loaded = loaded});
-    return loaded;
+    return recordLoad("loadMusic", fullPath);
 }
 
 void RecordingAudioBackend::playMusic(const std::string& fullPath, bool loop) {

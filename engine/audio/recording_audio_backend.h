@@ -56,6 +56,8 @@ class RecordingAudioBackend : public AudioBackend {
 
   private:
     void record(AudioCall call);
+    // A load call written down; it fails for the files given to failLoading.
+    bool recordLoad(const char* op, const std::string& fullPath);
 
     mutable std::mutex _mutex;
     std::vector<AudioCall> _calls;

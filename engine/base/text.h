@@ -2,7 +2,9 @@
 // Small text helpers shared by the readers and writers of outside text (store, property lists,
 // JSON answers): they must agree on what well-formed UTF-8 is.
 
+#include <charconv>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,18 @@ namespace ct {
 
 // ASCII letters lowered, every other byte as it is (keys and words are ASCII; locales stay out).
 [[nodiscard]] std::string asciiLowercase(std::string_view text);
+
+// The whole of `text` as one number of type T in its plain decimal form (no surrounding space,
+// no leading '+'); empty when it is not one or does not fit.
+template <typename T>
+[[nodiscard]] std::optional<T> parseNumber(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace ct

@@ -44,26 +44,6 @@ constexpr const char* kStatementSql[StatementCount] = {
     "SELECT key, type, value FROM kv ORDER BY key",
 };
 
-std::optional<int64_t> parseWholeInteger(std::string_view text) {
-    int64_t result = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, result);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return result;
-}
-
-std::optional<double> parseWholeReal(std::string_view text) {
-    double result = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, result);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return result;
-}
-
 int clampToInt(double value) {
     if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
         return std::numeric_limits<int>::max();
@@ -107,7 +87,7 @@ std::optional<bool> asBool(const Value& stored) {
             if (text == "false" || text == "no") {
                 return false;
             }
-            if (const auto number = parseWholeReal(text); number && !std::isnan(*number)) {
+            if (const auto number = parseNumber<double>(text); number && !std::isnan(*number)) {
                 return *number != 0;
             }
             return std::nullopt;
@@ -129,10 +109,10 @@ std::optional<int> asInt(const Value& stored) {
             return clampToInt(stored.asDouble());
         case Value::Type::String: {
             const std::string text = stored.asString();
-            if (const auto integer = parseWholeInteger(text)) {
+            if (const auto integer = parseNumber<int64_t>(text)) {
                 return clampToInt(*integer);
             }
-            if (const auto real = parseWholeReal(text); real && !std::isnan(*real)) {
+            if (const auto real = parseNumber<double>(text); real && !std::isnan(*real)) {
                 return clampToInt(*real);
             }
             return std::nullopt;
@@ -150,7 +130,7 @@ std::optional<float> asFloat(const Value& stored) {
         case Value::Type::Real:
             return static_cast<float>(stored.asDouble());
         case Value::Type::String:
-            if (const auto real = parseWholeReal(stored.asString())) {
+            if (const auto real = parseNumber<double>(stored.asString())) {
                 return static_cast<float>(*real);
             }
             return std::nullopt;
@@ -806,6 +786,10 @@ const char* toString(KeyValueStore::Type type) {
             return "string";
     }
     return "?";
+}
+
+std::string toText(const KeyValueStore::Entry& entry) {
+    return asText(entry.value).value_or(std::string());
 }
 
 std::optional<KeyValueStore::Type> parseStoreType(std::string_view name) {

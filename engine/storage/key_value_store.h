@@ -79,6 +79,8 @@ class KeyValueStore {
 };
 
 [[nodiscard]] const char* toString(KeyValueStore::Type type);
+// The entry's value as text, as getStringForKey reads it.
+[[nodiscard]] std::string toText(const KeyValueStore::Entry& entry);
 // "bool", "int", "float" or "string" (the names toString gives).
 [[nodiscard]] std::optional<KeyValueStore::Type> parseStoreType(std::string_view name);
 

@@ -95,13 +95,7 @@ std::optional<double> parseReal(std::string_view text) {
             return std::nullopt;
         }
     }
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
+    return parseNumber<double>(text);
 }
 
 // YYYY-MM-DDTHH:MM:SSZ, the form property lists use.
@@ -299,9 +293,10 @@ class Reader {
         return true;
     }
 
-    // The next element among the siblings after `node`; text there is an error.
-    bool nextElement(pugi::xml_node& node, const char* container) {
-        for (node = node.next_sibling(); node; node = node.next_sibling()) {
+    // Moves `node` to the first element at or after it among its siblings (null when there is
+    // none); text on the way is an error.
+    bool skipToElement(pugi::xml_node& node, const char* container) {
+        for (; node; node = node.next_sibling()) {
             if (node.type() == pugi::node_element) {
                 return true;
             }
@@ -312,18 +307,18 @@ class Reader {
         return true;
     }
 
+    bool nextElement(pugi::xml_node& node, const char* container) {
+        node = node.next_sibling();
+        return skipToElement(node, container);
+    }
+
     bool readDict(const pugi::xml_node& node, ValueMap& map, int depth) {
         if (depth > kMaxDepth) {
             return fail(node, "containers nested deeper than " + std::to_string(kMaxDepth));
         }
         pugi::xml_node child = node.first_child();
-        if (child && child.type() != pugi::node_element) {
-            if (isText(child) && !isBlank(child.value())) {
-                return fail(child, "text " + quoted(child.value()) + " in <dict>");
-            }
-            if (!nextElement(child, "dict")) {
-                return false;
-            }
+        if (!skipToElement(child, "dict")) {
+            return false;
         }
         while (child) {
             if (std::strcmp(child.name(), "key") != 0) {

@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from driver_client import Scenario  # noqa: E402
+from driver_client import Scenario, run_driver  # noqa: E402
 
 exe, res = sys.argv[1], sys.argv[2]
 scenario = Scenario("protocol")
@@ -29,11 +29,11 @@ with tempfile.TemporaryDirectory() as folder:
         json.dumps({"cmd": "screenshot", "path": os.path.join(folder, "no", "such", "x.png")}),
         '{"cmd": "info"}',
     ]
-    done = subprocess.run(
-        [exe, "--drive", "--res", res, "--time", "1000", "--frame-size", "360x640"],
-        input="\n".join(lines) + "\n", capture_output=True, text=True, timeout=60)
-    scenario.equal(done.returncode, 0, "the end of input ends the session")
-    answers = [json.loads(line) for line in done.stdout.splitlines()]
+    status, out, _ = run_driver(
+        exe, ["--drive", "--res", res, "--time", "1000", "--frame-size", "360x640"],
+        stdin="\n".join(lines) + "\n")
+    scenario.equal(status, 0, "the end of input ends the session")
+    answers = [json.loads(line) for line in out.splitlines()]
     scenario.equal(len(answers), len(lines), "one answer per line, nothing else")
     oks = [answer["ok"] for answer in answers]
     scenario.equal(oks, [False] * 5 + [True, False, True, False, True], "which lines succeed")

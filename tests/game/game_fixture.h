@@ -74,10 +74,10 @@ class GameTest : public ct::test::EngineTest {
         return calls.empty() ? -1.0f : calls.back().volume;
     }
 
-    void writePlist(const std::string& name, const ct::ValueMap& content) {
+    void writePlist(const std::string& name, const ct::ValueMap& content) const {
         ASSERT_TRUE(ct::PropertyList::writeFile((res / name).string(), content)) << name;
     }
-    void writeText(const std::string& name, const std::string& text) {
+    void writeText(const std::string& name, const std::string& text) const {
         std::FILE* file = std::fopen((res / name).c_str(), "wb");
         ASSERT_NE(file, nullptr) << name;
         std::fwrite(text.data(), 1, text.size(), file);

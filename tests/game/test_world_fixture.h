@@ -1,40 +1,23 @@
 #pragma once
-// Helpers of the play-field tests: a fresh headless engine with a scratch content folder that
-// the test fills with property lists, a recording audio backend and a fixed random sequence.
+// Helpers of the play-field tests: the game fixture's scratch content folder, store and
+// recording audio backend, with the field's sounds, characters and a fixed random sequence.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "ZuTouchItem.h"
 #include "ZuWorld.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/audio/recording_audio_backend.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/property_list.h"
-#include "support/engine_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace field_test {
 
-namespace fs = std::filesystem;
-
-class FieldTest : public ct::test::EngineTest {
+class FieldTest : public game::test::GameTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        char pattern[] = "/tmp/chronotap_field_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        savedPaths = ct::FileSearch::getInstance()->getSearchPaths();
-        ct::FileSearch::getInstance()->setSearchPaths({dir.string()});
-        ct::FileSearch::getInstance()->purgeCache();
-        auto backend = std::make_unique<ct::RecordingAudioBackend>();
-        audio = backend.get();
-        ct::AudioEngine::getInstance()->setBackend(std::move(backend));
+        GameTest::SetUp();
         for (const char* sound : {"bgm_2012.mp3", "se_punch.mp3", "se_kick.mp3"}) {
             writeFile(sound);
         }
@@ -42,19 +25,11 @@ class FieldTest : public ct::test::EngineTest {
     }
     void TearDown() override {
         scene->removeAllChildren();
-        EngineTest::TearDown();
-        ct::AudioEngine::destroyInstance();
-        ct::FileSearch::getInstance()->setSearchPaths(savedPaths);
-        ct::FileSearch::getInstance()->purgeCache();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        GameTest::TearDown();
     }
 
     // A file the recording audio backend can "load".
-    void writeFile(const std::string& name) const { std::ofstream(dir / name) << "sound"; }
-    void writePlist(const std::string& name, const ct::ValueMap& map) const {
-        ASSERT_TRUE(ct::PropertyList::writeFile((dir / name).string(), map));
-    }
+    void writeFile(const std::string& name) const { writeText(name, "sound"); }
     // An item property list; an empty csd gives a character without a picture.
     void writeItem(const std::string& name, int status, bool notTouch = false,
                    const std::string& csd = "") const {
@@ -67,7 +42,7 @@ class FieldTest : public ct::test::EngineTest {
     // ("walking" 0-19, "stop" 20-29, "punch" 30-53 with the event "punch" on 44, "kick" 60-89
     // with "kickEnd" on 89).
     void writeLayout(const std::string& name, int width, int height) const {
-        std::ofstream(dir / name) << R"({"version": 1,
+        std::ofstream(res / name) << R"({"version": 1,
   "root": {"type": "Node", "name": "Chara", "size": [)"
                                   << width << ", " << height << R"(]},
   "timeline": {"duration": 89,
@@ -94,10 +69,6 @@ class FieldTest : public ct::test::EngineTest {
         }
         return n;
     }
-
-    fs::path dir;
-    std::vector<std::string> savedPaths;
-    ct::RecordingAudioBackend* audio = nullptr;
 };
 
 }  // namespace field_test
