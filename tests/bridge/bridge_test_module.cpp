@@ -22,6 +22,9 @@
 
 namespace {
 
+using ct::jni::javaStringText;
+using ct::jni::newJavaString;
+
 struct TestState {
     std::string results;
     std::string alerts;
@@ -30,19 +33,6 @@ struct TestState {
 TestState& state() {
     static TestState s;
     return s;
-}
-
-std::string toUtf8(JNIEnv* env, jstring text) {
-    const jsize length = env->GetStringLength(text);
-    std::u16string units(static_cast<size_t>(length), u'\0');
-    env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
-    return ct::jni::utf16ToUtf8(units);
-}
-
-jstring toJava(JNIEnv* env, const std::string& text) {
-    const std::u16string units = ct::jni::utf8ToUtf16(text);
-    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                          static_cast<jsize>(units.size()));
 }
 
 void recordResult(int value) {
@@ -58,7 +48,7 @@ jobjectArray methodList(JNIEnv* env, const std::array<JniBriage::Method, N>& met
     env->DeleteLocalRef(stringClass);
     for (size_t i = 0; i < N; ++i) {
         jstring text =
-            toJava(env, std::string(methods[i].name) + std::string(methods[i].signature));
+            newJavaString(env, std::string(methods[i].name) + std::string(methods[i].signature));
         env->SetObjectArrayElement(list, static_cast<jsize>(i), text);
         env->DeleteLocalRef(text);
     }
@@ -132,14 +122,15 @@ JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showOneButtonBox(JNIEnv* 
                                                                         jstring title,
                                                                         jstring message,
                                                                         jstring button) {
-    Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, button),
-                                recordResult);
+    Message_CXX::showMessageBox(javaStringText(env, title), javaStringText(env, message),
+                                javaStringText(env, button), recordResult);
 }
 
 JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showTwoButtonBox(
     JNIEnv* env, jclass, jstring title, jstring message, jstring negative, jstring positive) {
-    Message_CXX::showMessageBox(toUtf8(env, title), toUtf8(env, message), toUtf8(env, negative),
-                                toUtf8(env, positive), recordResult);
+    Message_CXX::showMessageBox(javaStringText(env, title), javaStringText(env, message),
+                                javaStringText(env, negative), javaStringText(env, positive),
+                                recordResult);
 }
 
 JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showBoxesInOneCall(JNIEnv*, jclass,
@@ -150,7 +141,7 @@ JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_showBoxesInOneCall(JNIEnv
 }
 
 JNIEXPORT jstring JNICALL Java_app_chronotap_ModuleDriver_callbackResults(JNIEnv* env, jclass) {
-    return toJava(env, state().results);
+    return newJavaString(env, state().results);
 }
 
 JNIEXPORT jint JNICALL Java_app_chronotap_ModuleDriver_pills(JNIEnv*, jclass) {
@@ -162,7 +153,7 @@ JNIEXPORT void JNICALL Java_app_chronotap_ModuleDriver_setPills(JNIEnv*, jclass,
 }
 
 JNIEXPORT jstring JNICALL Java_app_chronotap_ModuleDriver_alerts(JNIEnv* env, jclass) {
-    return toJava(env, state().alerts);
+    return newJavaString(env, state().alerts);
 }
 
 }  // extern "C"

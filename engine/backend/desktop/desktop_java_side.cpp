@@ -39,10 +39,6 @@ Size visibleSize() {
     return manager ? manager->getVisibleSize() : Size(640, 900);
 }
 
-std::string timerKey(const void* owner) {
-    return "DesktopJavaSide@" + std::to_string(reinterpret_cast<uintptr_t>(owner));
-}
-
 Label* makeLabel(const std::string& text, const std::string& fontFile, float fontSize, float width,
                  const Color4B& color) {
     Label* label = Label::createWithTTF(text, fontFile, fontSize, Size(width, 0),
@@ -189,7 +185,9 @@ class DesktopJavaSide::Overlay : public Node {
 };
 
 DesktopJavaSide::DesktopJavaSide(std::string bridgeClass, std::string fontFile)
-    : _bridgeClass(std::move(bridgeClass)), _fontFile(std::move(fontFile)) {
+    : _bridgeClass(std::move(bridgeClass)),
+      _fontFile(std::move(fontFile)),
+      _timerKey("DesktopJavaSide@" + std::to_string(reinterpret_cast<uintptr_t>(this))) {
     _root = Node::create();
     _root->setName("DesktopJavaSide");
     _listener = TouchListener::create();
@@ -428,10 +426,9 @@ void DesktopJavaSide::attach() {
                                                                          kTouchPriority);
     }
     Scheduler* scheduler = manager->getScheduler();
-    const std::string key = timerKey(this);
-    if (!scheduler->isScheduled(key, nullptr)) {
+    if (!scheduler->isScheduled(_timerKey, nullptr)) {
         scheduler->schedule([this](float dt) { tick(dt); }, nullptr, 0, Scheduler::REPEAT_FOREVER,
-                            0, key);
+                            0, _timerKey);
     }
 }
 
@@ -446,7 +443,7 @@ void DesktopJavaSide::detach() {
     if (_listener->isRegistered()) {
         manager->getEventDispatcher()->removeEventListener(_listener.get());
     }
-    manager->getScheduler()->unschedule(timerKey(this), nullptr);
+    manager->getScheduler()->unschedule(_timerKey, nullptr);
 }
 
 void DesktopJavaSide::tick(float dt) {

@@ -101,6 +101,8 @@ class DesktopJavaSide : public StaticMethodBackend {
 
     std::string _bridgeClass;
     std::string _fontFile;
+    // The frame timer's key, one per instance; attach() checks it every frame.
+    std::string _timerKey;
     RefPtr<Node> _root;
     RefPtr<Node> _banner;
     RefPtr<TouchListener> _listener;

@@ -41,10 +41,7 @@ bool clearException(JNIEnv* env, const char* what, std::string_view className,
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
         } else if (description) {
-            const jsize length = env->GetStringLength(description);
-            std::u16string units(static_cast<size_t>(length), u'\0');
-            env->GetStringRegion(description, 0, length, reinterpret_cast<jchar*>(units.data()));
-            text = jni::utf16ToUtf8(units);
+            text = jni::javaStringText(env, description);
         }
         if (description) {
             env->DeleteLocalRef(description);
@@ -58,12 +55,6 @@ bool clearException(JNIEnv* env, const char* what, std::string_view className,
              className.data(), static_cast<int>(methodName.size()), methodName.data(),
              text.c_str());
     return true;
-}
-
-jstring newString(JNIEnv* env, const std::string& utf8) {
-    const std::u16string units = jni::utf8ToUtf16(utf8);
-    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                          static_cast<jsize>(units.size()));
 }
 
 class JniHandle : public StaticMethodHandle {
@@ -102,7 +93,7 @@ class JniHandle : public StaticMethodHandle {
                     values[i].d = argument.getDouble();
                     break;
                 case JavaValue::Type::String: {
-                    jstring text = newString(_env, argument.getString());
+                    jstring text = jni::newJavaString(_env, argument.getString());
                     if (!text || clearException(_env, "string for", _className, _methodName)) {
                         ready = false;
                         break;
@@ -153,14 +144,7 @@ class JniHandle : public StaticMethodHandle {
                 auto text =
                     static_cast<jstring>(_env->CallStaticObjectMethodA(_class, _method, values));
                 if (!_env->ExceptionCheck()) {
-                    std::u16string units;
-                    if (text) {
-                        const jsize length = _env->GetStringLength(text);
-                        units.resize(static_cast<size_t>(length));
-                        _env->GetStringRegion(text, 0, length,
-                                              reinterpret_cast<jchar*>(units.data()));
-                    }
-                    result = jni::utf16ToUtf8(units);
+                    result = text ? jni::javaStringText(_env, text) : std::string();
                 }
                 if (text) {
                     _env->DeleteLocalRef(text);

@@ -1,6 +1,6 @@
 #include "engine/backend/jni/jni_strings.h"
 
-#include <cstdint>
+#include "engine/base/text.h"
 
 namespace ct::jni {
 namespace {
@@ -42,49 +42,27 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++i;
-            continue;
-        }
-        int length = 0;
         char32_t c = 0;
-        // The allowed range of the second byte rules out overlong forms and surrogates.
-        uint8_t low = 0x80;
-        uint8_t high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            out += static_cast<char16_t>(kReplacement);
-            ++i;
+        const size_t length = utf8SequenceLength(utf8, i, &c);
+        if (length != 0) {
+            appendUtf16(out, c);
+            i += length;
             continue;
         }
-        size_t next = i + 1;
-        bool complete = true;
-        for (int k = 1; k < length; ++k, ++next) {
-            const uint8_t byte = next < utf8.size() ? static_cast<uint8_t>(utf8[next]) : 0;
-            const uint8_t min = k == 1 ? low : 0x80;
-            const uint8_t max = k == 1 ? high : 0xBF;
-            if (next >= utf8.size() || byte < min || byte > max) {
-                complete = false;
+        // One replacement for the longest start of a sequence that some bytes could still
+        // complete. Every byte after the second may be any continuation, so padding with 0x80
+        // tells whether a start is one.
+        size_t bad = 1;
+        while (bad < 3 && i + bad < utf8.size()) {
+            char probe[4] = {'\x80', '\x80', '\x80', '\x80'};
+            utf8.copy(probe, bad + 1, i);
+            if (utf8SequenceLength(std::string_view(probe, 4), 0) == 0) {
                 break;
             }
-            c = (c << 6) | (byte & 0x3F);
+            ++bad;
         }
-        appendUtf16(out, complete ? c : kReplacement);
-        i = next;
+        appendUtf16(out, kReplacement);
+        i += bad;
     }
     return out;
 }
@@ -105,6 +83,19 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
         }
     }
     return out;
+}
+
+jstring newJavaString(JNIEnv* env, std::string_view utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+std::string javaStringText(JNIEnv* env, jstring text) {
+    const jsize length = env->GetStringLength(text);
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
+    return utf16ToUtf8(units);
 }
 
 }  // namespace ct::jni

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <jni.h>
+
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,10 @@ namespace ct::jni {
 [[nodiscard]] std::u16string utf8ToUtf16(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view utf16);
+
+// The same crossings on a JNI environment: a new local reference for `utf8` (null when the JVM
+// is out of memory, with its exception pending), and the text of a Java string.
+[[nodiscard]] jstring newJavaString(JNIEnv* env, std::string_view utf8);
+[[nodiscard]] std::string javaStringText(JNIEnv* env, jstring text);
 
 }  // namespace ct::jni

@@ -39,15 +39,12 @@ void freeEffect(Effect& effect) {
     effect = {};
 }
 
-bool isWave(const std::string& path) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
+// Reads the header and rewinds, so the decoder reads the same open file.
+bool isWave(SDL_RWops* file) {
     char magic[12] = {};
     const bool wave = SDL_RWread(file, magic, 1, sizeof magic) == sizeof magic &&
                       std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0;
-    SDL_RWclose(file);
+    SDL_RWseek(file, 0, RW_SEEK_SET);
     return wave;
 }
 
@@ -111,11 +108,17 @@ struct SdlAudioBackend::Impl {
     // WAV is decoded and converted to the device format with SDL alone, which is safe on any
     // thread; other formats go through SDL_mixer one at a time.
     bool decode(const std::string& path, Effect& out) {
-        if (isWave(path)) {
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        if (file == nullptr) {
+            logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
+                     SDL_GetError());
+            return false;
+        }
+        if (isWave(file)) {
             SDL_AudioSpec spec;
             Uint8* buffer = nullptr;
             Uint32 length = 0;
-            if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+            if (SDL_LoadWAV_RW(file, 1, &spec, &buffer, &length) == nullptr) {
                 logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
                          SDL_GetError());
                 return false;
@@ -150,7 +153,7 @@ struct SdlAudioBackend::Impl {
             return true;
         }
         std::lock_guard lock(decoderMutex);
-        out.chunk = Mix_LoadWAV(path.c_str());
+        out.chunk = Mix_LoadWAV_RW(file, 1);
         if (out.chunk == nullptr) {
             logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
                      Mix_GetError());

@@ -29,6 +29,21 @@ Vec2 lerp(Vec2 a, Vec2 b, double t) {
             static_cast<float>(a.y + (double(b.y) - a.y) * t)};
 }
 
+// The corners with each run of the same point (the closing one included) taken once.
+Polygon withoutRepeatedCorners(const Polygon& polygon) {
+    Polygon out;
+    out.reserve(polygon.size());
+    for (const Vec2& p : polygon) {
+        if (out.empty() || out.back().distance(p) > kEpsilon) {
+            out.push_back(p);
+        }
+    }
+    while (out.size() > 1 && out.front().distance(out.back()) <= kEpsilon) {
+        out.pop_back();
+    }
+    return out;
+}
+
 }  // namespace
 
 float signedArea2(const Polygon& polygon) {
@@ -43,18 +58,7 @@ float signedArea2(const Polygon& polygon) {
 }
 
 bool isConvex(const Polygon& polygon) {
-    const Polygon corners = [&] {
-        Polygon unique;
-        for (const Vec2& p : polygon) {
-            if (unique.empty() || unique.back().distance(p) > kEpsilon) {
-                unique.push_back(p);
-            }
-        }
-        while (unique.size() > 1 && unique.front().distance(unique.back()) <= kEpsilon) {
-            unique.pop_back();
-        }
-        return unique;
-    }();
+    const Polygon corners = withoutRepeatedCorners(polygon);
     const std::size_t n = corners.size();
     if (n < 3) {
         return true;  // degenerate, but nothing concave about it
@@ -115,16 +119,7 @@ Polygon convexHull(Polygon points) {
 }
 
 Polygon normalizedConvex(const Polygon& convex) {
-    Polygon out;
-    out.reserve(convex.size());
-    for (const Vec2& p : convex) {
-        if (out.empty() || out.back().distance(p) > kEpsilon) {
-            out.push_back(p);
-        }
-    }
-    while (out.size() > 1 && out.front().distance(out.back()) <= kEpsilon) {
-        out.pop_back();
-    }
+    Polygon out = withoutRepeatedCorners(convex);
     if (signedArea2(out) < 0) {
         std::reverse(out.begin(), out.end());
     }

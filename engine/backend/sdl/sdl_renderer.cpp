@@ -90,7 +90,10 @@ struct SdlRenderer::Impl {
     std::vector<std::unique_ptr<Texture>> gridTextures;  // one per nesting depth, reused
     bool reportedNoTargets = false;
 
-    void setBatch(SDL_Texture* texture, SDL_BlendMode blend) {
+    // The batch of `picture` (null: solid colour).
+    void setBatch(const Texture* picture) {
+        SDL_Texture* texture = picture != nullptr ? picture->sdl : nullptr;
+        const SDL_BlendMode blend = picture != nullptr ? picture->blend : SDL_BLENDMODE_BLEND;
         if ((texture != batchTexture || blend != batchBlend ||
              vertices.size() > kMaxBatchVertices) &&
             !indices.empty()) {
@@ -130,8 +133,7 @@ struct SdlRenderer::Impl {
     // A convex primitive in world points, clipped by the present clip region.
     void emitConvex(const ClipPoint* points, std::size_t count, const Color4B& color,
                     const Texture* texture) {
-        SDL_Texture* sdlTexture = texture != nullptr ? texture->sdl : nullptr;
-        setBatch(sdlTexture, texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
+        setBatch(texture);
         const SDL_Color c = toSdl(color);
         if (clipper.keepsEverything()) {
             appendFan(points, count, c);
@@ -228,8 +230,7 @@ struct SdlRenderer::Impl {
         const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
-            setBatch(texture != nullptr ? texture->sdl : nullptr,
-                     texture != nullptr ? texture->blend : SDL_BLENDMODE_BLEND);
+            setBatch(texture);
             const AffineTransform m = toPixel.concat(nodeToWorld);
             const SDL_Color c = toSdl(color);
             Vec2 pixels[4];
@@ -618,15 +619,9 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
         return ClipPoint{vertices[static_cast<std::size_t>(j * (cols + 1) + i)], uv};
     };
     // Large cells are drawn in pieces on the software rasteriser, as large quads are.
-    int pieces = 1;
-    if (impl.softwareRaster) {
-        const double cellTriangle = double(area.size.width) * impl.scale / cols *
-                                    (double(area.size.height) * impl.scale / rows) / 2;
-        const double limit = double(1u << 27) / 8 / std::max(picture->width, picture->height);
-        if (cellTriangle > limit) {
-            pieces = std::min(64, static_cast<int>(std::ceil(std::sqrt(cellTriangle / limit))));
-        }
-    }
+    const Rect cell(0, 0, area.size.width / static_cast<float>(cols),
+                    area.size.height / static_cast<float>(rows));
+    const int pieces = impl.piecesPerSide(impl.toPixel, cell, picture);
     // Exact at the ends, so pieces of neighbouring cells share their corners.
     auto mix = [pieces](const ClipPoint& p, const ClipPoint& q, int step) {
         if (step == 0) {
