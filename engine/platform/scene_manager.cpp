@@ -148,6 +148,11 @@ void SceneManager::applyNextScene() {
         previous->cleanup();
     }
     _running = next;
+    if (transition == nullptr) {
+        // Whoever switched input off (a punch, a closing animation) may have left with the old
+        // scene before switching it on again; a fade switches it on at its own end.
+        _eventDispatcher->setEnabled(true);
+    }
     next->onEnter();
     next->onEnterTransitionDidFinish();
 }

@@ -89,6 +89,26 @@ TEST_F(EngineTest, FadeTransitionSwapsScenesAtItsMidpointWithInputOff) {
     EXPECT_EQ(incoming->updates, 0) << "no update was scheduled";
 }
 
+// A punch or a closing animation switches input off and relies on a call of its own to switch
+// it on; when its scene is replaced first, that call never comes.
+TEST_F(EngineTest, InputSwitchedOffByALeavingSceneComesBackWhenTheNextSceneHasEntered) {
+    for (const bool throughFade : {false, true}) {
+        SCOPED_TRACE(throughFade ? "through a fade" : "replaced directly");
+        manager->getEventDispatcher()->setEnabled(false);
+        auto* next = Scene::create();
+        manager->replaceScene(
+            throughFade ? static_cast<Scene*>(TransitionFade::create(2.0, next, Color3B::WHITE))
+                        : next);
+        frames(1);
+        if (throughFade) {
+            EXPECT_FALSE(manager->getEventDispatcher()->isEnabled()) << "off for the whole fade";
+            advance(2.0);
+        }
+        EXPECT_EQ(manager->getRunningScene(), next);
+        EXPECT_TRUE(manager->getEventDispatcher()->isEnabled());
+    }
+}
+
 TEST_F(EngineTest, FrameRunsInputBeforeUpdatesBeforeActions) {
     std::vector<std::string> order;
     auto* probe = ProbeNode::create();
