@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "TopBar.h"
 #include "ZuPlayerInfo.h"
 #include "engine/actions/scheduler.h"
 #include "engine/platform/scene_manager.h"
@@ -12,17 +13,12 @@ std::function<void(int)> valid_fun;
 
 namespace {
 
-TopBarPillsRefresh& topBarPillsRefresh() {
-    static TopBarPillsRefresh refresh;
-    return refresh;
-}
-
 void grantPill() {
     ZuPlayerInfo* player = ZuPlayerInfo::getInstance();
     player->setPills(player->getPills() + 1);
-    // A copy: the hook may replace itself.
-    if (const TopBarPillsRefresh refresh = topBarPillsRefresh()) {
-        refresh(player->getPills());
+    // The held bar may belong to a scene that has gone; updating it is harmless.
+    if (TopBar* bar = Singleton<TopBar>::getInstance()) {
+        bar->setPills(player->getPills());
     }
 }
 
@@ -53,8 +49,4 @@ void addItem() {
     static uint64_t rewards = 0;
     manager->getScheduler()->schedule([](float) { grantPill(); }, nullptr, 0, 0, 0.01f,
                                       "addItem#" + std::to_string(++rewards));
-}
-
-TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh) {
-    return std::exchange(topBarPillsRefresh(), std::move(refresh));
 }

@@ -19,10 +19,5 @@ void setJniCallFunc(std::function<void(int)> callback);
 void executeCallback();
 
 // The player earned one pill: 0.01 s later the player's pills go up by one (and are stored), and
-// the top bar shows the new count through the hook below.
+// the latest top bar, when there is one, shows the new count.
 void addItem();
-
-// Hook the top bar fills in: shows `pills` on the current top bar, when there is one. Empty
-// until then. Answers the previous hook.
-using TopBarPillsRefresh = std::function<void(int pills)>;
-TopBarPillsRefresh setTopBarPillsRefresh(TopBarPillsRefresh refresh);

@@ -28,7 +28,8 @@ class ScreenTest : public GameTest {
         }
         ct::FileSearch* search = ct::FileSearch::getInstance();
         search->setResourceDirectory(content);
-        search->setSearchPaths({});
+        // As the launch leaves them: "res" names the content folder.
+        search->setSearchPaths({"res"});
         search->purgeCache();
         ct::LayoutLoader::destroyInstance();
         // What the launch stores before any screen exists.

@@ -45,7 +45,6 @@ class BridgeTest : public ct::test::EngineTest {
     void TearDown() override {
         ZuPlayerInfo::destroyInstance();
         ct::KeyValueStore::close();
-        setTopBarPillsRefresh(nullptr);
         valid_fun = nullptr;
         ct::StaticMethodLookup::setBackend(nullptr);
         EngineTest::TearDown();
@@ -209,8 +208,6 @@ TEST_F(BridgeTest, ExecuteCallbackPassesOneWhateverTheWrapperIs) {
 
 TEST_F(BridgeTest, ThreePillRewardsInOneFrameAddThreePills) {
     player->setPills(2);
-    std::vector<int> shown;
-    setTopBarPillsRefresh([&](int n) { shown.push_back(n); });
     earnPill();
     earnPill();
     earnPill();
@@ -218,7 +215,6 @@ TEST_F(BridgeTest, ThreePillRewardsInOneFrameAddThreePills) {
     advance(0.1);
     EXPECT_EQ(player->getPills(), 5);
     EXPECT_EQ(ct::KeyValueStore::getInstance()->getIntegerForKey("kKeyDefaultPills"), 5);
-    EXPECT_EQ(shown, (std::vector<int>{3, 4, 5}));
 }
 
 TEST_F(BridgeTest, APillRewardWithoutTopBarStillAddsThePill) {

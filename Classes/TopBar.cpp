@@ -1,0 +1,282 @@
+#include "TopBar.h"
+
+#include <utility>
+
+#include "ContentHelpers.h"
+#include "VideoAD_CXX.h"
+#include "WeiboShare.h"
+#include "ZuPlayerInfo.h"
+#include "engine/actions/action.h"
+#include "engine/base/ref.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/platform/native_alert.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image_view.h"
+#include "engine/ui/loading_bar.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+using ct::ui::TouchEventType;
+
+// A direct child of `parent` of kind T; null when either is missing or the kind differs.
+template <typename T>
+T* child(const ct::Node* parent, const char* name) {
+    return parent != nullptr ? parent->getChildByName<T*>(name) : nullptr;
+}
+
+void setInput(bool enabled) {
+    ct::SceneManager::getInstance()->getEventDispatcher()->setEnabled(enabled);
+}
+
+}  // namespace
+
+TopBar* TopBar::create() {
+    auto* bar = new TopBar();
+    if (!bar->init()) {
+        bar->release();
+        return nullptr;
+    }
+    bar->autorelease();
+    return bar;
+}
+
+TopBar* TopBar::createWithUseCallBack(CallBack use, CallBack video, CallBack share) {
+    TopBar* bar = create();
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    bar->_useCallBack = std::move(use);
+    bar->_videoCallBack = std::move(video);
+    bar->_shareCallBack = std::move(share);
+    bar->registerMenuHandlers();
+    return bar;
+}
+
+bool TopBar::init() {
+    if (!Widget::init()) {
+        return false;
+    }
+    Singleton<TopBar>::setInstance(this);
+
+    _rootNode = ct::LayoutLoader::createNode(kLayoutFile);
+    addChild(_rootNode);
+
+    const ct::Node* strip = _rootNode->getChildByName("TopBar");
+    _maxText = child<ct::ui::Text>(strip, "Text_Max");
+    _currentText = child<ct::ui::Text>(strip, "Text_Current");
+    _titleText = child<ct::ui::Text>(strip, "Text_Title");
+    _progressBar = child<ct::ui::LoadingBar>(strip, "LoadingBar_1");
+    _pillButton = child<ct::ui::Button>(_rootNode, "Button_Pill");
+    _pillBadge = child<ct::ui::ImageView>(_rootNode, "Image_Pill_Count");
+    if (_pillBadge != nullptr) {
+        _pillBadge->setVisible(false);
+    }
+    _menu = child<ct::ui::ImageView>(_rootNode, "Image_Menu");
+    if (_menu != nullptr) {
+        _menu->setVisible(false);
+    }
+    _pillCountText = child<ct::ui::Text>(_pillBadge, "Text_Pill_Count");
+    _useButton = child<ct::ui::Button>(_menu, "Button_Use");
+    _shareButton = child<ct::ui::Button>(_menu, "Button_Share");
+    if (_menu != nullptr) {
+        _menuHomePosition = _menu->getPosition();
+    }
+    _videoButton = child<ct::ui::Button>(_menu, "Button_Video");
+
+    if (_pillButton != nullptr) {
+        _pillButton->addTouchEventListener(
+            [this](ct::Ref*, TouchEventType type) { onPillButton(type); });
+    }
+    showPillsCount();
+    reSetButton();
+    // The bar hangs from the top edge of the window.
+    const float windowHeight = ct::SceneManager::getInstance()->getWinSize().height;
+    setPositionY(windowHeight - _rootNode->getContentSize().height);
+    return true;
+}
+
+void TopBar::onEnter() {
+    Widget::onEnter();
+}
+
+void TopBar::setTitle(const std::string& title) {
+    if (_titleText != nullptr) {
+        _titleText->setString(title);
+    }
+}
+
+void TopBar::setCount(int current, int max) {
+    if (_currentText != nullptr) {
+        _currentText->setString(toString(current));
+    }
+    if (_maxText != nullptr) {
+        _maxText->setString(toString(max));
+    }
+    if (_progressBar != nullptr) {
+        // A stage that needs no points (bad content) shows an empty bar, not a division by 0.
+        const float percent =
+            max != 0 ? static_cast<float>(current) / static_cast<float>(max) * 100.0f : 0.0f;
+        _progressBar->setPercent(percent);
+    }
+}
+
+void TopBar::setPills(int n) {
+    _pillsShown = n;
+    showPillsCount();
+}
+
+void TopBar::showPillsCount() {
+    if (_pillBadge != nullptr) {
+        _pillBadge->setVisible(_pillsShown != 0);
+    }
+    if (_pillCountText != nullptr) {
+        _pillCountText->setString(toString(_pillsShown));
+    }
+}
+
+void TopBar::reSetButton() {
+    if (ct::KeyValueStore::getInstance()->getBoolForKey("FiveSwitch", false)) {
+        return;
+    }
+    if (_videoButton != nullptr) {
+        _videoButton->setVisible(false);
+    }
+    if (_useButton != nullptr) {
+        _useButton->setPositionX(_useButton->getPositionX() + 50);
+    }
+    if (_shareButton != nullptr) {
+        _shareButton->setPositionX(_shareButton->getPositionX() - 50);
+    }
+}
+
+void TopBar::onPillButton(TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    if (_menu != nullptr) {
+        if (_menu->isVisible()) {
+            closeMenu();
+        } else {
+            openMenu();
+            addTouchCatcher();
+        }
+    }
+    playEffect(kButtonSound);
+}
+
+void TopBar::openMenu() {
+    _menu->setScale(kMenuFoldScale);
+    _menu->setPosition(_menuHomePosition - kMenuFoldOffset);
+    _menu->runAction(ct::Spawn::create({ct::MoveTo::create(kMenuFoldSeconds, _menuHomePosition),
+                                        ct::ScaleTo::create(kMenuFoldSeconds, 1.0f)}));
+    _menu->setVisible(true);
+}
+
+void TopBar::closeMenu() {
+    ct::ui::ImageView* menu = _menu;
+    menu->runAction(ct::Sequence::create(
+        {ct::Spawn::create(
+             {ct::MoveTo::create(kMenuFoldSeconds, menu->getPosition() - kMenuFoldOffset),
+              ct::ScaleTo::create(kMenuFoldSeconds, kMenuFoldScale)}),
+         ct::CallFunc::create([menu] { menu->setVisible(false); })}));
+}
+
+void TopBar::addTouchCatcher() {
+    ct::Node* parent = getParent();
+    if (parent == nullptr) {
+        return;  // nothing around the bar to cover
+    }
+    const ct::Size window = ct::SceneManager::getInstance()->getWinSize();
+    ct::ui::Widget* catcher = ct::ui::Widget::create();
+    // Centred on its default place (0, 0), it covers the screen whatever the bar's parent is.
+    catcher->setContentSize(
+        ct::Size(window.width * kCatcherScreens, window.height * kCatcherScreens));
+    parent->addChild(catcher, kCatcherZOrder);
+    setLocalZOrder(getLocalZOrder() + kCatcherRaise);
+    catcher->setTouchEnabled(true);
+    // The catcher may outlive the bar's place in its parent: it keeps the bar it lowers.
+    catcher->addTouchEventListener(
+        [bar = ct::RefPtr<TopBar>(this)](ct::Ref* sender, TouchEventType type) {
+            bar->onTouchCatcher(static_cast<ct::ui::Widget*>(sender), type);
+        });
+}
+
+void TopBar::onTouchCatcher(ct::ui::Widget* catcher, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    // No input at all while the menu folds away; the last step gives it back (and a scene that
+    // enters meanwhile gives it back too).
+    setInput(false);
+    // A catcher exists only over a bar with a menu.
+    ct::ui::ImageView* menu = _menu;
+    ct::CallFunc* done = ct::CallFunc::create(
+        [bar = ct::RefPtr<TopBar>(this), keep = ct::RefPtr<ct::ui::Widget>(catcher), menu] {
+            menu->setVisible(false);
+            keep->removeFromParent();
+            bar->setLocalZOrder(bar->getLocalZOrder() - kCatcherRaise);
+            setInput(true);
+        });
+    menu->runAction(ct::Sequence::create(
+        {ct::Spawn::create(
+             {ct::MoveTo::create(kMenuFoldSeconds, menu->getPosition() - kMenuFoldOffset),
+              ct::ScaleTo::create(kMenuFoldSeconds, kMenuFoldScale)}),
+         done}));
+}
+
+void TopBar::registerMenuHandlers() {
+    if (_useButton != nullptr) {
+        _useButton->addTouchEventListener(
+            [this, use = _useCallBack](ct::Ref*, TouchEventType type) {
+                if (type != TouchEventType::Ended) {
+                    return;
+                }
+                ZuPlayerInfo* player = ZuPlayerInfo::getInstance();
+                if (player->getPills() > 0) {
+                    if (use) {
+                        use();
+                        setPills(player->getPills());
+                        ct::showNativeAlert(kUsedMessage, kAlertTitle);
+                    }
+                    _menu->setVisible(false);
+                    playEffect(kUseSound);
+                } else {
+                    _menu->setVisible(false);
+                    ct::showNativeAlert(kNoPillsMessage, kAlertTitle);
+                    playEffect(kRefuseSound);
+                }
+            });
+    }
+    if (_shareButton != nullptr) {
+        _shareButton->addTouchEventListener(
+            [this, share = _shareCallBack](ct::Ref*, TouchEventType type) {
+                if (type != TouchEventType::Ended) {
+                    return;
+                }
+                WeiboShare::showPanel();
+                playEffect(kButtonSound);
+                if (share) {
+                    share();
+                }
+                _menu->setVisible(false);
+            });
+    }
+    if (_videoButton != nullptr) {
+        _videoButton->addTouchEventListener(
+            [this, video = _videoCallBack](ct::Ref*, TouchEventType type) {
+                if (type != TouchEventType::Ended) {
+                    return;
+                }
+                playEffect(kButtonSound);
+                VideoAD_CXX::show();
+                if (video) {
+                    video();
+                }
+                _menu->setVisible(false);
+            });
+    }
+}
