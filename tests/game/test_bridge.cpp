@@ -10,6 +10,7 @@
 #include "JniTestC.h"
 #include "Message_CXX.h"
 #include "Singleton.h"
+#include "TopBar.h"
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
@@ -18,7 +19,10 @@
 #include "engine/platform/transition.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/ui/image_view.h"
+#include "engine/ui/text.h"
 #include "support/engine_fixture.h"
+#include "tests/game/screen_fixture.h"
 #include "valid_fun.h"
 
 namespace {
@@ -257,6 +261,52 @@ TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
     WeiboShare::showPanel();
     advance(0.1);
     EXPECT_EQ(player->getPills(), 2);
+}
+
+// Pill rewards on the game's own top bar, placed as the game scene places it.
+class PillRewardTest : public game::test::ScreenTest {
+  protected:
+    void TearDown() override {
+        Singleton<TopBar>::setInstance(nullptr);
+        ScreenTest::TearDown();
+    }
+    TopBar* levelWithBar() {
+        ct::Layer* level = ct::Layer::create();
+        scene->addChild(level);
+        TopBar* bar = TopBar::createWithUseCallBack(nullptr, nullptr, nullptr);
+        level->addChild(bar, 3);
+        bar->setPills(ZuPlayerInfo::getInstance()->getPills());
+        return bar;
+    }
+    void earnPill() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "AddItem")); }
+};
+
+TEST_F(PillRewardTest, ARewardDuringALevelUpdatesThatLevelsBadge) {
+    ZuPlayerInfo::getInstance()->setPills(0);
+    TopBar* bar = levelWithBar();
+    ASSERT_FALSE(bar->getPillBadge()->isVisible());
+    earnPill();
+    earnPill();
+    EXPECT_FALSE(bar->getPillBadge()->isVisible()) << "the reward waits for the frame loop";
+    advance(0.1);
+    EXPECT_TRUE(bar->getPillBadge()->isVisible());
+    EXPECT_EQ(bar->getPillCountText()->getString(), "2");
+}
+
+// The holder keeps the last bar after its level has gone; a reward earned on the next screen
+// still counts and touches only that detached bar.
+TEST_F(PillRewardTest, ARewardAfterTheLevelHasGoneStillCounts) {
+    ZuPlayerInfo::getInstance()->setPills(1);
+    const ct::RefPtr<TopBar> bar(levelWithBar());
+    ct::Scene* home = ct::Scene::create();
+    manager->replaceScene(home);
+    scene = home;
+    advance(0.1);
+    ASSERT_FALSE(bar->isRunning());
+    earnPill();
+    advance(0.1);
+    EXPECT_EQ(ZuPlayerInfo::getInstance()->getPills(), 2);
+    EXPECT_EQ(bar->getPillCountText()->getString(), "2");
 }
 
 // A counted object standing in for the top bar.

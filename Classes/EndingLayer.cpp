@@ -1,0 +1,61 @@
+#include "EndingLayer.h"
+
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/touch_listener.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/scene/sprite.h"
+
+EndingLayer* EndingLayer::create() {
+    auto* layer = new EndingLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool EndingLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    ct::Sprite* picture = ct::Sprite::create(kPicture);
+    if (picture == nullptr) {
+        return false;
+    }
+    picture->setPosition(kPictureX, kPictureY);
+    addChild(picture);
+    return true;
+}
+
+EndingLayer::~EndingLayer() {
+    removeTouchListener();
+}
+
+void EndingLayer::onEnter() {
+    Layer::onEnter();
+    ct::TouchListener* listener = ct::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](ct::Touch*, ct::Event*) { return true; };
+    listener->onTouchMoved = [](ct::Touch*, ct::Event*) {};
+    listener->onTouchEnded = [](ct::Touch*, ct::Event*) {};
+    ct::SceneManager::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, this);
+    _touchListener = listener;
+}
+
+void EndingLayer::onExit() {
+    Layer::onExit();
+    removeTouchListener();
+}
+
+void EndingLayer::removeTouchListener() {
+    if (_touchListener == nullptr) {
+        return;
+    }
+    // The dispatcher may already be gone when the engine shuts down.
+    if (ct::SceneManager* manager = ct::SceneManager::peekInstance()) {
+        manager->getEventDispatcher()->removeEventListener(_touchListener);
+    }
+    _touchListener = nullptr;
+}
