@@ -166,4 +166,24 @@ TEST_F(IntroduceTest, ASceneReplacedWhileThePanelClosesTakesInput) {
     EXPECT_EQ(calls, 0) << "the shrink went with its scene";
 }
 
+// Without its layout file the panel shows nothing and takes no touches; the loader names the
+// file once.
+class IntroduceWithoutLayoutTest : public game::test::GameTest {};
+
+TEST_F(IntroduceWithoutLayoutTest, ThePanelIsEmptyAndHarmless) {
+    ct::test::LogCapture log;
+    ct::RefPtr<Introduce> panel(Introduce::createWithContent({{"0", "A"}, {"1", "B"}}));
+    ASSERT_NE(panel, nullptr);
+    scene->addChild(panel.get(), 4);
+    EXPECT_EQ(log.count("IntroduceLayer.csb"), 1);
+    EXPECT_EQ(panel->getNextButton(), nullptr);
+    EXPECT_EQ(panel->getPageIndex(), 1);
+    panel->show();
+    EXPECT_EQ(panel->getPageIndex(), 2);
+    TouchProbe* below = TouchProbe::create();
+    scene->addChild(below, 0);
+    tapAt({320, 450});
+    EXPECT_EQ(below->taps, 1);
+}
+
 }  // namespace

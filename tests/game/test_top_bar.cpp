@@ -360,3 +360,30 @@ TEST_F(TopBarTest, ASceneReplacedWhileTheMenuFoldsTakesInput) {
 }
 
 }  // namespace
+
+// Without its layout file the bar is an empty strip: every operation is skipped quietly, and the
+// loader names the file once.
+class TopBarWithoutLayoutTest : public game::test::GameTest {
+  protected:
+    void TearDown() override {
+        Singleton<TopBar>::setInstance(nullptr);
+        GameTest::TearDown();
+    }
+};
+
+TEST_F(TopBarWithoutLayoutTest, EveryOperationIsSkipped) {
+    ct::test::LogCapture log;
+    TopBar* bar = TopBar::createWithUseCallBack([] { FAIL(); }, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    scene->addChild(bar);
+    EXPECT_EQ(log.count("TopBar.csb"), 1);
+    EXPECT_EQ(bar->getMenu(), nullptr);
+    bar->setTitle("2012");
+    bar->setCount(1, 2);
+    bar->setPills(3);
+    bar->reSetButton();
+    EXPECT_EQ(bar->getPillsShown(), 3);
+    tapAt({320, 850});
+    advance(0.2);
+    EXPECT_EQ(scene->getChildrenCount(), 1u) << "no catcher without a menu";
+}
