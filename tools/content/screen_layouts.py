@@ -128,8 +128,10 @@ def front_layer():
 
 def level_layer():
     """LevelLayer.csb: the root is built by the "LevelLayerReader"; it holds the page view,
-    which the level selection anchors, places and scales itself."""
-    return node("LevelLayer", "Widget", reader="LevelLayerReader", size=(640, 1138), children=[
+    which the level selection anchors, places and scales itself. The root is anchored at its
+    corner, so the layer's space is the screen's (moved by the layer's own y)."""
+    return node("LevelLayer", "Widget", reader="LevelLayerReader", size=(640, 1138),
+                anchor=(0, 0), children=[
         node("PageView", "PageView", size=(580, 680), position=(30, 228), clipping=True,
              backgroundColor=INK, backgroundOpacity=0),
     ])
