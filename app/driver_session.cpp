@@ -217,6 +217,10 @@ bool DriverSession::start(std::string& error) {
     return _scenes->start(_options.start, error);
 }
 
+bool DriverSession::isBadStart() const {
+    return _scenes && _scenes->isUsageError();
+}
+
 bool DriverSession::startWithScene(ct::Scene* scene, std::string& error) {
     if (!setUp(error)) {
         return false;

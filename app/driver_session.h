@@ -35,6 +35,8 @@ class DriverSession {
     // Opens the store, sets the engine up and starts the first scene; false with a sentence in
     // `error` when the session cannot run.
     bool start(std::string& error);
+    // After a failed start: --start named no level that can be played (a usage error).
+    [[nodiscard]] bool isBadStart() const;
     // The same set-up with `scene` as the first scene in place of the --start one (tests).
     bool startWithScene(ct::Scene* scene, std::string& error);
 
