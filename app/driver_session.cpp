@@ -21,6 +21,7 @@
 #include "engine/backend/headless/headless_app.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/open_url.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/static_method_lookup.h"
 #include "engine/platform/static_method_lookup_recorder.h"
@@ -202,6 +203,7 @@ DriverSession::~DriverSession() {
     ct::SceneManager::destroyInstance();
     _scenes.reset();
     _java.reset();  // uninstalls itself
+    _urls.reset();
     if (_started) {
         ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
@@ -277,6 +279,9 @@ bool DriverSession::setUp(std::string& error) {
     });
     _java->install();
     JniBriage::registerNatives();
+
+    // Addresses the game asks the platform to open are written down, never opened.
+    _urls = std::make_unique<ct::URLOpenRecorder>();
 
     // One load after another: the calls are written down in the order the game asks.
     auto audio = std::make_unique<ct::RecordingAudioBackend>();

@@ -9,10 +9,12 @@
 #include "driver_options.h"
 
 namespace ct {
+class NativeAlertRecorder;
 class Node;
 class RecordingAudioBackend;
 class Scene;
 class StaticMethodRecorder;
+class URLOpenRecorder;
 }  // namespace ct
 
 namespace chronotap {
@@ -81,6 +83,7 @@ class DriverSession {
     std::unique_ptr<ct::StaticMethodRecorder> _java;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
+    std::unique_ptr<ct::URLOpenRecorder> _urls;
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppDelegate.h"
@@ -185,6 +186,23 @@ int runGame(int argc, char** argv) {
         ct::StaticMethodBackend* previous;
         ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
     } restoreJavaSide{previousJavaSide};
+    // A window hands web addresses to the desktop's browser; a headless run writes them down
+    // and names them when it quits.
+    std::optional<ct::URLOpenRecorder> openedURLs;
+    struct RestoreURLOpener {
+        std::optional<ct::URLOpener> previous;
+        ~RestoreURLOpener() {
+            if (previous) {
+                ct::setURLOpener(std::move(*previous));
+            }
+        }
+    } restoreURLOpener;
+    if (options.headless) {
+        openedURLs.emplace();
+    } else {
+        restoreURLOpener.previous =
+            ct::setURLOpener([](std::string_view url) { ct::sdl::openURLOnDesktop(url); });
+    }
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
@@ -245,6 +263,10 @@ int runGame(int argc, char** argv) {
         frames = app.advance(options.quitAfter);
         std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
                     static_cast<unsigned long long>(frames), manager->getTotalTime());
+        for (const std::string& url : openedURLs->getURLs()) {
+            std::printf("chronotap: the game asked to open %s (not opened: headless)\n",
+                        url.c_str());
+        }
     } else {
         frames = app.runLoop(options.quitAfter);
         std::printf("chronotap: ran %llu frames, quitting\n",
