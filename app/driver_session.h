@@ -63,6 +63,8 @@ class DriverSession {
     std::string javaConfirm(const Request& request);
     std::string javaReward(const Request& request);
     std::string audio(const Request& request);
+    std::string alerts(const Request& request);
+    std::string urls(const Request& request);
     std::string log(const Request& request);
     std::string screenshot(const Request& request);
     std::string info(const Request& request);
@@ -83,6 +85,7 @@ class DriverSession {
     std::unique_ptr<ct::StaticMethodRecorder> _java;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
+    std::unique_ptr<ct::NativeAlertRecorder> _alerts;
     std::unique_ptr<ct::URLOpenRecorder> _urls;
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
