@@ -24,6 +24,12 @@ void AppDelegate::initContextAttributes() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    prepare();
+    ct::SceneManager::getInstance()->runWithScene(FrontLayer::Scene());
+    return true;
+}
+
+void AppDelegate::prepare() {
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     if (!manager->getView()) {
         manager->setView(ct::View::create(kWindowTitle, kDefaultFrameSize));
@@ -46,9 +52,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ct::AudioEngine* audio = ct::AudioEngine::getInstance();
     audio->setBackgroundMusicVolume(0.7f);
     audio->setEffectsVolume(1.0f);
-
-    manager->runWithScene(FrontLayer::Scene());
-    return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {

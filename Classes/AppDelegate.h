@@ -16,8 +16,12 @@ class AppDelegate : public ct::ApplicationDelegate {
 
     // RGBA 8888, depth 24, stencil 8.
     void initContextAttributes() override;
-    // The launch sequence; always true.
+    // The launch sequence: prepare(), then the home screen as the first scene; always true.
     bool applicationDidFinishLaunching() override;
+    // Everything the launch sets up before any scene: window and design resolution, the "res"
+    // search path, the stored flags, the player progress, the preloaded sounds and the volumes.
+    // Runners that open another first scene (a level) run it in place of the launch.
+    void prepare();
     // Only the frame loop stops and starts again; music and effects go on.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

@@ -48,8 +48,13 @@ int runDriver(int argc, char** argv) {
     {
         DriverSession session(*options);
         if (!session.start(error)) {
-            std::fprintf(stderr, "chronotap --drive: %s\n", error.c_str());
-            status = 1;
+            if (session.isBadStart()) {
+                std::fprintf(stderr, "chronotap --drive: %s\n%s", error.c_str(), kDriverUsage);
+                status = 2;
+            } else {
+                std::fprintf(stderr, "chronotap --drive: %s\n", error.c_str());
+                status = 1;
+            }
         } else {
             std::string line;
             while (!session.quitRequested() && std::getline(std::cin, line)) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppDelegate.h"
+#include "ZuGameScene.h"
 #include "ZuPlayerInfo.h"
 #include "ZuWorld.h"
 #include "engine/backend/headless/headless_app.h"
@@ -21,6 +22,20 @@ ct::Scene* createWorldScene(const std::string& worldFile) {
     // On its own the world has no girl to seed the generator: seed it as she does.
     srand48(static_cast<long>(ct::Clock::now()));
     return ZuWorld::Scene(worldFile);
+}
+
+ct::Scene* createLevelScene(const std::string& name, std::string& error) {
+    if (name == ZuPlayerInfo::kPresentLevelName) {
+        error = "The level '" + name + "' is the present year, which is never played.";
+        return nullptr;
+    }
+    ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo(name);
+    if (level == nullptr) {
+        error = "The level '" + name + "' is not in " + ZuPlayerInfo::kLevelConfigFile + ".";
+        return nullptr;
+    }
+    srand48(static_cast<long>(ct::Clock::now()));
+    return ZuGameScene::sceneWith(level);
 }
 
 DriverScenes::DriverScenes() = default;
@@ -55,10 +70,19 @@ bool DriverScenes::start(const DriverStart& start, std::string& error) {
             ct::SceneManager::getInstance()->runWithScene(world);
             return true;
         }
-        case DriverStart::Kind::Level:
-            error = "--start level:" + start.argument +
-                    " needs the game scene (ZuGameScene), which is not part of this build yet.";
-            return false;
+        case DriverStart::Kind::Level: {
+            auto delegate = std::make_unique<AppDelegate>();
+            delegate->initContextAttributes();
+            delegate->prepare();
+            _delegate = std::move(delegate);
+            ct::Scene* level = createLevelScene(start.argument, error);
+            if (level == nullptr) {
+                _usageError = true;
+                return false;
+            }
+            ct::SceneManager::getInstance()->runWithScene(level);
+            return true;
+        }
     }
     return false;
 }

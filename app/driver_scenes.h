@@ -16,6 +16,12 @@ namespace chronotap {
 // girl to seed it); null when `worldFile` is not found through the search paths.
 [[nodiscard]] ct::Scene* createWorldScene(const std::string& worldFile);
 
+// The game scene of the level `name`, with the record the level selection would hand it (from
+// the player progress) and the random generator seeded from the clock, as for a world. Needs
+// the launch prepared (AppDelegate::prepare). Null, with a sentence naming the level in `error`,
+// for a name the level configuration does not define and for the present year, never played.
+[[nodiscard]] ct::Scene* createLevelScene(const std::string& name, std::string& error);
+
 // Starts a session's first scene: the game's whole launch sequence, a world on its own or the
 // game scene of one level.
 class DriverScenes {
@@ -27,10 +33,14 @@ class DriverScenes {
 
     // False with a sentence in `error` when the scene cannot be started.
     bool start(const DriverStart& start, std::string& error);
+    // After a failed start: the start names no level that can be played, a fault of the
+    // command line rather than of the content or the machine.
+    [[nodiscard]] bool isUsageError() const { return _usageError; }
 
   private:
     // Lives as long as the session: the engine calls it back (background, foreground).
     std::unique_ptr<ct::ApplicationDelegate> _delegate;
+    bool _usageError = false;
 };
 
 }  // namespace chronotap

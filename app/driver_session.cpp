@@ -21,6 +21,8 @@
 #include "engine/backend/headless/headless_app.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/native_alert.h"
+#include "engine/platform/open_url.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/static_method_lookup.h"
 #include "engine/platform/static_method_lookup_recorder.h"
@@ -187,6 +189,8 @@ const std::pair<std::string_view, DriverSession::Handler> DriverSession::kComman
     {"java_confirm", &DriverSession::javaConfirm},
     {"java_reward", &DriverSession::javaReward},
     {"audio", &DriverSession::audio},
+    {"alerts", &DriverSession::alerts},
+    {"urls", &DriverSession::urls},
     {"log", &DriverSession::log},
     {"screenshot", &DriverSession::screenshot},
     {"info", &DriverSession::info},
@@ -202,6 +206,8 @@ DriverSession::~DriverSession() {
     ct::SceneManager::destroyInstance();
     _scenes.reset();
     _java.reset();  // uninstalls itself
+    _alerts.reset();
+    _urls.reset();
     if (_started) {
         ct::AudioEngine::destroyInstance();
         ct::KeyValueStore::close();
@@ -215,6 +221,10 @@ bool DriverSession::start(std::string& error) {
     }
     _scenes = std::make_unique<DriverScenes>();
     return _scenes->start(_options.start, error);
+}
+
+bool DriverSession::isBadStart() const {
+    return _scenes && _scenes->isUsageError();
 }
 
 bool DriverSession::startWithScene(ct::Scene* scene, std::string& error) {
@@ -273,6 +283,11 @@ bool DriverSession::setUp(std::string& error) {
     });
     _java->install();
     JniBriage::registerNatives();
+
+    // Native alerts and the addresses the game asks the platform to open are written down,
+    // neither shown nor opened.
+    _alerts = std::make_unique<ct::NativeAlertRecorder>();
+    _urls = std::make_unique<ct::URLOpenRecorder>();
 
     // One load after another: the calls are written down in the order the game asks.
     auto audio = std::make_unique<ct::RecordingAudioBackend>();
@@ -635,6 +650,25 @@ std::string DriverSession::audio(const Request&) {
         calls.push_back(std::move(entry));
     }
     answer["calls"] = std::move(calls);
+    return dump(answer);
+}
+
+std::string DriverSession::alerts(const Request&) {
+    Answer answer = okAnswer();
+    Json alerts = Json::array();
+    for (const ct::NativeAlert& alert : _alerts->getAlerts()) {
+        Json entry;
+        entry["title"] = alert.title;
+        entry["message"] = alert.message;
+        alerts.push_back(std::move(entry));
+    }
+    answer["alerts"] = std::move(alerts);
+    return dump(answer);
+}
+
+std::string DriverSession::urls(const Request&) {
+    Answer answer = okAnswer();
+    answer["urls"] = _urls->getURLs();
     return dump(answer);
 }
 

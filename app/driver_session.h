@@ -9,10 +9,12 @@
 #include "driver_options.h"
 
 namespace ct {
+class NativeAlertRecorder;
 class Node;
 class RecordingAudioBackend;
 class Scene;
 class StaticMethodRecorder;
+class URLOpenRecorder;
 }  // namespace ct
 
 namespace chronotap {
@@ -35,6 +37,8 @@ class DriverSession {
     // Opens the store, sets the engine up and starts the first scene; false with a sentence in
     // `error` when the session cannot run.
     bool start(std::string& error);
+    // After a failed start: --start named no level that can be played (a usage error).
+    [[nodiscard]] bool isBadStart() const;
     // The same set-up with `scene` as the first scene in place of the --start one (tests).
     bool startWithScene(ct::Scene* scene, std::string& error);
 
@@ -59,6 +63,8 @@ class DriverSession {
     std::string javaConfirm(const Request& request);
     std::string javaReward(const Request& request);
     std::string audio(const Request& request);
+    std::string alerts(const Request& request);
+    std::string urls(const Request& request);
     std::string log(const Request& request);
     std::string screenshot(const Request& request);
     std::string info(const Request& request);
@@ -79,6 +85,8 @@ class DriverSession {
     std::unique_ptr<ct::StaticMethodRecorder> _java;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
+    std::unique_ptr<ct::NativeAlertRecorder> _alerts;
+    std::unique_ptr<ct::URLOpenRecorder> _urls;
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;

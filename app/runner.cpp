@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppDelegate.h"
@@ -54,8 +55,10 @@ void printUsage(std::FILE* to) {
         "  --res DIR             the content folder (default: $CHRONOTAP_RES if set, else res\n"
         "                        in the working directory)\n"
         "  --store PATH          the saved game (default: %s)\n"
-        "  --start START         the first scene: launch (default, the home screen) or\n"
-        "                        world:FILE (a level's play field, from its world file)\n"
+        "  --start START         the first scene: launch (default, the home screen),\n"
+        "                        world:FILE (a level's play field, from its world file) or\n"
+        "                        level:NAME (the game scene of that level, as the level\n"
+        "                        selection opens it: level:2012)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
         "seconds and writes a screenshot of its last frame to a path it prints.\n",
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
@@ -97,8 +100,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.store = argv[++i];
         } else if (arg == "--start" && hasValue) {
             const auto start = parseDriverStart(argv[++i]);
-            if (!start || start->kind == DriverStart::Kind::Level) {
-                problem = std::string("--start needs launch or world:FILE, not '") + argv[i] + "'";
+            if (!start) {
+                problem = std::string("--start needs launch, world:FILE or level:NAME, not '") +
+                          argv[i] + "'";
                 return false;
             }
             options.start = *start;
@@ -182,6 +186,23 @@ int runGame(int argc, char** argv) {
         ct::StaticMethodBackend* previous;
         ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
     } restoreJavaSide{previousJavaSide};
+    // A window hands web addresses to the desktop's browser; a headless run writes them down
+    // and names them when it quits.
+    std::optional<ct::URLOpenRecorder> openedURLs;
+    struct RestoreURLOpener {
+        std::optional<ct::URLOpener> previous;
+        ~RestoreURLOpener() {
+            if (previous) {
+                ct::setURLOpener(std::move(*previous));
+            }
+        }
+    } restoreURLOpener;
+    if (options.headless) {
+        openedURLs.emplace();
+    } else {
+        restoreURLOpener.previous =
+            ct::setURLOpener([](std::string_view url) { ct::sdl::openURLOnDesktop(url); });
+    }
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
@@ -202,8 +223,21 @@ int runGame(int argc, char** argv) {
         return 1;
     }
     app.setDelegate(&delegate);
-    // The launch finds the view in place and sets the design resolution and the first scene.
-    if (!delegate.applicationDidFinishLaunching()) {
+    if (options.start.kind == DriverStart::Kind::Level) {
+        // What the launch sets up, with the level's game scene in place of the home screen.
+        delegate.prepare();
+        std::string levelProblem;
+        ct::Scene* level = createLevelScene(options.start.argument, levelProblem);
+        if (level == nullptr) {
+            std::fprintf(stderr, "chronotap: --start level:%s: %s\n",
+                         options.start.argument.c_str(), levelProblem.c_str());
+            printUsage(stderr);
+            shutDown();
+            return 2;
+        }
+        manager->runWithScene(level);
+    } else if (!delegate.applicationDidFinishLaunching()) {
+        // The launch finds the view in place and sets the design resolution and the first scene.
         std::fprintf(stderr, "chronotap: the game could not start\n");
         shutDown();
         return 1;
@@ -229,6 +263,10 @@ int runGame(int argc, char** argv) {
         frames = app.advance(options.quitAfter);
         std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
                     static_cast<unsigned long long>(frames), manager->getTotalTime());
+        for (const std::string& url : openedURLs->getURLs()) {
+            std::printf("chronotap: the game asked to open %s (not opened: headless)\n",
+                        url.c_str());
+        }
     } else {
         frames = app.runLoop(options.quitAfter);
         std::printf("chronotap: ran %llu frames, quitting\n",

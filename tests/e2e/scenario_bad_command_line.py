@@ -31,6 +31,16 @@ for args, message in usage_errors:
     scenario.check(message in err, f"{args} names the fault: {err!r}")
     scenario.check("usage: chronotap --drive" in err, f"{args} shows the usage")
 
+# A level that is not there, or the present year (never played): a usage error naming it.
+for level, message in (("1900", "The level '1900' is not in levelConfigration.plist"),
+                       ("2015", "The level '2015' is the present year")):
+    args = ["--drive", "--res", res, "--start", "level:" + level]
+    status, out, err = run_driver(exe, args, stdin='{"cmd":"info"}\n')
+    scenario.equal(status, 2, f"{args} exit status")
+    scenario.equal(out, "", f"{args} standard output")
+    scenario.check(message in err, f"{args} names the level: {err!r}")
+    scenario.check("usage: chronotap --drive" in err, f"{args} shows the usage")
+
 status, out, err = run_driver(exe, ["--drive", "--help"])
 scenario.equal(status, 0, "--help exit status")
 scenario.check(out.startswith("usage: chronotap --drive"), "--help prints the usage")
@@ -45,7 +55,6 @@ with tempfile.TemporaryDirectory() as folder:
          "could not be opened"),
         (["--drive", "--res", res, "--start", "world:no_such_world.plist"],
          "The world file 'no_such_world.plist' is not in the resource folder"),
-        (["--drive", "--res", res, "--start", "level:2012"], "ZuGameScene"),
     ]
     for args, message in cannot_start:
         status, out, err = run_driver(exe, args, stdin='{"cmd":"info"}\n')

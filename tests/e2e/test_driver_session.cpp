@@ -486,6 +486,40 @@ TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     EXPECT_NE(refused["error"].get<std::string>().find("could not be written"), std::string::npos);
 }
 
+TEST_F(DriverSessionTest, AlertsAndUrlsAnswerEverythingSinceTheStartInOrder) {
+    EXPECT_EQ(ok({{"cmd", "alerts"}})["alerts"], Json::array());
+    EXPECT_EQ(ok({{"cmd", "urls"}})["urls"], Json::array());
+    ok({{"cmd", "log"}});
+    ct::showNativeAlert("Use Clock", "Success");
+    ct::openURL("market://details?id=app.chronotap");
+    ct::showNativeAlert("", "ga");
+    ct::openURL("https://example.com/");
+    for (int ask = 0; ask < 2; ++ask) {  // not taken away by asking
+        EXPECT_EQ(ok({{"cmd", "alerts"}})["alerts"],
+                  Json::parse(R"([{"title":"Success","message":"Use Clock"},
+                                  {"title":"ga","message":""}])"));
+        EXPECT_EQ(ok({{"cmd", "urls"}})["urls"],
+                  Json({"market://details?id=app.chronotap", "https://example.com/"}));
+    }
+    EXPECT_TRUE(ok({{"cmd", "log"}})["lines"].empty()) << "recorded, not logged";
+}
+
+TEST(DriverSessionRecordersTest, TheSessionPutsBackTheAlertPresenterAndUrlOpenerItFound) {
+    ct::NativeAlertRecorder outerAlerts;
+    ct::URLOpenRecorder outerUrls;
+    {
+        DriverSession session(DriverOptions{});
+        std::string error;
+        ASSERT_TRUE(session.startWithScene(ct::Scene::create(), error)) << error;
+        ct::showNativeAlert("inside", "t");
+        ct::openURL("https://inside.example");
+    }
+    ct::showNativeAlert("after", "t");
+    ct::openURL("https://after.example");
+    EXPECT_EQ(outerAlerts.getAlerts(), (std::vector<ct::NativeAlert>{{"t", "after"}}));
+    EXPECT_EQ(outerUrls.getURLs(), std::vector<std::string>{"https://after.example"});
+}
+
 TEST_F(DriverSessionTest, LogAnswersTheLinesSinceTheLastLog) {
     ok({{"cmd", "log"}});
     ct::log("ZuWorld::ZuTouchItemTouchEvent %d", 3);

@@ -29,6 +29,20 @@ bool isVirtualDriver(const char* driver) {
 
 }  // namespace
 
+bool openURLOnDesktop(std::string_view url) {
+    const std::string text(url);
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+    if (SDL_OpenURL(text.c_str()) == 0) {
+        return true;
+    }
+    logLevel(LogLevel::Warning, "could not open %s (%s)", text.c_str(), SDL_GetError());
+#else
+    logLevel(LogLevel::Warning, "could not open %s (SDL older than 2.0.14 opens no URLs)",
+             text.c_str());
+#endif
+    return false;
+}
+
 bool writePng(const Image& image, const std::string& path) {
     if (image.empty()) {
         logLevel(LogLevel::Warning, "no picture to write to %s", path.c_str());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -30,6 +31,10 @@ struct Image {
 bool writePng(const Image& image, const std::string& path);
 // An empty image when the file cannot be read.
 [[nodiscard]] Image readPng(const std::string& path);
+
+// Hands `url` to the desktop (its browser, through SDL_OpenURL); false, logged, when the system
+// cannot open it. The windowed runner's opener (ct::setURLOpener).
+bool openURLOnDesktop(std::string_view url);
 
 class SdlApp {
   public:

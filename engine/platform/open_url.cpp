@@ -1,0 +1,39 @@
+#include "engine/platform/open_url.h"
+
+#include <utility>
+
+#include "engine/base/log.h"
+
+namespace ct {
+namespace {
+
+URLOpener& opener() {
+    static URLOpener current;
+    return current;
+}
+
+}  // namespace
+
+URLOpener setURLOpener(URLOpener next) {
+    return std::exchange(opener(), std::move(next));
+}
+
+void openURL(std::string_view url) {
+    if (opener()) {
+        // A copy: the opener may replace itself while it runs.
+        URLOpener open = opener();
+        open(url);
+        return;
+    }
+    logLevel(LogLevel::Info, "open URL: %.*s", static_cast<int>(url.size()), url.data());
+}
+
+URLOpenRecorder::URLOpenRecorder() {
+    _previous = setURLOpener([this](std::string_view url) { _urls.emplace_back(url); });
+}
+
+URLOpenRecorder::~URLOpenRecorder() {
+    setURLOpener(std::move(_previous));
+}
+
+}  // namespace ct
