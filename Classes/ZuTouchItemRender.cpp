@@ -38,8 +38,9 @@ ZuTouchItemRender::~ZuTouchItemRender() {
 }
 
 void ZuTouchItemRender::onRemove() {
-    // Without an owner there is no picture to touch.
+    // Without an owner there is no picture to touch, and its event frames are not ours.
     removeTouchEvent(nullptr);
+    _frameLink.reset();
     Component::onRemove();
 }
 
@@ -109,8 +110,16 @@ void ZuTouchItemRender::updateRenderWithStatus(int32_t status) {
         playEffect(kKickSound);
     }
     if (timeline != nullptr) {
-        // The timeline runs on our owner's child, so it never runs once we are gone.
-        timeline->setFrameEventCallFunc([this](ct::Frame* frame) { onFrameEvent(frame); });
+        // The picture (and its timeline) may outlive us on the owner: hold only a weak link.
+        if (!_frameLink) {
+            _frameLink = std::make_shared<ZuTouchItemRender*>(this);
+        }
+        timeline->setFrameEventCallFunc(
+            [link = std::weak_ptr<ZuTouchItemRender*>(_frameLink)](ct::Frame* frame) {
+                if (const auto render = link.lock()) {
+                    (*render)->onFrameEvent(frame);
+                }
+            });
     }
     updateTouchEnable(_touchEnable);
 }

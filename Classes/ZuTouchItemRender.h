@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ZuTouchItemPosition.h"
@@ -108,4 +109,7 @@ class ZuTouchItemRender : public ct::Component {
     // Registered with the event dispatcher, which holds it too; at most one at a time.
     ct::RefPtr<ct::TouchListener> _touchListener;
     bool _touchEnable = true;
+    // What the frame handlers of our timelines reach us through; broken when we leave the
+    // owner or die, so a picture left behind never calls into a render that is gone.
+    std::shared_ptr<ZuTouchItemRender*> _frameLink;
 };

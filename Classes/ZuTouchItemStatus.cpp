@@ -1,5 +1,7 @@
 #include "ZuTouchItemStatus.h"
 
+#include <limits>
+
 #include "engine/base/log.h"
 
 ZuTouchItemStatus* ZuTouchItemStatus::create(int32_t status) {
@@ -27,6 +29,9 @@ void ZuTouchItemStatus::changeStatusToNext() {
         ct::reportAssertion("_status <= kMaxStatus", "状态更新超了MAX", __FILE__, __func__,
                             __LINE__);
     }
-    ++_status;
+    // The largest status has no next one; it stays rather than overflow.
+    if (_status < std::numeric_limits<int32_t>::max()) {
+        ++_status;
+    }
     ct::log("ZuTouchItemStatus %d", _status);
 }

@@ -36,6 +36,7 @@ class ZuTouchItemStatus : public ct::Component {
     [[nodiscard]] int32_t getStatus() const { return _status; }
     // Any value is stored as it is; a status without behaviour leaves the character idle.
     void changeStatus(int32_t status) { _status = status; }
+    // One status further (above kMaxStatus with a non-fatal assertion); the largest int32 stays.
     void changeStatusToNext();
 
   private:

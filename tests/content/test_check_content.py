@@ -101,6 +101,9 @@ FAULTS = (
      write("GameOver.plist", b'<?xml version="1.0"?><plist version="1.0"><dict><key>1</key>'
                              b"<integer>abc</integer></dict></plist>"),
      "res/GameOver.plist: not a readable property list"),
+    ("closing credits hold backslash-n, which the screen shows as it stands",
+     edit_plist("GameOver.plist", lambda v: v["2"].update(content="one\\ntwo")),
+     '"2/content" holds backslash-n'),
     ("a guide has a gap in its pages",
      edit_plist("config_guide.plist", lambda v: v["introduce"].pop("1")),
      '"introduce" has 2 pages but no page "1"'),

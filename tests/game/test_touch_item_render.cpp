@@ -198,6 +198,30 @@ TEST_F(TouchItemRenderTest, RemovingTheRenderRemovesItsListener) {
     EXPECT_EQ(listeners(), with - 1);
 }
 
+// The picture and its timeline belong to the owner and outlive a render taken off it: the
+// timeline's event frames must no longer reach that render, whether it lives on or not.
+TEST_F(TouchItemRenderTest, EventFramesAfterTheRenderIsRemovedReachNoOne) {
+    for (const bool keptAlive : {false, true}) {
+        SCOPED_TRACE(keptAlive ? "kept alive" : "destroyed");
+        delegate.frames.clear();
+        owner->removeComponent(ZuTouchItemRender::kName);
+        owner->removeAllChildren();
+        render = ZuTouchItemRender::create({{"csd", "hero.csb"}});
+        owner->addComponent(render);
+        render->setTouchDelegate(&delegate);
+        render->updateRenderWithStatus(TouchItemStatusPunch);
+        ct::Node* root = render->getRootNode();
+        ASSERT_NE(root, nullptr);
+        const ct::RefPtr<ZuTouchItemRender> keep(keptAlive ? render : nullptr);
+        owner->removeComponent(ZuTouchItemRender::kName);
+        frames(1);  // the pool lets go of the render
+        // The punch's event frame is 14 frames in.
+        advance(0.5);
+        EXPECT_EQ(owner->getChildByTag(ZuTouchItemRender::kRootTag), root);
+        EXPECT_TRUE(delegate.frames.empty());
+    }
+}
+
 }  // namespace
 
 namespace {

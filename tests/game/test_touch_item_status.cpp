@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemStatus.h"
 #include "support/engine_fixture.h"
@@ -31,6 +33,18 @@ TEST(TouchItemStatusTest, ChangeToNextAssertsOnlyAboveTheHighestStatus) {
     EXPECT_EQ(log.count("状态更新超了MAX"), 1);
     EXPECT_TRUE(log.contains(", changeStatusToNext, line"));
     EXPECT_TRUE(log.contains("ZuTouchItemStatus 9"));
+    ct::AutoreleasePool::getInstance().drain();
+}
+
+TEST(TouchItemStatusTest, ChangeToNextStopsAtTheLargestStatusInsteadOfOverflowing) {
+    LogCapture log;
+    ZuTouchItemStatus* status = ZuTouchItemStatus::create(INT32_MAX - 1);
+    status->changeStatusToNext();
+    EXPECT_EQ(status->getStatus(), INT32_MAX);
+    status->changeStatusToNext();
+    EXPECT_EQ(status->getStatus(), INT32_MAX);
+    EXPECT_EQ(log.count("状态更新超了MAX"), 2);
+    EXPECT_EQ(log.count("ZuTouchItemStatus 2147483647"), 2);
     ct::AutoreleasePool::getInstance().drain();
 }
 

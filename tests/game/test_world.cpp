@@ -9,6 +9,7 @@
 #include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/image_view.h"
+#include "engine/ui/widget.h"
 #include "test_world_fixture.h"
 
 namespace {
@@ -253,6 +254,55 @@ TEST_F(WorldTest, ThePunchFrameEventSwitchesInputOnAtOnce) {
     EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
     world->ZuTouchItemFrameEvent(main(), "unknown");
     EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusPunch);
+}
+
+// The punch switches all input off and only the world's own later call (its event frame or
+// timer) switches it on; a scene change first must not leave the game deaf.
+TEST_F(WorldTest, AWorldSceneReplacedMidPunchLeavesInputWorkingInTheNextScene) {
+    const ct::RefPtr<ct::Scene> fixtureScene(scene);  // runs again at the end, for TearDown
+    for (const bool throughFade : {false, true}) {
+        SCOPED_TRACE(throughFade ? "through a fade" : "replaced directly");
+        writePlist("world.plist", worldSettings(1, 1, 1000));
+        ct::Scene* level = ZuWorld::Scene("world.plist");
+        manager->replaceScene(level);
+        frames(1);
+        world = dynamic_cast<ZuWorld*>(level->getChildren().front());
+        ASSERT_NE(world, nullptr);
+        world->setDelegate(&game);
+        punch(sub(0));
+        ASSERT_FALSE(inputOn());
+
+        // The next scene takes taps anywhere on the window.
+        ct::Scene* next = ct::Scene::create();
+        auto* pad = ct::ui::Widget::create();
+        pad->setAnchorPoint(ct::Vec2(0, 0));
+        pad->setContentSize(manager->getWinSize());
+        pad->setTouchEnabled(true);
+        int taps = 0;
+        pad->addTouchEventListener([&](ct::Ref*, ct::ui::TouchEventType type) {
+            taps += type == ct::ui::TouchEventType::Ended;
+        });
+        next->addChild(pad);
+        manager->replaceScene(throughFade ? static_cast<ct::Scene*>(ct::TransitionFade::create(
+                                                2.0, next, ct::Color3B::WHITE))
+                                          : next);
+        frames(1);
+        if (throughFade) {
+            advance(2.0);
+        }
+        world = nullptr;
+        ASSERT_EQ(manager->getRunningScene(), next);
+        EXPECT_TRUE(inputOn());
+        tapAt(ct::Vec2(320, 400));
+        EXPECT_EQ(taps, 1);
+        // The left world's punch timer never comes back to switch anything.
+        advance(3.0);
+        EXPECT_TRUE(inputOn());
+        tapAt(ct::Vec2(320, 400));
+        EXPECT_EQ(taps, 2);
+    }
+    manager->replaceScene(scene);
+    frames(1);
 }
 
 TEST_F(WorldTest, KickSendsThePunchedCharacterOffAndCollectsItOnce) {

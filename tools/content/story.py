@@ -1,6 +1,7 @@
 """The story texts: config_guide.plist (opening guide and play guides) and GameOver.plist
-(the closing screen of each play-through). "\\n" is the two characters backslash and n, which
-the game turns into a line break."""
+(the closing screen of each play-through). In the guide, "\\n" is the two characters backslash
+and n, which the game turns into a line break; the closing screen shows its text as it stands,
+so its credits hold real line breaks."""
 
 ORDER = 20
 
@@ -42,7 +43,7 @@ def guide():
     }
 
 
-CREDITS_1 = "\\n".join((
+CREDITS_1 = "\n".join((
     "Every year is set right.",
     "",
     "The girl in the small room smiles at a future she can finally see.",
@@ -57,7 +58,7 @@ CREDITS_1 = "\\n".join((
     "Thank you for playing.",
 ))
 
-CREDITS_2 = "\\n".join((
+CREDITS_2 = "\n".join((
     "Twice around the years.",
     "",
     "She remembers every trip, even the ones the clock erased.",
