@@ -53,6 +53,24 @@ struct TextEntry {
     uint64_t lastUsed = 0;
 };
 
+// Whether every corner of a grid over `area` stands where a flat grid puts it (to a hundredth
+// of a point).
+bool isFlatGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) {
+    for (int j = 0; j <= rows; ++j) {
+        for (int i = 0; i <= cols; ++i) {
+            const Vec2 flat(
+                area.origin.x + area.size.width * static_cast<float>(i) / static_cast<float>(cols),
+                area.origin.y +
+                    area.size.height * static_cast<float>(j) / static_cast<float>(rows));
+            const Vec2 at = vertices[static_cast<std::size_t>(j * (cols + 1) + i)];
+            if (std::abs(at.x - flat.x) > 0.01f || std::abs(at.y - flat.y) > 0.01f) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 struct GridLevel {
     SDL_Texture* savedTarget = nullptr;
     AffineTransform savedToPixel;
@@ -612,6 +630,22 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
         impl.drawQuad(AffineTransform::identity(), area, picture, Rect(0, 0, uMax, vMax), white);
         impl.flush();
         return;
+    }
+    // A flat grid (what a flat ripple leaves) shows its picture as it was drawn: copied pixel for
+    // pixel where it can be. NOTE: the software rasteriser's texture interpolation drifts by a
+    // texel over large triangles, so a mesh would shift the picture's edges here and there.
+    if (impl.clipper.keepsEverything() && isFlatGrid(area, cols, rows, vertices)) {
+        const Rect pixels = impl.toPixel.applyToRect(area);
+        const SDL_Rect to{static_cast<int>(std::lround(pixels.origin.x)),
+                          static_cast<int>(std::lround(pixels.origin.y)),
+                          static_cast<int>(std::lround(pixels.size.width)),
+                          static_cast<int>(std::lround(pixels.size.height))};
+        const SDL_Rect from{0, 0, to.w, to.h};
+        if (to.w <= picture->width && to.h <= picture->height &&
+            SDL_RenderCopy(impl.sdl, picture->sdl, &from, &to) == 0) {
+            ++impl.stats.drawCalls;
+            return;
+        }
     }
     auto corner = [&](int i, int j) {
         const Vec2 uv(uMax * static_cast<float>(i) / static_cast<float>(cols),
