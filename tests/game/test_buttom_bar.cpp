@@ -261,7 +261,12 @@ TEST_F(ButtomBarTest, TheInstanceIsTheNewestBarAndIsClearedWhenThatBarGoes) {
     ASSERT_NE(detached, nullptr);
     EXPECT_NE(detached, first);
     EXPECT_EQ(detached->getParent(), nullptr);
-    frames(1);  // nobody holds the detached bar either
+    // Nobody holds the detached bar either, and its timeline and rolls go with it.
+    detached->playNumFadeOut(0, 0, 0);
+    // The label is deepest in the layout: the root, or a roll, kept alive would hold it.
+    const ct::RefPtr<CharMapLabel> day(digits(detached)[7]);
+    frames(2);  // the pool lets the bar go, then the action manager its stopped actions
+    EXPECT_EQ(day->getReferenceCount(), 1u);
 
     ButtomBar* third = addBar();
     first->removeFromParent();
