@@ -105,6 +105,11 @@ ButtomBar::~ButtomBar() {
     if (instance == this) {
         instance = nullptr;
     }
+    // A bar that never ran in a scene was never cleaned up: its timeline and rolls would keep
+    // the layout alive in the action manager.
+    if (_rootNode != nullptr) {
+        _rootNode->cleanup();
+    }
 }
 
 bool ButtomBar::init() {

@@ -11,6 +11,7 @@
 #include "Message_CXX.h"
 #include "PersonalityType.h"
 #include "ZuGameScene.h"
+#include "ZuLevelInfo.h"
 #include "ZuPlayerInfo.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"

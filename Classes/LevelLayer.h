@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "ZuLevelInfo.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/ui/widget.h"
 
+class ZuLevelInfo;
 namespace ct {
 class Event;
 class Touch;

@@ -1,0 +1,54 @@
+// One frame of N bottom bars of the game's content in their steady state: the radar timeline
+// looping, no digit rolling. Nothing is drawn (headless).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppDelegate.h"
+#include "ButtomBar.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/storage/file_search.h"
+#include "steady_frames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path resourceDirectory() {
+    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
+        return env;
+    }
+    // bench/ sits next to res/ in the source tree.
+    return fs::path(__FILE__).parent_path().parent_path() / "res";
+}
+
+void BM_ButtomBarFrame(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    if (!fs::exists(resourceDirectory() / ButtomBar::kLayoutFile)) {
+        state.SkipWithError("no ButtomBar.csb in res/");
+        return;
+    }
+    ct::FileSearch::getInstance()->setSearchPaths({resourceDirectory().string()});
+    auto* manager = ct::SceneManager::getInstance();
+    manager->setAnimationInterval(1.0 / 60.0);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
+    auto* scene = ct::Scene::create();
+    manager->runWithScene(scene);
+    for (int i = 0; i < count; ++i) {
+        ButtomBar* bar = ButtomBar::create();
+        bar->setTime(2015, 4, 1);
+        bar->setBattery(6);
+        scene->addChild(bar);
+    }
+    // Warm-up past the loop's end, so the timeline has wrapped at least once.
+    ct::bench::measureSteadyFrames(state, manager, count, 200, "time_per_bar");
+    ct::SceneManager::destroyInstance();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ButtomBarFrame)->Arg(1)->Arg(10)->Arg(100)->Complexity(benchmark::oN);
+BENCHMARK_MAIN();
