@@ -49,6 +49,11 @@ class ZuGameScene : public ct::Layer, public ZuWorldDelegate {
     [[nodiscard]] ct::ui::ImageView* getGuideArrow() const { return _guideArrow; }
 
   private:
+    // The use-item guide: its panel, and the blinking arrow on the top bar until the panel closes.
+    void showUseItemGuide(const ct::ValueMap& pages);
+    // The closing screen of the play-through named by the turn; home when it is missing.
+    void showGameOver();
+
     ct::RefPtr<ZuLevelInfo> _levelInfo;
     ct::RefPtr<ZuWorld> m_gameLayer;
     TopBar* _topBar = nullptr;  // not owned: our child

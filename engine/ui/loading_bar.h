@@ -28,6 +28,8 @@ class LoadingBar : public Widget {
     [[nodiscard]] Direction getDirection() const { return _direction; }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    // For inspection: percent.
+    void describeProps(ValueMap& props) const override { props["percent"] = _percent; }
 
   private:
     std::string _file;

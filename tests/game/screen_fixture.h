@@ -47,8 +47,9 @@ class ScreenTest : public GameTest {
         java.install();
     }
     void TearDown() override {
-        if (scene) {
-            scene->removeAllChildren();
+        // A test may have replaced the scene it started with.
+        if (ct::Scene* running = manager->getRunningScene()) {
+            running->removeAllChildren();
         }
         ct::StaticMethodLookup::setBackend(nullptr);
         alerts.reset();
