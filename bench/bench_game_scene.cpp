@@ -1,0 +1,96 @@
+// The game scene of a level with the game's content: the world, both bars (the radar's timeline
+// looping) and the closed level selection. A steady frame while nothing is tapped, and building
+// the scene with its layouts already parsed. Nothing is drawn (headless).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppDelegate.h"
+#include "ZuGameScene.h"
+#include "ZuPlayerInfo.h"
+#include "engine/base/ref.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/storage/file_search.h"
+#include "engine/storage/key_value_store.h"
+#include "steady_frames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path resourceDirectory() {
+    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
+        return env;
+    }
+    // bench/ sits next to res/ in the source tree.
+    return fs::path(__FILE__).parent_path().parent_path() / "res";
+}
+
+// What the launch sets up before a level can be entered; false without the content.
+bool prepare(benchmark::State& state) {
+    if (!fs::exists(resourceDirectory() / "world_2012.plist")) {
+        state.SkipWithError("no level content in res/");
+        return false;
+    }
+    ct::FileSearch::getInstance()->setSearchPaths({resourceDirectory().string()});
+    ct::KeyValueStore::open(":memory:");
+    ct::KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", true);
+    auto* manager = ct::SceneManager::getInstance();
+    manager->setAnimationInterval(1.0 / 60.0);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
+    srand48(2015);
+    return true;
+}
+
+void tearDown() {
+    ct::SceneManager::destroyInstance();
+    ZuPlayerInfo::destroyInstance();
+    ct::LayoutLoader::destroyInstance();
+    ct::KeyValueStore::close();
+}
+
+void BM_GameSceneSteadyFrame(benchmark::State& state) {
+    if (!prepare(state)) {
+        return;
+    }
+    ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo("2012");
+    // Entered before: no introduction panel over the field.
+    level->diveInto();
+    auto* manager = ct::SceneManager::getInstance();
+    manager->runWithScene(ZuGameScene::sceneWith(level));
+    // Warm-up: the date rolls have settled, the field is full and the banner was asked for.
+    const int itemsOnField = 1;
+    ct::bench::measureSteadyFrames(state, manager, itemsOnField, 60 * 60, "time_per_frame");
+    tearDown();
+}
+
+void BM_SceneWith(benchmark::State& state) {
+    if (!prepare(state)) {
+        return;
+    }
+    ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo("2012");
+    level->diveInto();
+    // Once, so that every layout is parsed and cached.
+    ct::RefPtr<ct::Scene> first = ZuGameScene::sceneWith(level);
+    ct::AutoreleasePool::getInstance().drain();
+    for (auto _ : state) {
+        ct::RefPtr<ct::Scene> scene = ZuGameScene::sceneWith(level);
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        scene.reset();
+        ct::AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+    first.reset();
+    tearDown();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameSceneSteadyFrame);
+BENCHMARK(BM_SceneWith)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
