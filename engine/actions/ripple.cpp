@@ -59,7 +59,8 @@ void Ripple3D::update(float t) {
             continue;
         }
         const float fromRim = (_radius - distance) / _radius;
-        const double phase = time * std::numbers::pi * _waves * 2 + distance * 0.01;
+        // Rings about 63 points apart, so straight lines in the picture visibly wave.
+        const double phase = time * std::numbers::pi * _waves * 2 + distance * 0.1;
         vertex.z = static_cast<float>(std::sin(phase) * _amplitude * fromRim * fromRim);
     }
 }

@@ -239,7 +239,7 @@ TEST_F(SceneNodesTest, RippleMovesGridVerticesInsideItsRadiusOnlyAndAFlatRippleS
     GridNode* grid = GridNode::create();
     grid->setContentSize({640, 900});
     scene->addChild(grid);
-    // A quarter second into a 1-second ripple of 1 wave: sin(pi/2 + r/100).
+    // A quarter second into a 1-second ripple of 1 wave: sin(pi/2 + r/10), fading toward the rim.
     grid->runAction(Sequence::create({Ripple3D::create(1.0, 8, 8, {320, 450}, 300, 1, 100),
                                       Ripple3D::create(0.1, 10, 10, {320, 450}, 0, 0, 0)}));
     advance(0.25);
@@ -257,9 +257,13 @@ TEST_F(SceneNodesTest, RippleMovesGridVerticesInsideItsRadiusOnlyAndAFlatRippleS
     EXPECT_EQ(renderer.cols, 8);
     EXPECT_EQ(renderer.gridVertices.size(), 81u);
     EXPECT_EQ(renderer.gridArea, Rect(0, 0, 640, 900));
-    // A raised vertex off the centre appears pushed away from the window centre.
-    const Vec2 raised = grid->getVertices()[4 * 9 + 5].position;
-    EXPECT_GT(renderer.gridVertices[4 * 9 + 5].x, raised.x);
+    // 80 points right of the centre the wave is down: the vertex appears pulled toward the
+    // window centre.
+    const GridVertex& lowered = grid->getVertices()[4 * 9 + 5];
+    const float fromRim = (300.0f - 80.0f) / 300.0f;
+    EXPECT_NEAR(lowered.z, 100 * std::sin(M_PI / 2 + 8.0) * fromRim * fromRim, 0.5);
+    ASSERT_LT(lowered.z, 0);
+    EXPECT_LT(renderer.gridVertices[4 * 9 + 5].x, lowered.position.x);
 
     advance(1.0);
     EXPECT_EQ(grid->getGridColumns(), 10);
