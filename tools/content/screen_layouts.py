@@ -74,10 +74,13 @@ def buttom_bar():
              children=[node("Button_Red", "Button", picture="ui/button_red.png",
                             position=(75, 78))]),
         *panels,
-        text("Text_Date", (214, 202), 18, "YEAR          MONTH   DAY", NEON),
-        text("Text_Count_1", (80, 49), 44, "0", NEON),
-        text("Text_Count_2", (118, 49), 44, "0", NEON),
-        text("Text_Battery", (150, 30), 14, "YEARS\nLEFT", NEON, hAlign="left"),
+        # Each caption centred over its digits.
+        text("Text_Year", (109, 202), 18, "YEAR", NEON),
+        text("Text_Month", (255, 202), 18, "MONTH", NEON),
+        text("Text_Day", (355, 202), 18, "DAY", NEON),
+        text("Text_Count_1", (58, 49), 44, "0", NEON),
+        text("Text_Count_2", (92, 49), 44, "0", NEON),
+        text("Text_Battery", (148, 49), 14, "YEARS\nLEFT", NEON, hAlign="left"),
         node("Sprite_Radar", "Sprite", picture="ui/radar.png", position=(470, 168), children=[
             node("Node_1", position=(50, 50), children=[
                 node("Image_3", "ImageView", picture="ui/radar_sweep.png"),
