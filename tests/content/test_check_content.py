@@ -97,6 +97,12 @@ FAULTS = (
     ("a voice outlasts its line",
      edit_plist("girl/speech_0.plist", lambda v: first_line(v)["2"].update(interval=500)),
      "its line is shown 0.5 s"),  # res/voice/p0_l0_s2.mp3
+    ("a world has no arrival message",
+     edit_plist("world_2012.plist", lambda v: v.pop("message")),
+     'res/world_2012.plist: "message" is missing'),
+    ("a world's date is no day",
+     edit_plist("world_1999.plist", lambda v: v.update(date=19991331)),
+     'res/world_1999.plist: "date" 19991331 is not a date'),
     ("a property list holds a bad value",
      write("GameOver.plist", b'<?xml version="1.0"?><plist version="1.0"><dict><key>1</key>'
                              b"<integer>abc</integer></dict></plist>"),
