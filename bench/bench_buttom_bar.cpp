@@ -7,6 +7,7 @@
 
 #include "AppDelegate.h"
 #include "ButtomBar.h"
+#include "bench_res.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/storage/file_search.h"
@@ -16,21 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path resourceDirectory() {
-    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
-        return env;
-    }
-    // bench/ sits next to res/ in the source tree.
-    return fs::path(__FILE__).parent_path().parent_path() / "res";
-}
-
 void BM_ButtomBarFrame(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
-    if (!fs::exists(resourceDirectory() / ButtomBar::kLayoutFile)) {
+    if (!fs::exists(ct::bench::resourceDirectory() / ButtomBar::kLayoutFile)) {
         state.SkipWithError("no ButtomBar.csb in res/");
         return;
     }
-    ct::FileSearch::getInstance()->setSearchPaths({resourceDirectory().string()});
+    ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
     auto* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(1.0 / 60.0);
     manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,

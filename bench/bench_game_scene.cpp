@@ -9,6 +9,7 @@
 #include "AppDelegate.h"
 #include "ZuGameScene.h"
 #include "ZuPlayerInfo.h"
+#include "bench_res.h"
 #include "engine/base/ref.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform.h"
@@ -21,21 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path resourceDirectory() {
-    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
-        return env;
-    }
-    // bench/ sits next to res/ in the source tree.
-    return fs::path(__FILE__).parent_path().parent_path() / "res";
-}
-
 // What the launch sets up before a level can be entered; false without the content.
 bool prepare(benchmark::State& state) {
-    if (!fs::exists(resourceDirectory() / "world_2012.plist")) {
+    if (!fs::exists(ct::bench::resourceDirectory() / "world_2012.plist")) {
         state.SkipWithError("no level content in res/");
         return false;
     }
-    ct::FileSearch::getInstance()->setSearchPaths({resourceDirectory().string()});
+    ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
     ct::KeyValueStore::open(":memory:");
     ct::KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", true);
     auto* manager = ct::SceneManager::getInstance();

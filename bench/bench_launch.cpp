@@ -23,17 +23,11 @@
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
 
+#include "bench_res.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path resourceDirectory() {
-    if (const char* env = std::getenv("CHRONOTAP_RES"); env && *env) {
-        return env;
-    }
-    // bench/ sits next to res/ in the source tree.
-    return fs::path(__FILE__).parent_path().parent_path() / "res";
-}
 
 // A process start: no engine, no player progress, no loaded sounds; the store file remains.
 void freshProcess() {
@@ -42,7 +36,7 @@ void freshProcess() {
     ct::AudioEngine::destroyInstance();
     ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
     ct::FileSearch* search = ct::FileSearch::getInstance();
-    search->setResourceDirectory(resourceDirectory().string());
+    search->setResourceDirectory(ct::bench::resourceDirectory().string());
     search->setSearchPaths({});
     search->purgeCache();
 }
@@ -74,9 +68,10 @@ void quietLog() {
 }
 
 void reportContent(benchmark::State& state) {
-    const bool present = fs::exists(resourceDirectory() / ZuPlayerInfo::kLevelConfigFile);
-    state.SetLabel(present ? "res: " + resourceDirectory().string()
-                           : "res has no content yet: " + resourceDirectory().string());
+    const bool present =
+        fs::exists(ct::bench::resourceDirectory() / ZuPlayerInfo::kLevelConfigFile);
+    state.SetLabel(present ? "res: " + ct::bench::resourceDirectory().string()
+                           : "res has no content yet: " + ct::bench::resourceDirectory().string());
     state.counters["levels"] =
         static_cast<double>(ZuPlayerInfo::getInstance()->getLevelInfos().size());
     state.counters["effects_loaded"] =

@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "ZuWorld.h"
+#include "bench_res.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/storage/file_search.h"
@@ -18,14 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path resourceDirectory() {
-    if (const char* env = std::getenv("CHRONOTAP_RES"); env != nullptr && *env != 0) {
-        return env;
-    }
-    // bench/ sits next to res/ in the source tree.
-    return fs::path(__FILE__).parent_path().parent_path() / "res";
-}
 
 // A scratch world of `count` wandering characters of the game's own kind that never spawns more.
 fs::path writeWorld(int count) {
@@ -44,8 +37,9 @@ fs::path writeWorld(int count) {
 void BM_WorldFrame(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     const fs::path dir = writeWorld(count);
-    ct::FileSearch::getInstance()->setSearchPaths({dir.string(), resourceDirectory().string()});
-    if (!fs::exists(resourceDirectory() / "field/sub_past.plist")) {
+    ct::FileSearch::getInstance()->setSearchPaths(
+        {dir.string(), ct::bench::resourceDirectory().string()});
+    if (!fs::exists(ct::bench::resourceDirectory() / "field/sub_past.plist")) {
         state.SkipWithError("no play-field content in res/");
         return;
     }
