@@ -12,19 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "driver_session.h"
+#include "tests/e2e/driver_play.h"
 
 namespace chronotap {
 namespace {
 
-using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr int kWandering = 2;
-constexpr int kStop = 3;
-constexpr int kPunch = 5;
-
-class LevelScenarioTest : public ::testing::Test {
+class LevelScenarioTest : public test::DriverPlayTest {
   protected:
     void SetUp() override {
         const char* env = std::getenv("CHRONOTAP_RES");
@@ -35,7 +30,7 @@ class LevelScenarioTest : public ::testing::Test {
         }
     }
     void TearDown() override {
-        session.reset();
+        DriverPlayTest::TearDown();
         if (!scratch.empty()) {
             std::error_code ignored;
             fs::remove_all(scratch, ignored);
@@ -60,41 +55,12 @@ class LevelScenarioTest : public ::testing::Test {
         return (scratch / "store.sqlite").string();
     }
 
-    Json ok(const Json& request) {
-        Json answer = Json::parse(session->handle(request.dump()));
-        EXPECT_EQ(answer["ok"], true) << request.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void advance(double seconds) { ok({{"cmd", "advance"}, {"seconds", seconds}}); }
-    Json info() { return ok({{"cmd", "info"}}); }
-    Json find(const Json& query) {
-        Json request = query;
-        request["cmd"] = "find";
-        return ok(request)["nodes"];
-    }
-    Json shown(const Json& query) {
-        Json result = Json::array();
-        for (const Json& node : find(query)) {
-            if (node["shown"] == true) {
-                result.push_back(node);
-            }
-        }
-        return result;
-    }
     std::string text(const std::string& name) {
         const Json nodes = find({{"name", name}});
         return nodes.empty() ? "<none>" : nodes.at(0).value("text", "<no text>");
     }
     void tapNode(const std::string& name) { ok({{"cmd", "tap_node"}, {"name", name}}); }
     void tap(double x, double y) { ok({{"cmd", "tap"}, {"x", x}, {"y", y}}); }
-    int plays(const std::string& file) {
-        int n = 0;
-        const Json calls = ok({{"cmd", "audio"}})["calls"];
-        for (const Json& call : calls) {
-            n += call["op"] == "playEffect" && call["file"] == file;
-        }
-        return n;
-    }
     Json javaCalls(const std::string& method) {
         Json result = Json::array();
         const Json calls = ok({{"cmd", "java"}})["calls"];
@@ -114,7 +80,7 @@ class LevelScenarioTest : public ::testing::Test {
         return n;
     }
     Json store() { return ok({{"cmd", "store"}})["store"]; }
-    int collected() { return find({{"type", "ZuWorld"}}).at(0)["props"]["collectCount"]; }
+    int collected() { return world()["props"]["collectCount"]; }
 
     // Reads every page of the introduction panel on screen until it has gone.
     void readIntroduction() {
@@ -126,46 +92,6 @@ class LevelScenarioTest : public ::testing::Test {
         ASSERT_EQ(info()["dispatcher"], true) << "input is back after the panel closed";
     }
 
-    // A character in `status` that a tap at its place reaches: no other character drawn above
-    // it covers that point. Null when there is none.
-    Json character(int status) {
-        const Json nodes = find({{"type", "ZuTouchItem"}});
-        for (const Json& node : nodes) {
-            if (node["props"]["status"] != status || node["props"]["touchable"] != true) {
-                continue;
-            }
-            bool covered = false;
-            for (const Json& other : nodes) {
-                covered = covered || (other["z"] > node["z"] &&
-                                      std::abs(other["props"]["x"].get<double>() -
-                                               node["props"]["x"].get<double>()) < 80 &&
-                                      std::abs(other["props"]["y"].get<double>() -
-                                               node["props"]["y"].get<double>()) < 110);
-            }
-            if (!covered) {
-                return node;
-            }
-        }
-        return nullptr;
-    }
-    Json hero() {
-        for (const Json& node : find({{"type", "ZuTouchItem"}})) {
-            if (node["props"]["touchable"] == false) {
-                return node;
-            }
-        }
-        return nullptr;
-    }
-    template <typename Done>
-    bool until(Done done, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) {
-                return true;
-            }
-            advance(1.0 / 60);
-        }
-        return done();
-    }
     // Tap a wanderer, wait for the punch to land, tap it again, wait until one is collected.
     // A character that wanders into the way between the taps takes the tap instead, so a point
     // may need another try.
@@ -177,8 +103,8 @@ class LevelScenarioTest : public ::testing::Test {
             Json target;
             ASSERT_TRUE(until(
                 [&] {
-                    return !(target = character(kStop)).is_null() ||
-                           !(target = character(kWandering)).is_null();
+                    return !(target = touchable(kStop, true)).is_null() ||
+                           !(target = touchable(kWandering, true)).is_null();
                 },
                 10))
                 << "a character to tap";
@@ -193,12 +119,11 @@ class LevelScenarioTest : public ::testing::Test {
                 return;
             }
         }
-        FAIL() << "no character collected; characters: " << find({{"type", "ZuTouchItem"}}).dump();
+        FAIL() << "no character collected; characters: " << characters().dump();
     }
 
     fs::path res;
     fs::path scratch;
-    std::unique_ptr<DriverSession> session;
 };
 
 TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen) {
@@ -265,7 +190,7 @@ TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen)
     EXPECT_EQ(beforeCover["2012StageSaveKey"], 1);
     EXPECT_EQ(beforeCover["2012CurPointSaveKey"], 0);
     advance(1.0);
-    Json wanderer = character(kWandering);
+    Json wanderer = touchable(kWandering, true);
     if (!wanderer.is_null()) {
         tap(wanderer["props"]["x"], wanderer["props"]["y"]);
         advance(0.6);

@@ -2,21 +2,18 @@
 // driver's commands as a script would: tap a wandering character, see the punch, tap it again,
 // see it fly off and be collected.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "driver_session.h"
+#include "tests/e2e/driver_play.h"
 
 namespace chronotap {
 namespace {
 
-using Json = nlohmann::json;
-
-class WorldScenarioTest : public ::testing::Test {
+class WorldScenarioTest : public test::DriverPlayTest {
   protected:
     void SetUp() override {
         const char* res = std::getenv("CHRONOTAP_RES");
@@ -32,59 +29,6 @@ class WorldScenarioTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(session->start(error)) << "the driver cannot start the world: " << error;
     }
-    void TearDown() override { session.reset(); }
-
-    Json ok(const Json& request) {
-        Json answer = Json::parse(session->handle(request.dump()));
-        EXPECT_EQ(answer["ok"], true) << request.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    Json characters() { return ok({{"cmd", "find"}, {"type", "ZuTouchItem"}})["nodes"]; }
-    Json world() { return ok({{"cmd", "find"}, {"type", "ZuWorld"}})["nodes"].at(0); }
-    // The first character in status `status` that takes taps; null when there is none.
-    Json touchable(int status) {
-        const Json nodes = characters();
-        for (const Json& node : nodes) {
-            if (node["props"]["status"] == status && node["props"]["touchable"] == true) {
-                return node;
-            }
-        }
-        return nullptr;
-    }
-    Json mainCharacter() {
-        const Json nodes = characters();
-        for (const Json& node : nodes) {
-            if (node["props"]["touchable"] == false) {
-                return node;
-            }
-        }
-        return nullptr;
-    }
-    // Advances frame by frame until `done` holds, for at most `seconds`.
-    template <typename Done>
-    bool until(Done done, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) {
-                return true;
-            }
-            ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
-        }
-        return done();
-    }
-    int plays(const std::string& file) {
-        const Json calls = ok({{"cmd", "audio"}})["calls"];
-        int n = 0;
-        for (const Json& call : calls) {
-            n += call["op"] == "playEffect" && call["file"] == file;
-        }
-        return n;
-    }
-    // The picture is centred on the character's logical position.
-    void tapCharacter(const Json& node) {
-        ok({{"cmd", "tap"}, {"x", node["props"]["x"]}, {"y", node["props"]["y"]}});
-    }
-
-    std::unique_ptr<DriverSession> session;
 };
 
 TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
@@ -92,12 +36,12 @@ TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
     EXPECT_EQ(ok({{"cmd", "info"}})["scene"], "ZuWorld");
     const Json wanderer = touchable(2);
     ASSERT_FALSE(wanderer.is_null()) << "a wandering character to tap";
-    ASSERT_FALSE(mainCharacter().is_null());
+    ASSERT_FALSE(hero().is_null());
     const int before = world()["props"]["itemCount"];
 
     // Tap: the hero walks over (0.5 s) and punches; input is off until the blow lands.
     tapCharacter(wanderer);
-    ASSERT_TRUE(until([&] { return mainCharacter()["props"]["status"] == 5; }, 1.0));
+    ASSERT_TRUE(until([&] { return hero()["props"]["status"] == 5; }, 1.0));
     EXPECT_EQ(ok({{"cmd", "info"}})["dispatcher"], false);
     // The punch shows (and sounds) at the hero's next update.
     ok({{"cmd", "advance"}, {"seconds", 1.0 / 60}});
@@ -119,7 +63,7 @@ TEST_F(WorldScenarioTest, TapPunchTapKickCollect) {
     ASSERT_TRUE(until([&] { return world()["props"]["collectCount"] == 1; }, 1.0));
     EXPECT_EQ(world()["props"]["itemCount"], before - 1);
     // The kick ends at its last event frame; the hero stands, ready for the next tap.
-    ASSERT_TRUE(until([&] { return mainCharacter()["props"]["status"] == 3; }, 1.0));
+    ASSERT_TRUE(until([&] { return hero()["props"]["status"] == 3; }, 1.0));
     EXPECT_EQ(plays("se_punch.mp3"), 1);
 }
 
