@@ -42,7 +42,6 @@ class ButtomBarTest : public ScreenTest {
         if (IsSkipped()) {
             return;
         }
-        ct::FileSearch::getInstance()->setSearchPaths({"res"});
         srand48(2015);
     }
 

@@ -22,8 +22,6 @@ class GameOverLayerTest : public ScreenTest {
         if (IsSkipped()) {
             return;
         }
-        // As the launch leaves it for every screen.
-        ct::FileSearch::getInstance()->addSearchPath("res");
         loadConfig(gameOver, "GameOver.plist");
         win = manager->getWinSize();
     }

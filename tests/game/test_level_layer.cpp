@@ -44,8 +44,6 @@ class LevelLayerTest : public ScreenTest {
     }
     void TearDown() override {
         valid_fun = nullptr;
-        // A travel replaces the scene the test began with.
-        scene = manager->getRunningScene();
         ScreenTest::TearDown();
     }
 
