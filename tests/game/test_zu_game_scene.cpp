@@ -158,13 +158,6 @@ class ZuGameSceneTest : public ScreenTest {
         return running && !fade() ? childOf<T>(running) : nullptr;
     }
     void confirm() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "CallFun")); }
-    // From the stage's last point: the cover's ripple, the message box, its confirmation.
-    void confirmStageEnd() {
-        advance(4.05);
-        ASSERT_EQ(calls("messageBoxC").size(), 1u);
-        confirm();
-        advance(0.05);
-    }
     // Releases the panel's next button until the panel has closed.
     void readToTheEnd(Introduce* closing) {
         const ct::RefPtr<Introduce> panel(closing);  // removed on closing
