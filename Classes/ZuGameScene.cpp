@@ -122,10 +122,13 @@ void ZuGameScene::setupGameLayer() {
 }
 
 void ZuGameScene::updateGameLayer(ZuLevelInfo* levelInfo) {
-    CT_ASSERT(m_gameLayer, "m_gameLayer");
-    if (m_gameLayer) {
-        m_gameLayer->loadWithLevelInfo(levelInfo);
+    if (!m_gameLayer) {
+        // Named as the game's own sources name it, whatever the build's paths.
+        ct::reportAssertion("m_gameLayer", "", "Classes/ZuGameScene.cpp",
+                            "void ZuGameScene::updateGameLayer(ZuLevelInfo*)", __LINE__);
+        return;
     }
+    m_gameLayer->loadWithLevelInfo(levelInfo);
 }
 
 void ZuGameScene::setupTopBar() {
@@ -301,10 +304,16 @@ void ZuGameScene::showGameOver() {
         return;
     }
     const ct::ValueMap& content = entry->asValueMap();
+    // A picture that cannot be shown is reported by the screen, which then takes the window.
     const std::string background = ct::lookup(content, "background").asString();
-    const std::string text = ct::lookup(content, kContentKey).asString();
+    const ct::Value& text = ct::lookup(content, kContentKey);
+    if (text.getType() != ct::Value::Type::String) {
+        ct::logContentError(kGameOverFile, key + "." + kContentKey,
+                            "expected a text; the screen scrolls nothing");
+    }
     ct::Scene* scene = GameOverLayer::Scene(
-        background, text, [] { replaceWithFade(FrontLayer::Scene(), ct::Color3B::BLACK); });
+        background, text.getType() == ct::Value::Type::String ? text.asString() : std::string(),
+        [] { replaceWithFade(FrontLayer::Scene(), ct::Color3B::BLACK); });
     replaceWithFade(scene, ct::Color3B::WHITE);
 }
 
