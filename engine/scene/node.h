@@ -83,7 +83,9 @@ class Node : public Ref {
     [[nodiscard]] const Vec2& getAnchorPoint() const { return _anchorPoint; }
     [[nodiscard]] Vec2 getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& size);
-    [[nodiscard]] const Size& getContentSize() const { return _contentSize; }
+    // Virtual: a game node may report a size of its own (the girl does); hit tests and
+    // anchors use the content size as set.
+    [[nodiscard]] virtual const Size& getContentSize() const { return _contentSize; }
     virtual void setScale(float scale);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);

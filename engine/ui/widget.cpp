@@ -88,7 +88,8 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
         return false;
     }
     const Vec2 local = toWorld.inverse().apply(worldPoint);
-    const Size& size = getContentSize();
+    // The content box as set, whatever size a subclass reports.
+    const Size& size = Node::getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(local);
 }
 

@@ -1,0 +1,167 @@
+#include "Girl.h"
+
+#include <cstdlib>
+#include <iterator>
+
+#include "ContentHelpers.h"
+#include "GameConstants.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/layout/timeline.h"
+#include "engine/platform/clock.h"
+#include "engine/scene/node.h"
+#include "engine/ui/image_view.h"
+#include "engine/ui/text.h"
+
+Girl* Girl::createWithInfo(int faces, int body, int personality, int sound, bool touchable) {
+    auto* girl = new Girl();
+    if (!girl->init(faces, body, personality, sound, touchable)) {
+        girl->release();
+        return nullptr;
+    }
+    girl->autorelease();
+    return girl;
+}
+
+bool Girl::init(int faces, int body, int personality, int sound, bool touchable) {
+    if (!Widget::init()) {
+        return false;
+    }
+    _soundValue = sound;
+    // The engine's clock, not the system's: a run with a set time stays repeatable (the play
+    // field and the digit rolls draw from the same generator).
+    srand48(static_cast<long>(ct::Clock::now()));
+
+    ct::ValueMap girlConfig;
+    loadConfig(girlConfig, kGirlConfigFile);
+    const std::string statusKey = getStatusString(faces, body, personality);
+    const ct::Value* status =
+        ct::require(girlConfig, statusKey, kGirlConfigFile, ct::Value::Type::String);
+    _statusFile = status != nullptr ? status->asString() : "";
+    if (!_statusFile.empty()) {
+        loadConfig(_statusDictionary, _statusFile);
+    }
+    _speechFile = statusText(kSpeakContentKey);
+    if (!_speechFile.empty()) {
+        loadConfig(_speechDictionary, _speechFile);
+    }
+
+    // Without a layout she shows no picture but keeps her bubble and her lines. A missing status
+    // entry was reported already; its empty status file is not reported again.
+    const ct::Value* csbFile =
+        status == nullptr
+            ? nullptr
+            : ct::require(_statusDictionary, kCsbFileKey, _statusFile, ct::Value::Type::String);
+    const std::string layoutFile = csbFile != nullptr ? csbFile->asString() : "";
+    if (!layoutFile.empty()) {
+        _layoutNode = ct::LayoutLoader::createNode(layoutFile);
+        addChild(_layoutNode);
+        _timeline = ct::LayoutLoader::createTimeline(layoutFile);
+        _layoutNode->runAction(_timeline.get());
+    } else {
+        _layoutNode = ct::Node::create();
+        addChild(_layoutNode);
+    }
+    const ct::Size layoutSize = _layoutNode->getContentSize();
+    setContentSize(layoutSize);
+    setAnchorPoint({0.5f, 0.5f});
+    play(kBlinkKey);
+
+    const std::string bubbleFile = statusText(kTextBackgroundKey);
+    _speechBubble =
+        bubbleFile.empty() ? ct::ui::ImageView::create() : ct::ui::ImageView::create(bubbleFile);
+    _textLabel = ct::ui::Text::create();
+    const ct::Size bubbleSize = _speechBubble->Node::getContentSize();
+    _textLabel->setPosition({bubbleSize.width / 2, bubbleSize.height / 2});
+    _textLabel->setTextVerticalAlignment(ct::VerticalAlignment::Center);
+    _textLabel->setTextHorizontalAlignment(ct::TextAlignment::Center);
+    _speechBubble->addChild(_textLabel);
+    _textLabel->setFontSize(kTextFontSize);
+    _textLabel->setColor(ct::Color3B::BLACK);
+
+    _speechBubble->setPosition({layoutSize.width / 2, layoutSize.height + bubbleSize.height / 3});
+    addChild(_speechBubble);
+    _speechBubble->setVisible(false);
+    _textLabel->setVisible(false);
+
+    if (touchable) {
+        setTouchEnabled(true);
+    }
+    addTouchEventListener([this](ct::Ref*, ct::ui::TouchEventType type) { onTouch(type); });
+    return true;
+}
+
+std::string Girl::statusText(const std::string& key) const {
+    return ct::lookup(_statusDictionary, key).asString();
+}
+
+void Girl::play(const std::string& key) {
+    if (_timeline) {
+        _timeline->play(statusText(key), true);
+    }
+}
+
+void Girl::speak(const std::string& text, const std::string& voice, int intervalMs) {
+    if (getActionByTag(kSpeakActionTag) != nullptr) {
+        return;
+    }
+    std::string line = text;
+    formatStringLF(line);
+    _speechBubble->setVisible(true);
+    _textLabel->setVisible(true);
+    _textLabel->setString(line);
+    play(kSpeakKey);
+    // The launch preloaded every voice; a player tapping her expects to hear it.
+    if (!voice.empty()) {
+        playEffect(voice);
+    }
+    ct::Action* speech = ct::Sequence::create(
+        {ct::DelayTime::create(intervalMs / 1000.0), ct::CallFunc::create([this] {
+             _speechBubble->setVisible(false);
+             _textLabel->setVisible(false);
+             play(kBlinkKey);
+         })});
+    speech->setTag(kSpeakActionTag);
+    runAction(speech);
+}
+
+void Girl::setSize() {
+    const ct::Size& layoutSize = _layoutNode->getContentSize();
+    _size = ct::Size(layoutSize.width * getScale(), layoutSize.height * getScale());
+}
+
+void Girl::onTouch(ct::ui::TouchEventType type) {
+    // A girl without lines has nothing to say (and no line to pick).
+    if (type != ct::ui::TouchEventType::Ended || _speechDictionary.empty()) {
+        return;
+    }
+    const long n = lrand48() % static_cast<long>(_speechDictionary.size());
+    const auto& [text, voices] = *std::next(_speechDictionary.begin(), n);
+    // A line without a whole voice entry for her sound value is reported and left unsaid.
+    const std::string voiceKey = text + "." + toString(_soundValue);
+    const ct::Value& entry = ct::lookup(voices.asValueMap(), toString(_soundValue));
+    if (entry.getType() != ct::Value::Type::Map) {
+        ct::logContentError(_speechFile, voiceKey, "expected a voice entry (dict)");
+        return;
+    }
+    const ct::Value& interval = ct::lookup(entry.asValueMap(), kIntervalKey);
+    const ct::Value& sound = ct::lookup(entry.asValueMap(), kSoundKey);
+    if (interval.getType() != ct::Value::Type::Integer) {
+        ct::logContentError(_speechFile, voiceKey + "." + kIntervalKey, "expected an integer");
+        return;
+    }
+    if (sound.getType() != ct::Value::Type::String) {
+        ct::logContentError(_speechFile, voiceKey + "." + kSoundKey, "expected a voice file name");
+        return;
+    }
+    speak(text, sound.asString(), interval.asInt());
+}
+
+void formatStringLF(std::string& text) {
+    // A replacement leaves a line break, which can start no new backslash-n with its neighbours,
+    // so looking on from where it was finds what a search from the start would.
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at)) {
+        text.replace(at, 2, "\n");
+    }
+}
