@@ -132,6 +132,23 @@ TEST_F(GirlTest, StartsSilentBlinkingWithHerBubbleAboveHer) {
     EXPECT_EQ(label->getTextVerticalAlignment(), ct::VerticalAlignment::Center);
 }
 
+TEST_F(GirlTest, EveryLineFitsHerBubble) {
+    for (int status = 0; status < 27; ++status) {
+        make(status / 9, status / 3 % 3, status % 3, 0, false);
+        const ct::Size bubble = girl->getSpeechBubble()->getContentSize();
+        for (const auto& [line, voices] : girl->getSpeechDictionary()) {
+            std::string text = line;
+            formatStringLF(text);
+            girl->getTextLabel()->setString(text);
+            // A margin for the bubble's rounded edge.
+            const ct::Size size = girl->getTextLabel()->getContentSize();
+            EXPECT_LE(size.width, bubble.width - 20) << line;
+            EXPECT_LE(size.height, bubble.height - 20) << line;
+        }
+        girl->removeFromParent();
+    }
+}
+
 TEST_F(GirlTest, HerOwnSizeFollowsHerScaleWhileTapsHitTheWholeLayout) {
     make(0, 0, 0, 0, true);
     EXPECT_EQ(girl->getContentSize(), ct::Size(0, 0)) << "before setSize";
