@@ -335,14 +335,17 @@ TEST_F(GirlContentTest, AStatusFileWithoutItsLayoutIsReportedAndSheStillSpeaks) 
 }
 
 TEST_F(GirlContentTest, AStatusMissingFromTheConfigurationIsReportedOnce) {
-    writePlist("girlconfig.plist", {{"status_0_0_0", "status.plist"}});
-    LogCapture log;
-    girl = Girl::createWithInfo(1, 2, 0, 0, true);
-    ASSERT_NE(girl, nullptr);
-    EXPECT_EQ(contentErrors(log), 1);
-    EXPECT_EQ(log.count("girlconfig.plist: 'status_1_2_0'"), 1);
-    EXPECT_TRUE(girl->getStatusDictionary().empty());
-    EXPECT_EQ(girl->getLayoutNode()->getChildrenCount(), 0u);
+    for (const ct::ValueMap& config :
+         {ct::ValueMap{{"status_0_0_0", "status.plist"}}, ct::ValueMap{{"status_1_2_0", ""}}}) {
+        writePlist("girlconfig.plist", config);
+        LogCapture log;
+        girl = Girl::createWithInfo(1, 2, 0, 0, true);
+        ASSERT_NE(girl, nullptr);
+        EXPECT_EQ(contentErrors(log), 1);
+        EXPECT_EQ(log.count("girlconfig.plist: 'status_1_2_0'"), 1);
+        EXPECT_TRUE(girl->getStatusDictionary().empty());
+        EXPECT_EQ(girl->getLayoutNode()->getChildrenCount(), 0u);
+    }
 }
 
 TEST_F(GirlContentTest, ALineWithoutAWholeVoiceForHerSoundIsReportedAndLeftUnsaid) {
