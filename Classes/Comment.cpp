@@ -32,11 +32,13 @@ bool Comment::init() {
     if (!Widget::init()) {
         return false;
     }
-    _rootNode = ct::LayoutLoader::createNode(kLayoutFile);
+    ct::LayoutLoader* loader = ct::LayoutLoader::getInstance();
+    const auto document = loader->load(kLayoutFile);
+    _rootNode = loader->build(*document);
     addChild(_rootNode);
     // A file that cannot be read is reported by the loader; a node missing from a file that
     // was read is ours to report.
-    const bool fileRead = ct::LayoutLoader::getInstance()->load(kLayoutFile)->root.has_value();
+    const bool fileRead = document->root.has_value();
 
     auto* image = _rootNode->getChildByName<ct::ui::ImageView*>(kImageName);
     if (image == nullptr && fileRead) {
