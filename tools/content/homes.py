@@ -2,7 +2,7 @@
 a view), the opening guide's night picture and the eco picture that covers her home until her
 first year is set right.
 
-Backgrounds are 640 x 1138. The home screen anchors them at their lower left corner a little
+Backgrounds are 640 x 1138 (the guide's start picture is taller, see START_HEIGHT). The home screen anchors them at their lower left corner a little
 above the screen's bottom, so what matters sits in the lower part; the girl stands in the
 middle (x 140..500) in front of the wall, her feet near the floor line.
 """
@@ -132,10 +132,26 @@ def home(economy):
     return svg
 
 
+# The guide centres its picture in the window and lets it swallow touches, so it is tall enough
+# to cover the tallest window (21:9: 2520 / 1080 * 640 = 1494 points) with the room in the middle.
+START_HEIGHT = 1500
+_START_TOP = (START_HEIGHT - HEIGHT) // 2
+
+
 def start_picture():
-    """The opening guide's picture: her small room at night, the time machine glowing."""
-    svg = Svg(WIDTH, HEIGHT)
-    small_room(svg, night=True)
+    """The opening guide's picture: her small room at night, the time machine glowing, with
+    more wall above and more floor below."""
+    svg = Svg(WIDTH, START_HEIGHT)
+    svg.rect(0, 0, WIDTH, _START_TOP + FLOOR, "#2d3561", stroke=None)
+    svg.line(420, 0, 420, _START_TOP + 4, width=3)  # the bulb's cord from the ceiling
+    with svg.group(transform=f"translate(0,{_START_TOP})"):
+        small_room(svg, night=True)
+    bottom = _START_TOP + HEIGHT
+    svg.rect(-4, bottom - 4, WIDTH + 8, START_HEIGHT - bottom + 8, "#6d5a4b", stroke=None)
+    for x in range(40, WIDTH, 110):  # the boards go on towards the viewer
+        drop = (START_HEIGHT - bottom) * 30 / (HEIGHT - FLOOR - 8)
+        svg.line(x - 30, bottom - 4, x - 30 - drop, START_HEIGHT, stroke=shade("#6d5a4b", -0.25),
+                 width=3)
     return svg
 
 
