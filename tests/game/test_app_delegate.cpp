@@ -153,13 +153,14 @@ TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrameLoop) {
     ct::AudioEngine* engine = ct::AudioEngine::getInstance();
     engine->playBackgroundMusic("bgm_now1.mp3");
     const uint64_t before = manager->getTotalFrames();
+    const std::vector<std::string> music = files("playMusic");
 
     delegate.applicationDidEnterBackground();
     EXPECT_FALSE(manager->isAnimating());
     EXPECT_EQ(advance(1.0), 0u);
     EXPECT_EQ(manager->getTotalFrames(), before);
     EXPECT_TRUE(engine->isBackgroundMusicPlaying());
-    EXPECT_EQ(files("playMusic"), std::vector<std::string>{"bgm_now1.mp3"});
+    EXPECT_EQ(files("playMusic"), music) << "the music is neither stopped nor started again";
 
     delegate.applicationWillEnterForeground();
     EXPECT_TRUE(manager->isAnimating());

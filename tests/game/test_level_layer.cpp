@@ -200,7 +200,12 @@ TEST_F(LevelLayerTest, InALevelItsOwnPageIsDisabledAndThePresentYearLeadsHome) {
     confirm();
     advance(0.1);
     EXPECT_EQ(files("playEffect"), (std::vector<std::string>{"se_timemachine.mp3"}));
-    EXPECT_EQ(javaCalls(), (std::vector<std::string>{"showAdBanner(false)"}));
+    // Besides the new home screen's two measurements, only the banner is switched off.
+    std::vector<std::string> calls = javaCalls();
+    std::erase_if(calls, [](const std::string& call) {
+        return call == "getDisplayMetrics()" || call == "getScale()";
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"showAdBanner(false)"}));
     auto* fade = dynamic_cast<ct::TransitionFade*>(manager->getRunningScene());
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->getColor(), ct::Color3B::WHITE);
