@@ -1,5 +1,6 @@
-"""The launch sequence's store writes, on a first launch into an empty store and on a second
-launch into the store the first one left (with a few keys changed in between)."""
+"""The launch sequence's store writes, on a first launch into an empty store (with the guide seen
+to its end) and on a second launch into the store the first one left (with a few keys changed in
+between)."""
 
 import os
 import sys
@@ -27,7 +28,11 @@ with tempfile.TemporaryDirectory() as folder:
         info = game.ok("info")
         scenario.equal(info["scene"], "FrontLayer", "the first scene")
         scenario.equal(info["frames"], 0, "the launch runs no frame")
-        game.ok("advance", seconds=1)
+        scenario.equal(len(game.ok("find", type="GuideLayer")["nodes"]), 1,
+                       "the first launch plays the guide")
+        game.ok("advance", seconds=51)
+        scenario.equal(game.ok("store")["store"], dict(FIRST_LAUNCH, NotFirstTime=True),
+                       "the guide has been seen")
         # What the player did meanwhile; the launch must put the two flags back.
         game.ok("store_set", key="FiveSwitch", value=False)
         game.ok("store_set", key="status_0_0_0", value=False)
@@ -36,9 +41,10 @@ with tempfile.TemporaryDirectory() as folder:
         scenario.equal(game.quit(), 0, "quit exit status")
 
     with Driver(exe, res, store=store) as game:
-        second = dict(FIRST_LAUNCH, kKeyDefaultPills=4, kKeyTurnNumber=2)
+        second = dict(FIRST_LAUNCH, NotFirstTime=True, kKeyDefaultPills=4, kKeyTurnNumber=2)
         scenario.equal(game.ok("store")["store"], second, "second launch")
         scenario.equal(game.ok("info")["scene"], "FrontLayer", "the first scene again")
+        scenario.equal(game.ok("find", type="GuideLayer")["nodes"], [], "no guide the second time")
 
     # The same store file is kept by one process at a time.
     with Driver(exe, res, store=store) as holder:

@@ -1,0 +1,206 @@
+// The home screen through the driver from a fresh store, as a new player meets it: the guide to
+// its end, the introduction, the girl speaking, the album, and the time machine into a level;
+// then a second launch on the same store, without the guide.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/storage/property_list.h"
+#include "tests/e2e/driver_play.h"
+
+namespace chronotap {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HomeScenarioTest : public test::DriverPlayTest {
+  protected:
+    void SetUp() override {
+        const char* env = std::getenv("CHRONOTAP_RES");
+        ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
+        res = env;
+        if (!fs::exists(res / "FrontLayer.csb") || !fs::exists(res / "girlconfig.plist")) {
+            GTEST_SKIP() << "no home content in " << res;
+        }
+        char pattern[] = "/tmp/chronotap-home-scenario-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+    }
+    void TearDown() override {
+        DriverPlayTest::TearDown();
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+    void launch() {
+        session.reset();
+        DriverOptions options;
+        options.resourceDirectory = res.string();
+        options.storePath = (scratch / "store.sqlite").string();
+        options.time = 1000;
+        session = std::make_unique<DriverSession>(options);
+        std::string error;
+        ASSERT_TRUE(session->start(error)) << error;
+    }
+    Json store() { return ok({{"cmd", "store"}})["store"]; }
+    // The last drawn of the shown nodes called `name` (the bar above the others).
+    Json topmost(const std::string& name) {
+        Json last;
+        const Json nodes = find({{"name", name}});
+        for (const Json& node : nodes) {
+            if (node["shown"] == true) {
+                last = node;
+            }
+        }
+        return last;
+    }
+    void tapPath(const Json& node) { ok({{"cmd", "tap_node"}, {"path", node["path"]}}); }
+    // Every line of the girl's speech file in her first status, with its line breaks.
+    std::set<std::string> linesOfTheFirstStatus() {
+        const ct::ValueMap config = ct::PropertyList::readFile((res / "girlconfig.plist").string());
+        const std::string statusFile = ct::lookup(config, "status_0_0_0").asString();
+        const ct::ValueMap status = ct::PropertyList::readFile((res / statusFile).string());
+        const ct::ValueMap speech = ct::PropertyList::readFile(
+            (res / ct::lookup(status, "speakcontent").asString()).string());
+        std::set<std::string> lines;
+        for (const auto& [line, voices] : speech) {
+            std::string text = line;
+            for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) {
+                text.replace(at, 2, "\n");
+            }
+            lines.insert(text);
+        }
+        return lines;
+    }
+    // The texts shown inside the girl's subtree.
+    std::set<std::string> girlTexts() {
+        std::set<std::string> texts;
+        const Json girls = find({{"type", "Girl"}});
+        if (girls.empty()) {
+            return texts;
+        }
+        const std::string prefix = girls.at(0)["path"].get<std::string>() + "/";
+        const Json nodes = find({{"type", "Text"}});
+        for (const Json& node : nodes) {
+            if (node["path"].get<std::string>().rfind(prefix, 0) == 0 && node["shown"] == true &&
+                !node.value("text", "").empty()) {
+                texts.insert(node["text"].get<std::string>());
+            }
+        }
+        return texts;
+    }
+    int voicesPlayed() {
+        int n = 0;
+        const Json calls = ok({{"cmd", "audio"}})["calls"];
+        for (const Json& call : calls) {
+            n += call["op"] == "playEffect" &&
+                 call["file"].get<std::string>().rfind("voice/", 0) == 0;
+        }
+        return n;
+    }
+
+    fs::path res;
+    fs::path scratch;
+};
+
+TEST_F(HomeScenarioTest, AFirstLaunchFromTheGuideIntoALevelAndASecondLaunchWithoutTheGuide) {
+    launch();
+    ASSERT_EQ(info()["scene"], "FrontLayer");
+    ASSERT_EQ(find({{"type", "GuideLayer"}}).size(), 1u);
+    advance(50.4);
+    EXPECT_FALSE(store().contains("NotFirstTime"));
+    advance(0.2);
+    EXPECT_EQ(store()["NotFirstTime"], true);
+
+    // The stage introduction, page by page.
+    for (int page = 0; page < 20 && !find({{"type", "Introduce"}}).empty(); ++page) {
+        ok({{"cmd", "tap_node"}, {"name", "Button_Next"}});
+        advance(0.2);
+    }
+    ASSERT_TRUE(find({{"type", "Introduce"}}).empty());
+
+    // The album: opened by its button, dragged, closed by a tap outside it.
+    const int albumSounds = plays("se_album.mp3");
+    tapPath(topmost("Button_1"));
+    advance(0.3);
+    EXPECT_EQ(plays("se_album.mp3"), albumSounds + 1);
+    const Json views = find({{"type", "DataFileView"}});
+    Json open;
+    for (const Json& view : views) {
+        if (view["shown"] == true) {
+            open = view;
+        }
+    }
+    ASSERT_FALSE(open.is_null()) << "the album is open";
+    const Json itemsBefore = find({{"type", "DataFileItem"}});
+    const double cx = open["bbox"][0].get<double>() + open["bbox"][2].get<double>() / 2;
+    const double cy = open["bbox"][1].get<double>() + open["bbox"][3].get<double>() / 2;
+    ok({{"cmd", "touch"}, {"phase", "began"}, {"x", cx}, {"y", cy}});
+    for (int step = 1; step <= 10; ++step) {
+        ok({{"cmd", "touch"}, {"phase", "moved"}, {"x", cx}, {"y", cy + step * 20}});
+    }
+    ok({{"cmd", "touch"}, {"phase", "ended"}, {"x", cx}, {"y", cy + 200}});
+    advance(0.2);
+    EXPECT_NE(find({{"type", "DataFileItem"}}), itemsBefore) << "the drag moved the list";
+    ok({{"cmd", "tap"}, {"x", 10}, {"y", 10}});
+    advance(0.5);
+    bool stillOpen = false;
+    const Json after = find({{"type", "DataFileView"}});
+    for (const Json& view : after) {
+        stillOpen = stillOpen || view["shown"] == true;
+    }
+    EXPECT_FALSE(stillOpen) << "a tap outside closes the album";
+    EXPECT_GE(plays("se_album.mp3"), albumSounds + 2);
+
+    // The time machine: the red button, the first page shown is 2012, its ready button.
+    tapPath(topmost("Button_Red"));
+    advance(0.5);
+    Json ready;
+    const Json buttons = find({{"name", "ReadyButton"}});
+    for (const Json& button : buttons) {
+        const double x = button["bbox"][0].get<double>() + button["bbox"][2].get<double>() / 2;
+        if (button["shown"] == true && x > 0 && x < 640) {
+            ready = button;
+        }
+    }
+    ASSERT_FALSE(ready.is_null());
+    tapPath(ready);
+    const Json calls = ok({{"cmd", "java"}})["calls"];
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back()["method"], "messageBoxCC");
+    ok({{"cmd", "java_confirm"}});
+    advance(2.2);
+    EXPECT_EQ(info()["scene"], "ZuGameScene");
+
+    launch();
+    EXPECT_EQ(info()["scene"], "FrontLayer");
+    EXPECT_TRUE(find({{"type", "GuideLayer"}}).empty()) << "no guide on a later launch";
+
+    // While 2012 is unfinished the eco picture covers her; once it is done she takes taps. A tap
+    // shows a line of her speech file in the bubble and plays its voice.
+    ok({{"cmd", "store_set"}, {"key", "2012StageSaveKey"}, {"value", 2}});
+    launch();
+    advance(1.0);
+    // Every launch may ask for a rating first; the player declines.
+    ASSERT_EQ(find({{"type", "Comment"}}).size(), 1u);
+    ok({{"cmd", "tap_node"}, {"name", "Button_Cancel"}});
+    advance(0.2);
+    ASSERT_TRUE(find({{"type", "Comment"}}).empty());
+    const std::set<std::string> lines = linesOfTheFirstStatus();
+    ASSERT_FALSE(lines.empty());
+    const Json picture = find({{"name", "Girl"}}).at(0);  // her layout's root
+    ok({{"cmd", "tap"},
+        {"x", picture["bbox"][0].get<double>() + picture["bbox"][2].get<double>() / 2},
+        {"y", picture["bbox"][1].get<double>() + picture["bbox"][3].get<double>() / 2}});
+    advance(0.2);
+    const std::set<std::string> said = girlTexts();
+    ASSERT_EQ(said.size(), 1u) << "one line in the bubble";
+    EXPECT_TRUE(lines.contains(*said.begin())) << *said.begin();
+    EXPECT_EQ(voicesPlayed(), 1);
+}
+
+}  // namespace
+}  // namespace chronotap
