@@ -39,7 +39,11 @@ bool Girl::init(int faces, int body, int personality, int sound, bool touchable)
     const ct::Value* status =
         ct::require(girlConfig, statusKey, kGirlConfigFile, ct::Value::Type::String);
     _statusFile = status != nullptr ? status->asString() : "";
-    if (!_statusFile.empty()) {
+    if (status != nullptr && _statusFile.empty()) {
+        ct::logContentError(kGirlConfigFile, statusKey, "is empty, expected a status file name");
+        status = nullptr;
+    }
+    if (status != nullptr) {
         loadConfig(_statusDictionary, _statusFile);
     }
     _speechFile = statusText(kSpeakContentKey);

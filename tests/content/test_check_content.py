@@ -157,6 +157,9 @@ FAULTS = (
     ("a girl layout lacks the animation her status names",
      edit_json("girl/Girl_2_1_0.csb", lambda v: v["timeline"]["animations"].pop()),
      'res/girl/Girl_2_1_0.csb: has no animation "speak"'),
+    ("a girl layout has no size, so she takes no taps",
+     edit_json("girl/Girl_1_0_2.csb", lambda v: v["root"].pop("size")),
+     "res/girl/Girl_1_0_2.csb: the root has size None; the girl needs a positive width"),
     ("the hero's layout lacks the event that ends a kick",
      edit_json("field/hero.csb", lambda v: v["timeline"].update(
          events=[e for e in v["timeline"]["events"] if e["name"] != "kickEnd"])),
