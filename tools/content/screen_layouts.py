@@ -4,7 +4,9 @@ pictures and texts are centred on their position unless an anchor says otherwise
 """
 
 import layout
+import ui_kit
 from layout import node
+from ui_kit import ENTRY
 
 ORDER = 45
 
@@ -153,9 +155,9 @@ def level_item():
 
 def data_file_item():
     """DataFileItem.csb: one album entry (anchored by the album at its left, middle)."""
-    rows = (("face", "FACE", 175, "Image_face_1", "Image_1", "Image_face_2", "Image_1_5"),
-            ("body", "STYLE", 125, "Image_body_1", "Image_1_11", "Image_body_2", "Image_1_5_14"),
-            ("prop", "HEART", 75, "Image_prop_1", "Image_1_11_17", "Image_prop_2",
+    rows = (("face", "FACE", 155, "Image_face_1", "Image_1", "Image_face_2", "Image_1_5"),
+            ("body", "STYLE", 105, "Image_body_1", "Image_1_11", "Image_body_2", "Image_1_5_14"),
+            ("prop", "HEART", 55, "Image_prop_1", "Image_1_11_17", "Image_prop_2",
              "Image_1_5_14_20"))
     icons = []
     for kind, label, y, first, first_icon, second, second_icon in rows:
@@ -166,13 +168,16 @@ def data_file_item():
             node(second, position=(390, y), children=[
                 node(second_icon, "Sprite", picture=f"ui/icon_{kind}.png")]),
         ]
-    return node("Root", size=(500, 250), children=[
-        node("Panel_1", "Panel", picture="ui/entry_panel.png", size=(500, 250),
+    # 210 high: the album's fixed upper clamp then brings the last entry to the lower half of
+    # its page (250 left it below the page; much less would carry it off the top).
+    return node("Root", size=ENTRY, children=[
+        node("Panel_1", "Panel", picture="ui/entry_panel.png", size=ENTRY,
              touchEnabled=False, children=[
-            node("tex_photo_2", "Sprite", picture="ui/photo_frame.png", position=(100, 125),
+            node("tex_photo_2", "Sprite", picture="ui/photo_frame.png",
+                 position=(100, ENTRY[1] / 2),
                  children=[node("tex_nodata_3", "Sprite", picture="ui/no_data.png",
-                                position=(75, 118))]),
-            text("Text_2", (440, 212), 34, "0", (232, 65, 60)),
+                                position=(ui_kit.PHOTO[0] / 2, ui_kit.PHOTO[1] / 2))]),
+            text("Text_2", (440, 175), 34, "0", (232, 65, 60)),
             *icons,
         ]),
     ])

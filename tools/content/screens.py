@@ -266,7 +266,8 @@ def album_mask():
     svg.rect(7, 40, w - 14, 36, "#e8413c", stroke=None)
     svg.line(4, 78, w - 4, 78, width=6)
     svg.text(w / 2, 56, "DATA FILE", 36, fill=WHITE, bold=True)
-    svg.rect(7, h - 48, w - 14, 40, shade(PANEL, -0.1), stroke=None)
+    # Down into the frame's line, so nothing of the list shows between the two.
+    svg.rect(7, h - 48, w - 14, 44, shade(PANEL, -0.1), stroke=None)
     svg.line(4, h - 48, w - 4, h - 48, width=4)
     svg.rect(4, 4, w - 8, h - 8, "none", rx=28, width=6)
     return svg

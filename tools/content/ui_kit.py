@@ -16,6 +16,8 @@ ORDER = 40
 GLASS = "#142033"
 NEON = ERAS["future"]["accent"]
 DIGIT = (36, 52)  # one glyph of the console's character map
+ENTRY = (500, 210)  # one album entry (DataFileItem.csb's root and "Panel_1")
+PHOTO = (150, 196)  # its photo frame and no-data picture
 
 
 def clock_icon(svg, cx, cy, r, face=PANEL, hand=OUTLINE):
@@ -204,23 +206,26 @@ def level_page():  # LevelItem root
 
 
 def entry_panel():  # DataFileItem "Panel_1"
-    svg = Svg(500, 250)
-    svg.rect(4, 4, 492, 242, WHITE, rx=20, width=4)
-    svg.rect(16, 16, 468, 218, "none", rx=14, stroke="#efdcc0", width=3)
+    w, h = ENTRY
+    svg = Svg(w, h)
+    svg.rect(4, 4, w - 8, h - 8, WHITE, rx=20, width=4)
+    svg.rect(16, 16, w - 32, h - 32, "none", rx=14, stroke="#efdcc0", width=3)
     return svg
 
 
-def photo_frame():  # "tex_photo_2": the girl at 0.35 scale fits inside
-    svg = Svg(150, 236)
-    svg.rect(3, 3, 144, 230, "#e8f6fd", rx=8, width=5)
+def photo_frame():  # "tex_photo_2": the girl at 0.35 scale (about 126 x 201 drawn) stands in it
+    w, h = PHOTO
+    svg = Svg(w, h)
+    svg.rect(3, 3, w - 6, h - 6, "#e8f6fd", rx=8, width=5)
     return svg
 
 
 def no_data():  # "tex_nodata_3"
-    svg = Svg(150, 236)
-    svg.rect(3, 3, 144, 230, "#c8c8d0", rx=8, width=5)
-    svg.text(75, 126, "?", 80, fill=WHITE, bold=True)
-    svg.text(75, 180, "NO DATA", 20, fill=WHITE, bold=True)
+    w, h = PHOTO
+    svg = Svg(w, h)
+    svg.rect(3, 3, w - 6, h - 6, "#c8c8d0", rx=8, width=5)
+    svg.text(w / 2, h / 2 + 8, "?", 80, fill=WHITE, bold=True)
+    svg.text(w / 2, h / 2 + 62, "NO DATA", 20, fill=WHITE, bold=True)
     return svg
 
 
