@@ -9,7 +9,7 @@
 #include "AppDelegate.h"
 #include "ZuGameScene.h"
 #include "ZuPlayerInfo.h"
-#include "bench_res.h"
+#include "bench_game.h"
 #include "engine/base/ref.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform.h"
@@ -22,32 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the launch sets up before a level can be entered; false without the content.
-bool prepare(benchmark::State& state) {
-    if (!fs::exists(ct::bench::resourceDirectory() / "world_2012.plist")) {
-        state.SkipWithError("no level content in res/");
-        return false;
-    }
-    ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
-    ct::KeyValueStore::open(":memory:");
-    ct::KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", true);
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
-    srand48(2015);
-    return true;
-}
-
-void tearDown() {
-    ct::SceneManager::destroyInstance();
-    ZuPlayerInfo::destroyInstance();
-    ct::LayoutLoader::destroyInstance();
-    ct::KeyValueStore::close();
-}
-
 void BM_GameSceneSteadyFrame(benchmark::State& state) {
-    if (!prepare(state)) {
+    if (!ct::bench::prepareGame(state, "world_2012.plist")) {
         return;
     }
     ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo("2012");
@@ -58,11 +34,11 @@ void BM_GameSceneSteadyFrame(benchmark::State& state) {
     // Warm-up: the date rolls have settled, the field is full and the banner was asked for.
     const int itemsOnField = 1;
     ct::bench::measureSteadyFrames(state, manager, itemsOnField, 60 * 60, "time_per_frame");
-    tearDown();
+    ct::bench::tearDownGame();
 }
 
 void BM_SceneWith(benchmark::State& state) {
-    if (!prepare(state)) {
+    if (!ct::bench::prepareGame(state, "world_2012.plist")) {
         return;
     }
     ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo("2012");
@@ -79,7 +55,7 @@ void BM_SceneWith(benchmark::State& state) {
         state.ResumeTiming();
     }
     first.reset();
-    tearDown();
+    ct::bench::tearDownGame();
 }
 
 }  // namespace

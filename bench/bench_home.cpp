@@ -6,18 +6,19 @@
 #include <filesystem>
 
 #include "AppDelegate.h"
+#include "ContentHelpers.h"
 #include "FrontLayer.h"
-#include "JniBriage.h"
 #include "ZuPlayerInfo.h"
+#include "engine/actions/action_manager.h"
 #include "engine/base/ref.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/scene.h"
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
+#include "tests/support/java_side.h"
 
-#include "bench_res.h"
+#include "bench_game.h"
 #include "steady_frames.h"
 
 namespace {
@@ -26,64 +27,43 @@ namespace fs = std::filesystem;
 
 // Later launches with 2012 half done: no guide, the eco picture and its second bar.
 bool prepare(benchmark::State& state) {
-    if (!fs::exists(ct::bench::resourceDirectory() / FrontLayer::kBarFile)) {
-        state.SkipWithError("no home content in res/");
+    if (!ct::bench::prepareGame(state, FrontLayer::kBarFile)) {
         return false;
     }
-    ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
-    ct::KeyValueStore::open(":memory:");
     ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
-    store->setBoolForKey("FiveSwitch", true);
     store->setBoolForKey(FrontLayer::kNotFirstTimeKey, true);
     store->setIntegerForKey("2012StageSaveKey", 1);
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
-    srand48(2015);
-    return true;
-}
-
-void tearDown() {
-    ct::SceneManager::destroyInstance();
-    ZuPlayerInfo::destroyInstance();
-    ct::LayoutLoader::destroyInstance();
-    ct::KeyValueStore::close();
-}
-
-// A Java side that answers every method of the bridge, as a phone's does.
-struct JavaSide {
-    JavaSide() {
-        for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
-            if (method.signature == "()F") {
-                java.answer(JniBriage::kClassName, method.name, method.signature, 1.0f);
-            } else {
-                java.answer(JniBriage::kClassName, method.name, method.signature);
+    // Every status reached: each album shows 27 girls, 55 with the one at home.
+    for (int faces = 0; faces < 3; ++faces) {
+        for (int body = 0; body < 3; ++body) {
+            for (int personality = 0; personality < 3; ++personality) {
+                store->setBoolForKey(getStatusString(faces, body, personality), true);
             }
         }
-        java.install();
     }
-    ~JavaSide() { ct::StaticMethodLookup::setBackend(nullptr); }
-    ct::StaticMethodRecorder java;
-};
+    return true;
+}
 
 void BM_HomeSteadyFrame(benchmark::State& state) {
     if (!prepare(state)) {
         return;
     }
-    JavaSide java;
+    chronotap::test::CompleteJavaSide java;
     auto* manager = ct::SceneManager::getInstance();
     manager->runWithScene(FrontLayer::Scene());
     // Warm-up: the bars have slid in, the banner was asked for, the girl blinks.
     ct::bench::measureSteadyFrames(state, manager, 1, 10 * 60, "time_per_frame");
-    tearDown();
+    // What a frame steps: nodes with running actions (the girls' and the bars' timelines).
+    state.counters["animated_nodes"] =
+        static_cast<double>(manager->getActionManager()->getTargetCount());
+    ct::bench::tearDownGame();
 }
 
 void BM_HomeBuild(benchmark::State& state) {
     if (!prepare(state)) {
         return;
     }
-    JavaSide java;
+    chronotap::test::CompleteJavaSide java;
     // Once, so that every layout is parsed and cached.
     ct::RefPtr<ct::Scene> first = FrontLayer::Scene();
     ct::AutoreleasePool::getInstance().drain();
@@ -96,7 +76,7 @@ void BM_HomeBuild(benchmark::State& state) {
         state.ResumeTiming();
     }
     first.reset();
-    tearDown();
+    ct::bench::tearDownGame();
 }
 
 }  // namespace

@@ -8,14 +8,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "JniBriage.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/static_method_lookup_recorder.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/java_side.h"
 
 namespace game::test {
+
+// The children of `parent` of class T, in drawing order; the first one, or null.
+template <typename T>
+std::vector<T*> childrenOf(const ct::Node* parent) {
+    std::vector<T*> found;
+    for (ct::Node* child : parent->getChildren()) {
+        if (auto* node = dynamic_cast<T*>(child)) {
+            found.push_back(node);
+        }
+    }
+    return found;
+}
+template <typename T>
+T* childOf(const ct::Node* parent) {
+    const std::vector<T*> found = childrenOf<T>(parent);
+    return found.empty() ? nullptr : found.front();
+}
 
 class ScreenTest : public GameTest {
   protected:
@@ -36,14 +55,7 @@ class ScreenTest : public GameTest {
         store().setBoolForKey("FiveSwitch", true);
         store().setBoolForKey("status_0_0_0", true);
         alerts = std::make_unique<ct::NativeAlertRecorder>();
-        // A Java side that has every method of the contract; measurements answer 1.
-        for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
-            if (method.signature == "()F") {
-                java.answer(JniBriage::kClassName, method.name, method.signature, 1.0f);
-            } else {
-                java.answer(JniBriage::kClassName, method.name, method.signature);
-            }
-        }
+        chronotap::test::answerEveryBridgeMethod(java);
         java.install();
     }
     void TearDown() override {

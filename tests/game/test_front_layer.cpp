@@ -29,17 +29,6 @@
 namespace game::test {
 namespace {
 
-template <typename T>
-std::vector<T*> childrenOf(const ct::Node* parent) {
-    std::vector<T*> found;
-    for (ct::Node* child : parent->getChildren()) {
-        if (auto* node = dynamic_cast<T*>(child)) {
-            found.push_back(node);
-        }
-    }
-    return found;
-}
-
 class FrontLayerTest : public ScreenTest {
   protected:
     void SetUp() override {

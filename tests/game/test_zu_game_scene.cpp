@@ -40,26 +40,6 @@ namespace {
 // The levels of the game's configuration that a play-through has to finish.
 const std::vector<std::string> kLevels = {"2012", "2005", "1999", "1989", "1970", "20XX"};
 
-template <typename T>
-T* childOf(const ct::Node* parent) {
-    for (ct::Node* child : parent->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-template <typename T>
-std::vector<T*> childrenOf(const ct::Node* parent) {
-    std::vector<T*> found;
-    for (ct::Node* child : parent->getChildren()) {
-        if (auto* node = dynamic_cast<T*>(child)) {
-            found.push_back(node);
-        }
-    }
-    return found;
-}
-
 class ZuGameSceneTest : public ScreenTest {
   protected:
     void SetUp() override {

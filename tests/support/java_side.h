@@ -1,0 +1,34 @@
+#pragma once
+// A recording Java side that has every method of the game's bridge, as a phone's has: the two
+// measurements answer 1, the other methods do nothing.
+
+#include "JniBriage.h"
+#include "engine/platform/static_method_lookup_recorder.h"
+
+namespace chronotap::test {
+
+inline void answerEveryBridgeMethod(ct::StaticMethodRecorder& java) {
+    for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
+        if (method.signature == "()F") {
+            java.answer(JniBriage::kClassName, method.name, method.signature, 1.0f);
+        } else {
+            java.answer(JniBriage::kClassName, method.name, method.signature);
+        }
+    }
+}
+
+// Such a Java side, installed while it lives.
+class CompleteJavaSide {
+  public:
+    CompleteJavaSide() {
+        answerEveryBridgeMethod(java);
+        java.install();
+    }
+    ~CompleteJavaSide() { ct::StaticMethodLookup::setBackend(nullptr); }
+    CompleteJavaSide(const CompleteJavaSide&) = delete;
+    CompleteJavaSide& operator=(const CompleteJavaSide&) = delete;
+
+    ct::StaticMethodRecorder java;
+};
+
+}  // namespace chronotap::test
