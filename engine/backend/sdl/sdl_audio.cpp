@@ -267,6 +267,16 @@ bool SdlAudioBackend::loadEffect(const std::string& fullPath) {
     return true;
 }
 
+double SdlAudioBackend::getEffectSeconds(const std::string& fullPath) const {
+    const Impl& impl = *_impl;
+    const Mix_Chunk* chunk = impl.muted ? nullptr : impl.findEffect(fullPath);
+    const int frameBytes = SDL_AUDIO_BITSIZE(impl.format) / 8 * impl.channels;
+    if (chunk == nullptr || frameBytes <= 0 || impl.frequency <= 0) {
+        return 0;
+    }
+    return static_cast<double>(chunk->alen) / frameBytes / impl.frequency;
+}
+
 unsigned SdlAudioBackend::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                                      float gain) {
     (void)pitch;

@@ -32,6 +32,8 @@ class SdlAudioBackend final : public AudioBackend {
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
 
+    // How long the loaded effect sounds; 0 when it is not loaded (or the backend is muted).
+    [[nodiscard]] double getEffectSeconds(const std::string& fullPath) const;
     // Whether the effect started with `id` is still sounding.
     [[nodiscard]] bool isEffectPlaying(unsigned id) const;
     [[nodiscard]] bool isMusicPlaying() const;
