@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,7 +26,6 @@
 #include "EndingLayer.h"
 #include "FrontLayer.h"
 #include "GameConstants.h"
-#include "GameOverLayer.h"
 #include "Girl.h"
 #include "GuideLayer.h"
 #include "Introduce.h"
@@ -1063,13 +1061,23 @@ class Checker {
             problem(name, "is not a sound the game can decode (it holds no sound)");
             return;
         }
+        // A voice is bounded by the time its line is shown; a voice whose speech file did not
+        // read is left alone rather than held to the effects' limit.
         const auto voice = _voiceIntervals.find(name);
         const auto& music = PreLoading::musicFiles();
-        const bool isMusic = std::find(music.begin(), music.end(), name) != music.end() ||
-                             name.rfind("bgm_", 0) == 0;
-        const double limit = voice != _voiceIntervals.end() ? voice->second / 1000.0
-                             : isMusic                      ? kMaxMusicSeconds
-                                                            : kMaxEffectSeconds;
+        const auto& effects = PreLoading::effectFiles();
+        double limit = 0;
+        if (voice != _voiceIntervals.end()) {
+            limit = static_cast<double>(voice->second) / 1000.0;
+        } else if (std::find(music.begin(), music.end(), name) != music.end() ||
+                   name.rfind("bgm_", 0) == 0) {
+            limit = kMaxMusicSeconds;
+        } else if (std::find(effects.begin(), effects.end(), name) != effects.end() ||
+                   name.rfind("se_", 0) == 0) {
+            limit = kMaxEffectSeconds;
+        } else {
+            return;
+        }
         if (seconds > limit + kSoundSlack) {
             char line[160];
             std::snprintf(

@@ -1,12 +1,20 @@
 # The game's content in res/: every file and key the game reads is there and has the shape it
-# reads (tools/check-content), and the check itself catches broken content.
+# reads (`chronotap check-content`), the sounds' encodings (tools/check-content), and both checks
+# catch broken content.
+if(TARGET chronotap)
+  add_test(NAME content_check
+    COMMAND chronotap check-content --res ${PROJECT_SOURCE_DIR}/res)
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
-  add_test(NAME content_check
+  add_test(NAME content_check_encodings
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check-content
       --res ${PROJECT_SOURCE_DIR}/res)
-  add_test(NAME content_check_catches_faults
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py)
+  if(TARGET chronotap)
+    add_test(NAME content_check_catches_faults
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_check_content.py
+        $<TARGET_FILE:chronotap>)
+  endif()
   add_test(NAME content_library
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/content/test_library.py)
   if(TARGET chronotap)

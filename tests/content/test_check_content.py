@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""tools/check-content finds each kind of broken content in a copy of res/, naming the file
-and the key, and passes the content as committed."""
+"""`chronotap check-content` finds each kind of broken content in a copy of res/, naming the
+file and the key, survives hostile files, and passes the content as committed; tools/check-content
+finds the encodings the game never reads.
+
+    test_check_content.py CHRONOTAP
+"""
 
 import json
 import plistlib
@@ -9,10 +13,12 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-CHECK = ROOT / "tools" / "check-content"
+ENCODINGS = ROOT / "tools" / "check-content"
+CHRONOTAP = None  # from the command line
 
 
 def edit_plist(name, change):
@@ -57,6 +63,19 @@ def longer(name, times):
     return lambda res: (res / name).write_bytes((res / name).read_bytes() * times)
 
 
+def nested_plist(depth):
+    return ('<?xml version="1.0"?><plist version="1.0">' + "<dict><key>a</key>" * depth
+            + "<string/>" + "</dict>" * depth + "</plist>").encode()
+
+
+def nested_layout(depth):
+    return ('{"root":' + '{"children":[' * depth + "{}" + "]}" * depth + "}").encode()
+
+
+def truncated(name, size):
+    return lambda res: (res / name).write_bytes((res / name).read_bytes()[:size])
+
+
 def first_line(speech):
     return next(iter(speech.values()))
 
@@ -87,10 +106,28 @@ FAULTS = (
      "res/se_kick.mp3: missing"),
     ("a sound is not mp3",
      write("se_ng.mp3", b"RIFF\x00\x00\x00\x00WAVEfmt "),
-     "res/se_ng.mp3: is not an mp3 file"),
-    ("a sound is stereo",
-     stereo("se_album.mp3"),
-     "res/se_album.mp3: is not mono"),
+     "res/se_ng.mp3: is not a sound the game can decode"),
+    ("a sound is empty",
+     write("se_punch.mp3", b""),
+     "res/se_punch.mp3: is not a sound the game can decode"),
+    ("a picture is cut short",
+     truncated("tex_background.png", 3000),
+     "res/tex_background.png: is not a picture the game can decode"),
+    ("a picture is no picture",
+     write("heart_50.png", b"GIF89a"),
+     "res/heart_50.png: is not a picture the game can decode"),
+    ("a property list nests 10,000 deep",
+     write("girlconfig.plist", nested_plist(10000)),
+     "res/girlconfig.plist: not a readable property list"),
+    ("a layout nests 10,000 deep",
+     write("TopBar.csb", nested_layout(10000)),
+     "res/TopBar.csb: does not load as it stands"),
+    ("a layout is no JSON",
+     write("Comment.csb", b"{\"root\": "),
+     "res/Comment.csb: does not load as it stands"),
+    ("a layout property has the wrong kind",
+     edit_json("FrontLayer.csb", lambda v: child(v["root"], "Button_1").update(size="big")),
+     "res/FrontLayer.csb: does not load as it stands"),
     ("an effect is long",
      longer("se_clear.mp3", 4),
      "res/se_clear.mp3: lasts 4."),
@@ -173,45 +210,80 @@ FAULTS = (
     ("a page picture is gone",
      delete("level/stage_2012_title.png"),
      'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),
+    ("a layout's picture is gone",
+     delete("guide_arrow.png"),
+     "res/guide_arrow.png: missing"),
+    ("a world's music is gone",
+     delete("bgm_past.mp3"),
+     "res/bgm_past.mp3: missing"),
+    ("a speech file is no property list",
+     write("girl/speech_1.plist", b"not xml"),
+     "res/girl/speech_1.plist: not a readable property list"),
 )
+
+# Encodings the game never sees (the mixer converts every sound to the device's format).
+ENCODING_FAULTS = (
+    ("a sound is stereo",
+     stereo("se_album.mp3"),
+     "res/se_album.mp3: is not mono"),
+    ("a sound is not mp3",
+     write("se_ng.mp3", b"RIFF\x00\x00\x00\x00WAVEfmt "),
+     "res/se_ng.mp3: is not an mp3 file"),
+)
+
+
+def broken_copy(scratch, index, mutate):
+    res = Path(scratch) / str(index) / "res"
+    shutil.copytree(ROOT / "res", res)
+    mutate(res)
+    return res
+
+
+def run(command, res, *args):
+    return subprocess.run([*command, "--res", str(res), *args], capture_output=True, text=True)
 
 
 class CheckContent(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix="check-content-")
-        self.res = Path(self.scratch.name) / "res"
-        shutil.copytree(ROOT / "res", self.res)
 
     def tearDown(self):
         self.scratch.cleanup()
 
-    def run_check(self, *args):
-        return subprocess.run([sys.executable, str(CHECK), "--res", str(self.res), *args],
-                              capture_output=True, text=True)
+    def check_faults(self, command, faults):
+        def one(index, mutate):
+            res = broken_copy(self.scratch.name, index, mutate)
+            return run(command, res)
 
-    def test_the_committed_content_passes(self):
-        result = self.run_check()
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn(" 0 problems", result.stdout)
-
-    def test_each_fault_is_reported_with_its_file_and_key(self):
-        for what, mutate, expected in FAULTS:
+        with ThreadPoolExecutor(max_workers=8) as pool:
+            results = list(pool.map(one, range(len(faults)), [f[1] for f in faults]))
+        for (what, _, expected), result in zip(faults, results):
             with self.subTest(what):
-                shutil.rmtree(self.res)
-                shutil.copytree(ROOT / "res", self.res)
-                try:
-                    mutate(self.res)
-                except FileNotFoundError as missing:
-                    self.skipTest(f"not in res/ yet: {missing.filename}")
-                result = self.run_check()
-                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertIn(expected, result.stdout)
 
-    def test_strict_turns_pending_files_into_problems(self):
-        if ", 0 pending" in self.run_check().stdout:
-            self.skipTest("nothing is pending any more")
-        self.assertEqual(self.run_check("--strict").returncode, 1)
+    def test_the_committed_content_passes(self):
+        for command in ([CHRONOTAP, "check-content"], [sys.executable, str(ENCODINGS)]):
+            with self.subTest(command[-1]):
+                result = run(command, ROOT / "res")
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(" 0 problems", result.stdout)
+
+    def test_each_fault_is_reported_with_its_file_and_key(self):
+        self.check_faults([CHRONOTAP, "check-content"], FAULTS)
+
+    def test_each_encoding_fault_is_reported(self):
+        self.check_faults([sys.executable, str(ENCODINGS)], ENCODING_FAULTS)
+
+    def test_a_bad_command_line_is_refused(self):
+        for args in (["--bogus"], ["--res"], ["--res", str(Path(self.scratch.name) / "none")]):
+            with self.subTest(args):
+                result = subprocess.run([CHRONOTAP, "check-content", *args],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn("usage: chronotap check-content", result.stderr)
 
 
 if __name__ == "__main__":
+    CHRONOTAP = sys.argv.pop(1)
     unittest.main(verbosity=2)
