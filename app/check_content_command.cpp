@@ -1241,8 +1241,9 @@ int runCheckContentCommand(int argc, char** argv) {
     for (const std::string& line : checker.problems()) {
         std::printf("%s\n", line.c_str());
     }
-    std::printf("check-content: %d files, %d file references, %zu problems\n", checker.files(),
-                checker.references(), checker.problems().size());
+    const std::size_t count = checker.problems().size();
+    std::printf("check-content: %d files, %d file references, %zu problem%s\n", checker.files(),
+                checker.references(), count, count == 1 ? "" : "s");
     return checker.problems().empty() ? 0 : 1;
 }
 
