@@ -8,13 +8,15 @@ namespace chronotap {
 
 const char* const kDriverUsage =
     "usage: chronotap --drive [--store PATH] [--res DIR] [--frame-size WxH] [--time SECONDS]\n"
-    "                         [--start launch|world:FILE|level:NAME]\n"
+    "                         [--start launch|world:FILE|level:NAME] [--record FILE]\n"
     "  reads one JSON command per line on standard input and answers each with one JSON line\n"
     "  --store PATH       the key-value store (default: a fresh store in memory)\n"
     "  --res DIR          the resource folder (default: $CHRONOTAP_RES, else ./res)\n"
     "  --frame-size WxH   frame size in pixels (default 720x1280)\n"
     "  --time SECONDS     the clock's current time (default: the system time at start)\n"
     "  --start START      the first scene: launch (default), world:FILE or level:NAME\n"
+    "  --record FILE      write the session's touches, Java answers and store edits to FILE,\n"
+    "                     for chronotap --replay\n"
     "  see docs/driver.md for the commands\n";
 
 namespace {
@@ -69,7 +71,7 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv, std::stri
             continue;
         }
         const bool takesValue = arg == "--store" || arg == "--res" || arg == "--frame-size" ||
-                                arg == "--time" || arg == "--start";
+                                arg == "--time" || arg == "--start" || arg == "--record";
         if (!takesValue) {
             error = "unknown argument '" + std::string(arg) + "'";
             return std::nullopt;
@@ -97,6 +99,12 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv, std::stri
                         std::string(value) + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--record") {
+            if (value.empty()) {
+                error = "--record needs a path";
+                return std::nullopt;
+            }
+            options.recordPath = value;
         } else if (arg == "--time") {
             const std::string text(value);
             char* end = nullptr;

@@ -23,7 +23,8 @@ struct DriverOptions {
     int frameHeight = 1280;
     std::optional<double> time;  // the clock's current time; the system time when absent
     DriverStart start;
-    bool help = false;  // --help: print the usage and stop
+    std::string recordPath;  // --record: where the session's input is written, when given
+    bool help = false;       // --help: print the usage and stop
 };
 
 extern const char* const kDriverUsage;

@@ -15,6 +15,7 @@
 #include "driver_inspect.h"
 #include "driver_json.h"
 #include "driver_recorders.h"
+#include "driver_recording.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
@@ -201,7 +202,9 @@ DriverSession::DriverSession(DriverOptions options)
     : _options(std::move(options)), _inspector(std::make_unique<NodeInspector>()) {}
 
 DriverSession::~DriverSession() {
-    // The scenes go first: their teardown may still reach the Java side, audio and the store.
+    // The recording's end line first, while the frame count is there. The scenes go next: their
+    // teardown may still reach the Java side, audio and the store.
+    _recorder.reset();
     _capture.reset();
     ct::SceneManager::destroyInstance();
     _scenes.reset();
@@ -305,6 +308,18 @@ bool DriverSession::setUp(std::string& error) {
         ct::View::create("chronotap", ct::Size(static_cast<float>(_options.frameWidth),
                                                static_cast<float>(_options.frameHeight))));
     _capture = std::make_unique<FrameCapture>(_options.frameWidth, _options.frameHeight);
+    if (!_options.recordPath.empty()) {
+        RecordingHeader header;
+        header.clock = ct::Clock::now();
+        header.frameWidth = _options.frameWidth;
+        header.frameHeight = _options.frameHeight;
+        header.start = _options.start;
+        header.javaSide = RecordingHeader::JavaSide::Driver;
+        _recorder = InputRecorder::start(_options.recordPath, header, error);
+        if (!_recorder) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -584,6 +599,12 @@ std::string DriverSession::storeSet(const Request& request) {
     }
     if (!ct::KeyValueStore::getInstance()->setValueForKey(key, type, stored)) {
         throw RequestError("The store could not write '" + key + "'.");
+    }
+    if (_recorder) {
+        // As the store holds it, so that the replay writes the same.
+        if (const auto entry = ct::KeyValueStore::getInstance()->getEntry(key)) {
+            _recorder->recordStoreSet(*entry);
+        }
     }
     return dump(okAnswer());
 }

@@ -21,6 +21,7 @@ namespace chronotap {
 
 class DriverScenes;
 class FrameCapture;
+class InputRecorder;
 class LogRecorder;
 class NodeInspector;
 
@@ -90,6 +91,7 @@ class DriverSession {
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;
+    std::unique_ptr<InputRecorder> _recorder;
     std::set<int> _activeTouches;  // touch ids that began and have not ended
     size_t _treeAnswerSize = 0;    // of the last tree answer, to reserve the next
     bool _started = false;

@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "AppDelegate.h"
 #include "JniBriage.h"
 #include "driver_options.h"
+#include "driver_recording.h"
+#include "driver_replay.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/desktop/desktop_java_side.h"
@@ -36,6 +39,8 @@ struct Options {
     std::string res;
     std::string store;
     DriverStart start;
+    std::string record;
+    std::string replay;
 };
 
 void printUsage(std::FILE* to) {
@@ -43,6 +48,8 @@ void printUsage(std::FILE* to) {
         to,
         "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
         "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
+        "                 [--record FILE]\n"
+        "       chronotap --replay FILE [--res DIR] [--store PATH] [--screenshot PATH]\n"
         "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
         "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
         "  --headless            draw offscreen with the software renderer, on virtual time\n"
@@ -59,6 +66,12 @@ void printUsage(std::FILE* to) {
         "                        world:FILE (a level's play field, from its world file) or\n"
         "                        level:NAME (the game scene of that level, as the level\n"
         "                        selection opens it: level:2012)\n"
+        "  --record FILE         write what comes in from outside (touches, the Java side's\n"
+        "                        answers) to FILE, for --replay\n"
+        "  --replay FILE         play a recording back headless on virtual time, from its\n"
+        "                        recorded store (into an empty --store, default in memory);\n"
+        "                        exit status 2 when the recording is refused, 1 when the\n"
+        "                        replay went another way\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
         "seconds and writes a screenshot of its last frame to a path it prints.\n",
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
@@ -98,6 +111,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.res = argv[++i];
         } else if (arg == "--store" && hasValue) {
             options.store = argv[++i];
+        } else if (arg == "--record" && hasValue) {
+            options.record = argv[++i];
+        } else if (arg == "--replay" && hasValue) {
+            options.replay = argv[++i];
         } else if (arg == "--start" && hasValue) {
             const auto start = parseDriverStart(argv[++i]);
             if (!start) {
@@ -133,6 +150,10 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "chronotap: %s\n", problem.c_str());
         printUsage(stderr);
         return 2;
+    }
+    if (!options.replay.empty()) {
+        return runReplay({options.replay, options.res,
+                          options.store.empty() ? ":memory:" : options.store, options.screenshot});
     }
     if (!options.headless) {
         std::string reason;
@@ -170,6 +191,11 @@ int runGame(int argc, char** argv) {
                      options.store.c_str());
     }
 
+    if (!options.record.empty()) {
+        // Virtual from here on, moving with the frames, so that a replay sees the same clock.
+        using namespace std::chrono;
+        ct::Clock::setCurrentTime(duration<double>(system_clock::now().time_since_epoch()).count());
+    }
     auto* manager = ct::SceneManager::getInstance();
     // Headless runs go faster than real time: no sound (the null backend) rather than a rush.
     if (!options.headless) {
@@ -222,6 +248,20 @@ int runGame(int argc, char** argv) {
         shutDown();
         return 1;
     }
+    std::unique_ptr<InputRecorder> recorder;
+    if (!options.record.empty()) {
+        RecordingHeader header;
+        header.clock = ct::Clock::now();
+        header.frameWidth = static_cast<int>(app.getFrameSize().width);
+        header.frameHeight = static_cast<int>(app.getFrameSize().height);
+        header.start = options.start;
+        recorder = InputRecorder::start(options.record, header, error);
+        if (!recorder) {
+            std::fprintf(stderr, "chronotap: %s\n", error.c_str());
+            shutDown();
+            return 1;
+        }
+    }
     app.setDelegate(&delegate);
     if (options.start.kind == DriverStart::Kind::Level) {
         // What the launch sets up, with the level's game scene in place of the home screen.
@@ -272,6 +312,7 @@ int runGame(int argc, char** argv) {
         std::printf("chronotap: ran %llu frames, quitting\n",
                     static_cast<unsigned long long>(frames));
     }
+    recorder.reset();  // its end line, while the frame count is there
     int status = 0;
     if (!options.screenshot.empty()) {
         if (app.saveScreenshot(options.screenshot)) {

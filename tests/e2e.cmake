@@ -5,6 +5,9 @@ add_executable(driver_tests ${driver_test_sources})
 target_include_directories(driver_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(driver_tests PRIVATE chronotap::driver chronotap::backend_sdl GTest::gtest
   GTest::gtest_main chronotap_warnings)
+# The record-and-replay tests replay through the real process.
+target_compile_definitions(driver_tests PRIVATE CHRONOTAP_EXE="$<TARGET_FILE:chronotap>")
+add_dependencies(driver_tests chronotap)
 gtest_discover_tests(driver_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res")
 

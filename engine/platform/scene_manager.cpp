@@ -169,6 +169,9 @@ void SceneManager::finishTransition(Scene* transition, Scene* incoming) {
 }
 
 void SceneManager::queueTouch(TouchPhase phase, int id, const Vec2& designLocation) {
+    if (_touchObserver) {
+        _touchObserver(phase, id, designLocation);
+    }
     _input.push_back({phase, id, designLocation});
 }
 

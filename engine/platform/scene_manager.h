@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -79,6 +80,10 @@ class SceneManager {
 
     // Input arrives between frames and is dispatched at the start of the next one.
     void queueTouch(TouchPhase phase, int id, const Vec2& designLocation);
+    // Sees every touch as it is queued, before it is dispatched: the seam a recorder listens
+    // at. One observer; an empty function removes it.
+    using TouchObserver = std::function<void(TouchPhase phase, int id, const Vec2& designLocation)>;
+    void setTouchObserver(TouchObserver observer) { _touchObserver = std::move(observer); }
 
     void stepFrame(double dt);
     // One frame of the animation interval.
@@ -127,6 +132,7 @@ class SceneManager {
     std::vector<QueuedTouch> _input;
     std::vector<QueuedTouch> _dispatching;
     std::map<int, RefPtr<Touch>> _touches;
+    TouchObserver _touchObserver;
 
     Renderer* _renderer = nullptr;  // not owned
 

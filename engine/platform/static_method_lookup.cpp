@@ -22,6 +22,7 @@ struct NativeKey {
 struct NativeTable {
     std::mutex mutex;
     std::map<NativeKey, std::function<void()>> methods;
+    StaticMethodLookup::NativeCallObserver observer;
 };
 
 // Function-local: natives register from static initialisers of the game's files.
@@ -337,6 +338,7 @@ bool StaticMethodLookup::hasNativeMethod(std::string_view className, std::string
 bool StaticMethodLookup::callNativeMethod(std::string_view className, std::string_view methodName,
                                           std::string_view descriptor) {
     std::function<void()> function;
+    StaticMethodLookup::NativeCallObserver observer;
     {
         NativeTable& table = natives();
         std::lock_guard lock(table.mutex);
@@ -344,14 +346,24 @@ bool StaticMethodLookup::callNativeMethod(std::string_view className, std::strin
         if (it != table.methods.end()) {
             function = it->second;  // a copy: the native may register natives itself
         }
+        observer = table.observer;
     }
     if (!function) {
         logLevel(LogLevel::Error, "native method %s is not registered",
                  describe(className, methodName, descriptor).c_str());
         return false;
     }
+    if (observer) {
+        observer(className, methodName);
+    }
     function();
     return true;
+}
+
+void StaticMethodLookup::setNativeCallObserver(NativeCallObserver observer) {
+    NativeTable& table = natives();
+    std::lock_guard lock(table.mutex);
+    table.observer = std::move(observer);
 }
 
 }  // namespace ct

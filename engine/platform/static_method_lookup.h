@@ -144,6 +144,11 @@ class StaticMethodLookup {
     // Runs the registered native on this thread; false (and a log line) when none is registered.
     static bool callNativeMethod(std::string_view className, std::string_view methodName,
                                  std::string_view descriptor);
+    // Sees every native called through the table, just before it runs: the seam a recorder
+    // listens at. One observer; an empty function removes it.
+    using NativeCallObserver =
+        std::function<void(std::string_view className, std::string_view methodName)>;
+    static void setNativeCallObserver(NativeCallObserver observer);
 };
 
 }  // namespace ct

@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include <cstdio>
+
 #include "engine/scene/label.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/sprite.h"
@@ -76,6 +78,14 @@ std::optional<std::string_view> Button::getInspectorText() const {
         return {};
     }
     return _title->getInspectorText();
+}
+
+void Button::describeProps(ValueMap& props) const {
+    const Color3B& color = getColor();
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", color.r, color.g, color.b);
+    props["color"] = std::string(hex);
+    props["opacity"] = static_cast<int>(getOpacity());
 }
 
 Label* Button::getTitleRenderer() {

@@ -32,6 +32,8 @@ class Button : public Widget {
         return getShownFile();
     }
     [[nodiscard]] std::optional<std::string_view> getInspectorText() const override;
+    // Its own colour ("#rrggbb") and opacity: a greyed-out look is told apart by them.
+    void describeProps(ValueMap& props) const override;
     [[nodiscard]] const std::string& getPressedFile() const { return _pressed.file; }
     [[nodiscard]] const std::string& getDisabledFile() const { return _disabled.file; }
     // The file drawn in the present state.

@@ -1,0 +1,383 @@
+#include "driver_recording.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/static_method_lookup.h"
+
+namespace chronotap {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::array<std::pair<std::string_view, ct::TouchPhase>, 4> kPhases{{
+    {"began", ct::TouchPhase::Began},
+    {"moved", ct::TouchPhase::Moved},
+    {"ended", ct::TouchPhase::Ended},
+    {"cancelled", ct::TouchPhase::Cancelled},
+}};
+constexpr std::array<std::string_view, 2> kNatives{"CallFun", "AddItem"};
+
+std::string_view phaseName(ct::TouchPhase phase) {
+    for (const auto& [name, value] : kPhases) {
+        if (value == phase) {
+            return name;
+        }
+    }
+    return "began";
+}
+
+std::string startText(const DriverStart& start) {
+    switch (start.kind) {
+        case DriverStart::Kind::Launch:
+            return "launch";
+        case DriverStart::Kind::World:
+            return "world:" + start.argument;
+        case DriverStart::Kind::Level:
+            return "level:" + start.argument;
+    }
+    return "launch";
+}
+
+Json entryJson(const ct::KeyValueStore::Entry& entry) {
+    Json value;
+    switch (entry.type) {
+        case ct::KeyValueStore::Type::Bool:
+            value = entry.value.asBool();
+            break;
+        case ct::KeyValueStore::Type::Integer:
+            value = entry.value.asInt();
+            break;
+        case ct::KeyValueStore::Type::Float:
+            value = entry.value.asFloat();
+            break;
+        case ct::KeyValueStore::Type::String:
+            value = entry.value.asString();
+            break;
+    }
+    return Json{{"key", entry.key}, {"type", ct::toString(entry.type)}, {"value", value}};
+}
+
+// A problem with one line of the recording; caught once, with the line number added.
+struct LineError {
+    std::string what;
+};
+
+const Json& field(const Json& object, const char* name, const char* kind) {
+    const auto it = object.find(name);
+    if (it == object.end()) {
+        throw LineError{std::string("no \"") + name + "\" (" + kind + ")"};
+    }
+    return *it;
+}
+
+int64_t integerField(const Json& object, const char* name, int64_t low, int64_t high) {
+    const Json& value = field(object, name, "an integer");
+    if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high) {
+        throw LineError{std::string("\"") + name + "\" must be an integer from " +
+                        std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                        value.dump()};
+    }
+    return value.get<int64_t>();
+}
+
+double numberField(const Json& object, const char* name) {
+    const Json& value = field(object, name, "a number");
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+        throw LineError{std::string("\"") + name + "\" must be a number, not " + value.dump()};
+    }
+    return value.get<double>();
+}
+
+const std::string& stringField(const Json& object, const char* name) {
+    const Json& value = field(object, name, "a string");
+    if (!value.is_string()) {
+        throw LineError{std::string("\"") + name + "\" must be a string, not " + value.dump()};
+    }
+    return value.get_ref<const std::string&>();
+}
+
+ct::KeyValueStore::Entry parseEntry(const Json& json) {
+    if (!json.is_object()) {
+        throw LineError{"a store entry must be an object {\"key\", \"type\", \"value\"}"};
+    }
+    ct::KeyValueStore::Entry entry;
+    entry.key = stringField(json, "key");
+    if (entry.key.empty()) {
+        throw LineError{"a store entry's \"key\" must not be empty"};
+    }
+    const std::string& typeName = stringField(json, "type");
+    const auto type = ct::parseStoreType(typeName);
+    if (!type) {
+        throw LineError{"store key '" + entry.key + "': unknown type '" + typeName + "'"};
+    }
+    entry.type = *type;
+    const Json& value = field(json, "value", "the stored value");
+    const bool fits = (*type == ct::KeyValueStore::Type::Bool && value.is_boolean()) ||
+                      (*type == ct::KeyValueStore::Type::Integer && value.is_number_integer() &&
+                       value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                       value.get<int64_t>() <= std::numeric_limits<int>::max()) ||
+                      (*type == ct::KeyValueStore::Type::Float && value.is_number()) ||
+                      (*type == ct::KeyValueStore::Type::String && value.is_string());
+    if (!fits) {
+        throw LineError{"store key '" + entry.key + "': " + value.dump() + " is not a " + typeName};
+    }
+    switch (*type) {
+        case ct::KeyValueStore::Type::Bool:
+            entry.value = value.get<bool>();
+            break;
+        case ct::KeyValueStore::Type::Integer:
+            entry.value = value.get<int>();
+            break;
+        case ct::KeyValueStore::Type::Float:
+            entry.value = value.get<float>();
+            break;
+        case ct::KeyValueStore::Type::String:
+            entry.value = value.get<std::string>();
+            break;
+    }
+    return entry;
+}
+
+RecordingHeader parseHeader(const Json& json) {
+    if (!json.is_object() || !json.contains("chronotap_recording")) {
+        throw LineError{
+            "not a chronotap recording (the first line has no \"chronotap_recording\")"};
+    }
+    RecordingHeader header;
+    const Json& format = json["chronotap_recording"];
+    if (!format.is_number_integer() || format.get<int64_t>() != kRecordingFormat) {
+        throw LineError{"recorded in format " + format.dump() + "; this build reads format " +
+                        std::to_string(kRecordingFormat)};
+    }
+    header.build = stringField(json, "build");
+    if (header.build != buildId()) {
+        throw LineError{"recorded by another build (" + header.build + "); this is build " +
+                        buildId() +
+                        ", and a replay reproduces a run only on the build that made it"};
+    }
+    header.clock = numberField(json, "clock");
+    const Json& size = field(json, "frame_size", "[width, height]");
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+        !size[1].is_number_integer() || size[0].get<int64_t>() <= 0 ||
+        size[1].get<int64_t>() <= 0 || size[0].get<int64_t>() > 16384 ||
+        size[1].get<int64_t>() > 16384) {
+        throw LineError{"\"frame_size\" must be [width, height] in pixels, not " + size.dump()};
+    }
+    header.frameWidth = size[0].get<int>();
+    header.frameHeight = size[1].get<int>();
+    const std::string& start = stringField(json, "start");
+    const auto parsedStart = parseDriverStart(start);
+    if (!parsedStart) {
+        throw LineError{"\"start\" must be launch, world:FILE or level:NAME, not '" + start + "'"};
+    }
+    header.start = *parsedStart;
+    const Json& store = field(json, "store", "\"fresh\" or a list of entries");
+    if (store.is_array()) {
+        for (const Json& entry : store) {
+            header.store.push_back(parseEntry(entry));
+        }
+    } else if (store != "fresh") {
+        throw LineError{"\"store\" must be \"fresh\" or a list of entries, not " + store.dump()};
+    }
+    const std::string& java = stringField(json, "java");
+    if (java == "desktop") {
+        header.javaSide = RecordingHeader::JavaSide::Desktop;
+    } else if (java == "driver") {
+        header.javaSide = RecordingHeader::JavaSide::Driver;
+    } else {
+        throw LineError{"\"java\" must be desktop or driver, not '" + java + "'"};
+    }
+    return header;
+}
+
+RecordedEvent parseEvent(const Json& json) {
+    RecordedEvent event;
+    if (json.contains("touch")) {
+        event.kind = RecordedEvent::Kind::Touch;
+        const std::string& phase = stringField(json, "touch");
+        bool known = false;
+        for (const auto& [name, value] : kPhases) {
+            if (name == phase) {
+                event.phase = value;
+                known = true;
+            }
+        }
+        if (!known) {
+            throw LineError{"\"touch\" must be began, moved, ended or cancelled, not '" + phase +
+                            "'"};
+        }
+        event.id = static_cast<int>(integerField(json, "id", 0, std::numeric_limits<int>::max()));
+        event.location = ct::Vec2(static_cast<float>(numberField(json, "x")),
+                                  static_cast<float>(numberField(json, "y")));
+    } else if (json.contains("native")) {
+        event.kind = RecordedEvent::Kind::Native;
+        event.native = stringField(json, "native");
+        if (event.native != kNatives[0] && event.native != kNatives[1]) {
+            throw LineError{"\"native\" must be CallFun or AddItem, not '" + event.native + "'"};
+        }
+    } else if (json.contains("store_set")) {
+        event.kind = RecordedEvent::Kind::StoreSet;
+        event.entry = parseEntry(json["store_set"]);
+    } else {
+        throw LineError{"a line must hold a touch, a native, a store_set or the end"};
+    }
+    return event;
+}
+
+}  // namespace
+
+std::optional<Recording> parseRecording(std::istream& in, const std::string& name,
+                                        std::string& error) {
+    Recording recording;
+    std::string text;
+    int line = 0;
+    bool ended = false;
+    try {
+        while (std::getline(in, text)) {
+            ++line;
+            if (!text.empty() && text.back() == '\r') {
+                text.pop_back();
+            }
+            if (ended) {
+                throw LineError{"nothing may follow the end line"};
+            }
+            Json json;
+            try {
+                json = Json::parse(text);
+            } catch (const Json::parse_error&) {
+                throw LineError{"not a JSON object"};
+            }
+            if (line == 1) {
+                recording.header = parseHeader(json);
+                continue;
+            }
+            if (!json.is_object()) {
+                throw LineError{"not a JSON object"};
+            }
+            const uint64_t last = recording.events.empty() ? 0 : recording.events.back().frame;
+            if (json.contains("end")) {
+                const auto frames =
+                    integerField(json, "end", 0, std::numeric_limits<int64_t>::max());
+                if (!recording.events.empty() && static_cast<uint64_t>(frames) < last) {
+                    throw LineError{"the end (" + std::to_string(frames) +
+                                    " frames) comes before the last input, in frame " +
+                                    std::to_string(last)};
+                }
+                recording.frames = static_cast<uint64_t>(frames);
+                ended = true;
+                continue;
+            }
+            RecordedEvent event = parseEvent(json);
+            event.line = line;
+            event.frame = static_cast<uint64_t>(
+                integerField(json, "frame", 0, std::numeric_limits<int64_t>::max()));
+            if (event.frame < last) {
+                throw LineError{"frame " + std::to_string(event.frame) + " comes after frame " +
+                                std::to_string(last)};
+            }
+            recording.events.push_back(std::move(event));
+        }
+        if (line == 0) {
+            throw LineError{"empty: a recording starts with its header line"};
+        }
+    } catch (const LineError& e) {
+        error = name + ":" + std::to_string(line == 0 ? 1 : line) + ": " + e.what;
+        return std::nullopt;
+    }
+    return recording;
+}
+
+std::optional<Recording> loadRecording(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": the recording cannot be read";
+        return std::nullopt;
+    }
+    return parseRecording(in, path, error);
+}
+
+std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, RecordingHeader header,
+                                                    std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        error = "the recording '" + path + "' cannot be written";
+        return nullptr;
+    }
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(file));
+    Json store = "fresh";
+    const auto entries = ct::KeyValueStore::getInstance()->entries();
+    if (!entries.empty()) {
+        store = Json::array();
+        for (const auto& entry : entries) {
+            store.push_back(entryJson(entry));
+        }
+    }
+    Json line{
+        {"chronotap_recording", header.format},
+        {"build", header.build},
+        {"clock", header.clock},
+        {"frame_size", {header.frameWidth, header.frameHeight}},
+        {"start", startText(header.start)},
+        {"store", store},
+        {"java", header.javaSide == RecordingHeader::JavaSide::Desktop ? "desktop" : "driver"}};
+    recorder->writeLine(line.dump());
+
+    ct::SceneManager::getInstance()->setTouchObserver(
+        [self = recorder.get()](ct::TouchPhase phase, int id, const ct::Vec2& location) {
+            Json touch{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
+                       {"touch", phaseName(phase)},
+                       {"id", id},
+                       {"x", location.x},
+                       {"y", location.y}};
+            self->writeLine(touch.dump());
+        });
+    ct::StaticMethodLookup::setNativeCallObserver(
+        [self = recorder.get()](std::string_view, std::string_view method) {
+            Json native{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
+                        {"native", method}};
+            self->writeLine(native.dump());
+        });
+    return recorder;
+}
+
+InputRecorder::InputRecorder(std::FILE* file) : _file(file) {}
+
+InputRecorder::~InputRecorder() {
+    finish();
+    std::fclose(_file);
+}
+
+void InputRecorder::recordStoreSet(const ct::KeyValueStore::Entry& entry) {
+    const auto* manager = ct::SceneManager::peekInstance();
+    Json line{{"frame", manager != nullptr ? manager->getTotalFrames() : 0},
+              {"store_set", entryJson(entry)}};
+    writeLine(line.dump());
+}
+
+void InputRecorder::finish() {
+    if (_finished) {
+        return;
+    }
+    _finished = true;
+    ct::StaticMethodLookup::setNativeCallObserver({});
+    ct::SceneManager* manager = ct::SceneManager::peekInstance();
+    if (manager != nullptr) {
+        manager->setTouchObserver({});
+    }
+    writeLine(Json{{"end", manager != nullptr ? manager->getTotalFrames() : 0}}.dump());
+}
+
+void InputRecorder::writeLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), _file);
+    std::fputc('\n', _file);
+    std::fflush(_file);
+}
+
+}  // namespace chronotap

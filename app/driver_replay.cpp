@@ -1,0 +1,246 @@
+#include "driver_replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AppDelegate.h"
+#include "JniBriage.h"
+#include "driver_recording.h"
+#include "driver_scenes.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/backend/desktop/desktop_java_side.h"
+#include "engine/backend/sdl/sdl_app.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/native_alert.h"
+#include "engine/platform/open_url.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/static_method_lookup.h"
+#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/file_search.h"
+#include "engine/storage/key_value_store.h"
+
+namespace chronotap {
+namespace {
+
+// The Java side the recording was made with.
+struct JavaSide {
+    std::optional<ct::DesktopJavaSide> desktop;
+    std::optional<ct::StaticMethodRecorder> driver;
+    std::optional<ct::NativeAlertRecorder> alerts;
+    ct::StaticMethodBackend* previous = nullptr;
+
+    explicit JavaSide(RecordingHeader::JavaSide kind) {
+        if (kind == RecordingHeader::JavaSide::Desktop) {
+            desktop.emplace(std::string(JniBriage::kClassName));
+            previous = desktop->install();
+            desktop->setPresentsNativeAlerts(true);
+            return;
+        }
+        // As the driver answers: every method there, the two measurements 1.0.
+        driver.emplace();
+        for (const auto& method : JniBriage::kStaticMethods) {
+            const bool measurement = method.signature.ends_with(")F");
+            driver->answer(JniBriage::kClassName, method.name, method.signature,
+                           measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
+        }
+        previous = driver->install();
+        alerts.emplace();
+    }
+    ~JavaSide() { ct::StaticMethodLookup::setBackend(previous); }
+};
+
+bool startScene(const Recording& recording, AppDelegate& delegate,
+                std::unique_ptr<DriverScenes>& scenes, std::string& error) {
+    const DriverStart& start = recording.header.start;
+    if (recording.header.javaSide == RecordingHeader::JavaSide::Driver) {
+        // As the driver starts.
+        scenes = std::make_unique<DriverScenes>();
+        return scenes->start(start, error);
+    }
+    // As the runner starts.
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    if (start.kind == DriverStart::Kind::Level) {
+        delegate.prepare();
+        ct::Scene* level = createLevelScene(start.argument, error);
+        if (level == nullptr) {
+            return false;
+        }
+        manager->runWithScene(level);
+        return true;
+    }
+    if (!delegate.applicationDidFinishLaunching()) {
+        error = "the game could not start";
+        return false;
+    }
+    if (start.kind == DriverStart::Kind::World) {
+        ct::Scene* world = createWorldScene(start.argument);
+        if (world == nullptr) {
+            error = "the world file '" + start.argument + "' is not in the resource folder";
+            return false;
+        }
+        manager->replaceScene(world);
+    }
+    return true;
+}
+
+}  // namespace
+
+int runReplay(const ReplayOptions& options) {
+    std::string error;
+    const auto recording = loadRecording(options.recording, error);
+    if (!recording) {
+        std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
+        return 2;
+    }
+    const RecordingHeader& header = recording->header;
+
+    std::string res = options.resourceDirectory;
+    if (res.empty()) {
+        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
+        res = fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
+    }
+    ct::FileSearch::getInstance()->setResourceDirectory(res);
+    if (ct::KeyValueStore::open(options.storePath) != ct::KeyValueStore::OpenResult::Opened) {
+        std::fprintf(stderr, "chronotap: --replay: the store %s could not be opened\n",
+                     options.storePath.c_str());
+        ct::KeyValueStore::close();
+        return 2;
+    }
+    ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
+    if (const size_t keys = store->entries().size(); keys > 0) {
+        std::fprintf(stderr,
+                     "chronotap: --replay: the store %s holds %zu keys; a replay starts from the "
+                     "recorded store, in an empty one\n",
+                     options.storePath.c_str(), keys);
+        ct::KeyValueStore::close();
+        return 2;
+    }
+    for (const auto& entry : header.store) {
+        store->setValueForKey(entry.key, entry.type, entry.value);
+    }
+    ct::Clock::setCurrentTime(header.clock);
+
+    ct::URLOpenRecorder urls;  // nothing is opened
+    JavaSide javaSide(header.javaSide);
+    JniBriage::registerNatives();
+    AppDelegate delegate;
+    delegate.initContextAttributes();
+    ct::sdl::SdlApp app;
+    ct::sdl::SdlApp::Options appOptions;
+    appOptions.headless = true;
+    appOptions.frameSize = {static_cast<float>(header.frameWidth),
+                            static_cast<float>(header.frameHeight)};
+    std::unique_ptr<DriverScenes> scenes;
+    const auto shutDown = [&app, &scenes] {
+        ct::StaticMethodLookup::setNativeCallObserver({});
+        ct::SceneManager::destroyInstance();
+        scenes.reset();
+        app.shutdown();
+        ct::AudioEngine::destroyInstance();
+        ct::KeyValueStore::close();
+        ct::Clock::useSystemTime();
+    };
+    if (!app.init(appOptions, &error)) {
+        std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
+        shutDown();
+        return 1;
+    }
+    if (!startScene(*recording, delegate, scenes, error)) {
+        std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
+        shutDown();
+        return 1;
+    }
+
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    // The runner's overlays answer again as their buttons are pressed again: each answer must
+    // come in the frame the recording has it in.
+    std::deque<const RecordedEvent*> expected;
+    const bool deliversNatives = header.javaSide == RecordingHeader::JavaSide::Driver;
+    if (!deliversNatives) {
+        for (const RecordedEvent& event : recording->events) {
+            if (event.kind == RecordedEvent::Kind::Native) {
+                expected.push_back(&event);
+            }
+        }
+    }
+    std::vector<std::string> divergences;
+    ct::StaticMethodLookup::setNativeCallObserver([&](std::string_view, std::string_view method) {
+        if (deliversNatives) {
+            return;
+        }
+        const uint64_t frame = manager->getTotalFrames();
+        if (!expected.empty() && expected.front()->native == method &&
+            expected.front()->frame == frame) {
+            expected.pop_front();
+            return;
+        }
+        divergences.push_back("frame " + std::to_string(frame) + ": " + std::string(method) +
+                              " was called, where the recording has " +
+                              (expected.empty()
+                                   ? std::string("no further answer")
+                                   : expected.front()->native + " in frame " +
+                                         std::to_string(expected.front()->frame) + " (line " +
+                                         std::to_string(expected.front()->line) + ")"));
+    });
+
+    const auto& events = recording->events;
+    const uint64_t frames =
+        recording->frames.value_or(events.empty() ? 1 : events.back().frame + 1);
+    size_t next = 0;
+    uint64_t run = 0;
+    for (; run < frames && !manager->isEndRequested(); ++run) {
+        for (; next < events.size() && events[next].frame == run; ++next) {
+            const RecordedEvent& event = events[next];
+            switch (event.kind) {
+                case RecordedEvent::Kind::Touch:
+                    manager->queueTouch(event.phase, event.id, event.location);
+                    break;
+                case RecordedEvent::Kind::Native:
+                    if (deliversNatives) {
+                        ct::StaticMethodLookup::callNativeMethod(JniBriage::kClassName,
+                                                                 event.native, "()V");
+                    }
+                    break;
+                case RecordedEvent::Kind::StoreSet:
+                    store->setValueForKey(event.entry.key, event.entry.type, event.entry.value);
+                    break;
+            }
+        }
+        if (run + 1 == frames) {
+            app.renderFrame();
+        } else {
+            manager->stepFrame();
+        }
+    }
+    for (const RecordedEvent* missing : expected) {
+        divergences.push_back("line " + std::to_string(missing->line) + ": " + missing->native +
+                              " in frame " + std::to_string(missing->frame) + " never came");
+    }
+    int status = 0;
+    for (const std::string& divergence : divergences) {
+        std::fprintf(stderr, "chronotap: --replay: %s: diverged: %s\n", options.recording.c_str(),
+                     divergence.c_str());
+        status = 1;
+    }
+    std::printf("chronotap: replayed %llu frames of %s%s\n", static_cast<unsigned long long>(run),
+                options.recording.c_str(), status == 0 ? "" : " (diverged)");
+    if (!options.screenshot.empty()) {
+        if (app.saveScreenshot(options.screenshot)) {
+            std::printf("chronotap: screenshot of the last frame written to %s\n",
+                        options.screenshot.c_str());
+        } else {
+            std::fprintf(stderr, "chronotap: the screenshot could not be written to %s\n",
+                         options.screenshot.c_str());
+            status = 1;
+        }
+    }
+    shutDown();
+    return status;
+}
+
+}  // namespace chronotap
