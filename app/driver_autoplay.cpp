@@ -130,11 +130,24 @@ AutoplayAct AutoPlayer::swipe(ct::Vec2 from, ct::Vec2 to, double thenWait) {
     return touchAt(ct::TouchPhase::Began, from);
 }
 
+AutoplayAct AutoPlayer::tapBox(AutoplayEyes& eyes, const ct::Rect& box, double thenWait) {
+    const std::vector<ct::Rect> covers = eyes.covered();
+    // The middle first, then higher up: the banner lies along the bottom.
+    for (const float height : {0.5f, 0.7f, 0.85f}) {
+        const ct::Vec2 at{box.getMidX(), box.getMinY() + box.size.height * height};
+        if (std::none_of(covers.begin(), covers.end(),
+                         [&](const ct::Rect& cover) { return cover.containsPoint(at); })) {
+            return tap(at, thenWait);
+        }
+    }
+    return tap(centre(box), thenWait);
+}
+
 std::optional<AutoplayAct> AutoPlayer::tapNamed(AutoplayEyes& eyes, std::string_view name,
                                                 double thenWait) {
     for (const SeenNode& node : eyes.byName(name)) {
         if (node.shown && node.touch) {
-            return tap(centre(node.box), thenWait);
+            return tapBox(eyes, node.box, thenWait);
         }
     }
     return std::nullopt;
@@ -226,7 +239,7 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
         const std::vector<SeenNode> buttons = eyes.byName("Button_Red");
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if (it->shown && it->touch) {
-                return tap(centre(it->box), 0.5);
+                return tapBox(eyes, it->box, 0.5);
             }
         }
         return wait(0.2);
@@ -248,7 +261,7 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
     if (stringProp(*ready, "color") != kDisabledColor && ready->touch) {
         _travelling = true;
         _travelFrame = eyes.frame();
-        return tap(centre(ready->box), 0.1);
+        return tapBox(eyes, ready->box, 0.1);
     }
     // A swipe that left the same page on screen met the end: back the other way.
     if (ready->path == _lastPage) {

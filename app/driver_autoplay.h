@@ -59,6 +59,9 @@ class AutoplayEyes {
     virtual std::vector<SeenNode> byName(std::string_view name) = 0;
     // The topmost box of the Java side still open.
     virtual std::optional<SeenBox> box() = 0;
+    // Parts of the window the Java side draws over the game (a banner), where a tap would not
+    // reach it.
+    virtual std::vector<ct::Rect> covered() { return {}; }
     // The frame count, for the player's own patience.
     virtual uint64_t frame() = 0;
 };
@@ -101,6 +104,8 @@ class AutoPlayer {
     AutoplayAct gameOver(AutoplayEyes& eyes);
     AutoplayAct answer(const SeenBox& box, bool positive);
     AutoplayAct tap(ct::Vec2 at, double thenWait);
+    // A tap on the node's box where nothing of the Java side covers it.
+    AutoplayAct tapBox(AutoplayEyes& eyes, const ct::Rect& box, double thenWait);
     AutoplayAct swipe(ct::Vec2 from, ct::Vec2 to, double thenWait);
     // Taps the first shown, touchable node called `name`; empty when there is none.
     std::optional<AutoplayAct> tapNamed(AutoplayEyes& eyes, std::string_view name, double thenWait);

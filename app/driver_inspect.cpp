@@ -97,6 +97,17 @@ bool NodeInspector::isEngineType(const ct::Node& node) {
     return typeInfo(node).engine;
 }
 
+const std::string& NodeInspector::gameClassName(const ct::Node& scene) {
+    if (isEngineType(scene)) {
+        for (const ct::Node* child : scene.getChildren()) {
+            if (!isEngineType(*child)) {
+                return typeName(*child);
+            }
+        }
+    }
+    return typeName(scene);
+}
+
 void NodeInspector::writeFields(const InspectedNode& facts, bool touchEnabled, std::string& out) {
     using namespace json_text;
     const ct::Node& node = *facts.node;

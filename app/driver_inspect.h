@@ -35,6 +35,9 @@ class NodeInspector {
     [[nodiscard]] const std::string& typeName(const ct::Node& node);
     // Whether the class is one of the engine's (namespace ct) rather than the game's.
     [[nodiscard]] bool isEngineType(const ct::Node& node);
+    // The game's class of a scene: the scene's own when it is a game class, else that of its
+    // first child of a game class ("FrontLayer" under a plain scene).
+    [[nodiscard]] const std::string& gameClassName(const ct::Node& scene);
 
     // Appends the root's object with its `children`, recursively.
     void writeTree(ct::Node& root, bool touchEnabled, std::string& out);

@@ -735,16 +735,7 @@ std::string DriverSession::info(const Request&) {
     if (scene == nullptr) {
         answer["scene"] = nullptr;
     } else {
-        const ct::Node* layer = scene;
-        if (_inspector->isEngineType(*scene)) {
-            for (const ct::Node* child : scene->getChildren()) {
-                if (!_inspector->isEngineType(*child)) {
-                    layer = child;
-                    break;
-                }
-            }
-        }
-        answer["scene"] = _inspector->typeName(*layer);
+        answer["scene"] = _inspector->gameClassName(*scene);
     }
     answer["dispatcher"] = manager->getEventDispatcher()->isEnabled();
     answer["animating"] = manager->isAnimating();

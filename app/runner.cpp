@@ -10,6 +10,7 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
+#include "autoplay.h"
 #include "driver_options.h"
 #include "driver_recording.h"
 #include "driver_replay.h"
@@ -28,6 +29,8 @@ namespace chronotap {
 namespace {
 
 constexpr double kDefaultHeadlessSeconds = 10;
+// Headless autoplay without --quit-after plays until its turns are done (or for ever).
+constexpr double kAutoplayForever = 1e7;
 
 struct Options {
     bool headless = false;
@@ -41,6 +44,8 @@ struct Options {
     DriverStart start;
     std::string record;
     std::string replay;
+    bool autoplay = false;
+    int autoplayTurns = 0;  // 0: until quit
 };
 
 void printUsage(std::FILE* to) {
@@ -49,6 +54,7 @@ void printUsage(std::FILE* to) {
         "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
         "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
         "                 [--record FILE]\n"
+        "                 [--autoplay [--autoplay-turns N]]\n"
         "       chronotap --replay FILE [--res DIR] [--store PATH] [--screenshot PATH]\n"
         "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
         "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
@@ -72,6 +78,12 @@ void printUsage(std::FILE* to) {
         "                        recorded store (into an empty --store, default in memory);\n"
         "                        exit status 2 when the recording is refused, 1 when the\n"
         "                        replay went another way\n"
+        "  --autoplay            a built-in player plays: the guide, the level selection, the\n"
+        "                        stages and the boxes, turn after turn, by touches as a person\n"
+        "                        would (in a window at real speed; headless as fast as it can,\n"
+        "                        until --quit-after if given)\n"
+        "  --autoplay-turns N    with --autoplay: quit once N play-throughs are finished and the\n"
+        "                        home screen is back (default: play until quit)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
         "seconds and writes a screenshot of its last frame to a path it prints.\n",
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
@@ -123,11 +135,26 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
                 return false;
             }
             options.start = *start;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--autoplay-turns" && hasValue) {
+            char* end = nullptr;
+            const long turns = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || end == argv[i] || turns < 1 || turns > 1000000) {
+                problem = std::string("--autoplay-turns needs a number of play-throughs, not '") +
+                          argv[i] + "'";
+                return false;
+            }
+            options.autoplayTurns = static_cast<int>(turns);
         } else {
             problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
                                                           : "'" + arg + "' needs a value";
             return false;
         }
+    }
+    if (options.autoplayTurns > 0 && !options.autoplay) {
+        problem = "--autoplay-turns needs --autoplay";
+        return false;
     }
     return true;
 }
@@ -170,6 +197,10 @@ int runGame(int argc, char** argv) {
         }
     } else if (!options.quitAfterGiven) {
         options.quitAfter = kDefaultHeadlessSeconds;
+    }
+
+    if (options.autoplay && options.headless && !options.quitAfterGiven) {
+        options.quitAfter = kAutoplayForever;
     }
 
     if (options.res.empty()) {
@@ -298,6 +329,12 @@ int runGame(int argc, char** argv) {
                 options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
                 visible.height);
 
+    std::optional<RunnerAutoplay> autoplay;
+    if (options.autoplay) {
+        autoplay.emplace(javaSide, options.autoplayTurns);
+        autoplay->start();
+    }
+
     uint64_t frames = 0;
     if (options.headless) {
         frames = app.advance(options.quitAfter);
@@ -313,6 +350,10 @@ int runGame(int argc, char** argv) {
                     static_cast<unsigned long long>(frames));
     }
     recorder.reset();  // its end line, while the frame count is there
+    if (autoplay) {
+        std::printf("chronotap: autoplay finished %d play-throughs (%d stages with a box)\n",
+                    autoplay->finishedTurns(), autoplay->clearedStages());
+    }
     int status = 0;
     if (!options.screenshot.empty()) {
         if (app.saveScreenshot(options.screenshot)) {

@@ -1,0 +1,169 @@
+#include "autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "driver_autoplay.h"
+#include "driver_inspect.h"
+#include "engine/actions/scheduler.h"
+#include "engine/backend/desktop/desktop_java_side.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/platform/scene_manager.h"
+#include "engine/platform/transition.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+
+namespace chronotap {
+namespace {
+
+// Apart from a person's mouse (touch 0), so that one does not cut the other's gesture short.
+constexpr int kTouchId = 7;
+
+}  // namespace
+
+// What the driver would show of the running scene, read straight from it.
+class RunnerAutoplay::Eyes : public AutoplayEyes {
+  public:
+    explicit Eyes(ct::DesktopJavaSide& javaSide) : _javaSide(javaSide) {}
+
+    std::string scene() override {
+        ct::Scene* running = ct::SceneManager::getInstance()->getRunningScene();
+        if (running == nullptr || dynamic_cast<ct::TransitionFade*>(running) != nullptr) {
+            return {};
+        }
+        return _inspector.gameClassName(*running);
+    }
+    bool inputEnabled() override {
+        return ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled();
+    }
+    uint64_t frame() override { return ct::SceneManager::getInstance()->getTotalFrames(); }
+    std::vector<SeenNode> byType(std::string_view type) override {
+        return find([&](const ct::Node& node) { return _inspector.typeName(node) == type; });
+    }
+    std::vector<SeenNode> byName(std::string_view name) override {
+        return find([&](const ct::Node& node) { return node.getName() == name; });
+    }
+    std::vector<ct::Rect> covered() override {
+        if (!_javaSide.isBannerShown()) {
+            return {};
+        }
+        return {_javaSide.getBannerRect()};
+    }
+    std::optional<SeenBox> box() override {
+        const auto overlays = _javaSide.getOverlays();
+        if (overlays.empty()) {
+            return std::nullopt;
+        }
+        const ct::DesktopJavaSide::OverlayInfo& top = overlays.back();
+        SeenBox box;
+        box.messageBox = top.kind == ct::DesktopJavaSide::OverlayKind::MessageBox;
+        box.buttons = top.buttons;
+        for (const std::string& label : top.buttons) {
+            if (const auto rect = _javaSide.getButtonRect(label)) {
+                box.buttonBoxes.push_back(*rect);
+            }
+        }
+        return box;
+    }
+
+  private:
+    template <typename Match>
+    std::vector<SeenNode> find(Match match) {
+        std::vector<SeenNode> nodes;
+        ct::Scene* root = ct::SceneManager::getInstance()->getRunningScene();
+        if (root == nullptr) {
+            return nodes;
+        }
+        const bool touchEnabled = inputEnabled();
+        _inspector.walk(*root, [&](const InspectedNode& facts) {
+            const ct::Node& node = *facts.node;
+            if (!match(node)) {
+                return true;
+            }
+            SeenNode seen;
+            seen.path = facts.path;
+            seen.type = _inspector.typeName(node);
+            seen.name = node.getName();
+            seen.z = node.getLocalZOrder();
+            seen.shown = facts.shown;
+            seen.touch = touchEnabled && node.isTouchTarget();
+            seen.box = facts.worldBox();
+            if (const auto text = node.getInspectorText()) {
+                seen.text = *text;
+            }
+            if (const auto image = node.getInspectorImage()) {
+                seen.image = *image;
+            }
+            node.describeProps(seen.props);
+            nodes.push_back(std::move(seen));
+            return true;
+        });
+        return nodes;
+    }
+
+    ct::DesktopJavaSide& _javaSide;
+    NodeInspector _inspector;
+};
+
+RunnerAutoplay::RunnerAutoplay(ct::DesktopJavaSide& javaSide, int turns)
+    : _player(std::make_unique<AutoPlayer>()),
+      _eyes(std::make_unique<Eyes>(javaSide)),
+      _turns(turns) {
+    char key[48];
+    std::snprintf(key, sizeof key, "autoplay-%p", static_cast<void*>(this));
+    _timerKey = key;
+}
+
+RunnerAutoplay::~RunnerAutoplay() {
+    if (ct::SceneManager* manager = ct::SceneManager::peekInstance(); manager && _started) {
+        manager->getScheduler()->unschedule(_timerKey, nullptr);
+    }
+}
+
+void RunnerAutoplay::start() {
+    _started = true;
+    ct::SceneManager::getInstance()->getScheduler()->schedule(
+        [this](float) { tick(); }, nullptr, 0, ct::Scheduler::REPEAT_FOREVER, 0, _timerKey);
+}
+
+int RunnerAutoplay::finishedTurns() const {
+    return _player->finishedTurns();
+}
+
+int RunnerAutoplay::clearedStages() const {
+    return _player->clearedStages();
+}
+
+void RunnerAutoplay::tick() {
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    if (_ended) {
+        return;
+    }
+    if (_waitFrames > 0) {
+        --_waitFrames;
+        return;
+    }
+    if (_turns > 0 && _player->finishedTurns() >= _turns && !_player->isBusy()) {
+        // The last finishing tap is made; the run ends on the home screen it fades to.
+        if (_eyes->scene() == "FrontLayer") {
+            _ended = true;
+            manager->end();
+        }
+        return;
+    }
+    const AutoplayAct act = _player->next(*_eyes);
+    switch (act.kind) {
+        case AutoplayAct::Kind::Touch:
+            manager->queueTouch(act.phase, kTouchId, act.at);
+            break;
+        case AutoplayAct::Kind::Wait: {
+            const double frames = std::round(act.seconds / manager->getAnimationInterval());
+            _waitFrames = frames > 1 ? static_cast<uint64_t>(frames) - 1 : 0;
+            break;
+        }
+        case AutoplayAct::Kind::AnswerBox:
+            break;  // every box of the desktop Java side is on screen: its buttons are tapped
+    }
+}
+
+}  // namespace chronotap
