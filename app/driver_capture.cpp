@@ -1,5 +1,7 @@
 #include "driver_capture.h"
 
+#include <cstdio>
+
 #include "engine/backend/sdl/sdl_app.h"
 
 namespace chronotap {
@@ -26,6 +28,19 @@ bool FrameCapture::save(const std::string& path, std::string& error) {
         error = "The screenshot could not be written to '" + path + "' (the log says why).";
         return false;
     }
+    return true;
+}
+
+bool saveLastFrame(ct::sdl::SdlApp& app, const std::string& path) {
+    if (path.empty()) {
+        return true;
+    }
+    if (!app.saveScreenshot(path)) {
+        std::fprintf(stderr, "chronotap: the screenshot could not be written to %s\n",
+                     path.c_str());
+        return false;
+    }
+    std::printf("chronotap: screenshot of the last frame written to %s\n", path.c_str());
     return true;
 }
 

@@ -27,4 +27,8 @@ class FrameCapture {
     std::unique_ptr<ct::sdl::SdlApp> _app;
 };
 
+// Writes `app`'s last frame to `path` when a path is given, and says so on standard output (or
+// why not on standard error); false only when a screenshot was asked for and not written.
+bool saveLastFrame(ct::sdl::SdlApp& app, const std::string& path);
+
 }  // namespace chronotap

@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
+#include "driver_capture.h"
 #include "driver_recording.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
@@ -229,15 +230,8 @@ int runReplay(const ReplayOptions& options) {
     }
     std::printf("chronotap: replayed %llu frames of %s%s\n", static_cast<unsigned long long>(run),
                 options.recording.c_str(), status == 0 ? "" : " (diverged)");
-    if (!options.screenshot.empty()) {
-        if (app.saveScreenshot(options.screenshot)) {
-            std::printf("chronotap: screenshot of the last frame written to %s\n",
-                        options.screenshot.c_str());
-        } else {
-            std::fprintf(stderr, "chronotap: the screenshot could not be written to %s\n",
-                         options.screenshot.c_str());
-            status = 1;
-        }
+    if (!saveLastFrame(app, options.screenshot)) {
+        status = 1;
     }
     shutDown();
     return status;

@@ -11,6 +11,7 @@
 #include "AppDelegate.h"
 #include "JniBriage.h"
 #include "autoplay.h"
+#include "driver_capture.h"
 #include "driver_options.h"
 #include "driver_recording.h"
 #include "driver_replay.h"
@@ -355,15 +356,8 @@ int runGame(int argc, char** argv) {
                     autoplay->finishedTurns(), autoplay->clearedStages());
     }
     int status = 0;
-    if (!options.screenshot.empty()) {
-        if (app.saveScreenshot(options.screenshot)) {
-            std::printf("chronotap: screenshot of the last frame written to %s\n",
-                        options.screenshot.c_str());
-        } else {
-            std::fprintf(stderr, "chronotap: the screenshot could not be written to %s\n",
-                         options.screenshot.c_str());
-            status = 1;
-        }
+    if (!saveLastFrame(app, options.screenshot)) {
+        status = 1;
     }
     shutDown();
     return status;
