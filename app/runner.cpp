@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "AppDelegate.h"
+#include "FrontLayer.h"
 #include "JniBriage.h"
+#include "PreLoading.h"
+#include "ZuPlayerInfo.h"
 #include "autoplay.h"
 #include "driver_capture.h"
 #include "driver_options.h"
@@ -148,8 +153,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             }
             options.autoplayTurns = static_cast<int>(turns);
         } else {
-            problem = hasValue || arg.rfind("--", 0) != 0 ? "unknown option '" + arg + "'"
-                                                          : "'" + arg + "' needs a value";
+            // Only an option that takes a value can lack one; anything else is unknown.
+            static constexpr std::string_view kTakeValues[] = {
+                "--quit-after", "--frame-size", "--screenshot", "--res",           "--store",
+                "--record",     "--replay",     "--start",      "--autoplay-turns"};
+            const bool takesValue = std::find(std::begin(kTakeValues), std::end(kTakeValues),
+                                              arg) != std::end(kTakeValues);
+            problem = takesValue ? "'" + arg + "' needs a value" : "unknown option '" + arg + "'";
             return false;
         }
     }
@@ -169,6 +179,23 @@ std::string defaultScreenshotPath() {
     return (directory / "chronotap-last-frame.png").string();
 }
 
+// Empty when `res` holds what the launch reads first; else why not, in one line. Without them
+// the game would start black, with an error for every file it asks for.
+std::string contentFolderProblem(const std::string& res) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(res, error)) {
+        return "the content folder '" + res + "' does not exist";
+    }
+    for (const char* name : {ZuPlayerInfo::kLevelConfigFile, ZuPlayerInfo::kPersonalityConfigFile,
+                             PreLoading::kGirlConfigFile, FrontLayer::kBarFile}) {
+        if (!std::filesystem::is_regular_file(std::filesystem::path(res) / name, error)) {
+            return "the content folder '" + res + "' has no " + name +
+                   ": it is not the game's content";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -182,6 +209,16 @@ int runGame(int argc, char** argv) {
     if (!options.replay.empty()) {
         return runReplay({options.replay, options.res,
                           options.store.empty() ? ":memory:" : options.store, options.screenshot});
+    }
+    if (options.res.empty()) {
+        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
+        options.res =
+            fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
+    }
+    if (const std::string contentProblem = contentFolderProblem(options.res);
+        !contentProblem.empty()) {
+        std::fprintf(stderr, "chronotap: %s\n", contentProblem.c_str());
+        return 1;
     }
     if (!options.headless) {
         std::string reason;
@@ -204,11 +241,6 @@ int runGame(int argc, char** argv) {
         options.quitAfter = kAutoplayForever;
     }
 
-    if (options.res.empty()) {
-        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
-        options.res =
-            fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
-    }
     ct::FileSearch::getInstance()->setResourceDirectory(options.res);
     if (options.store.empty()) {
         options.store = ct::KeyValueStore::defaultPath();
@@ -264,7 +296,6 @@ int runGame(int argc, char** argv) {
     ct::sdl::SdlApp app;
     ct::sdl::SdlApp::Options appOptions;
     appOptions.headless = options.headless;
-    appOptions.title = AppDelegate::kWindowTitle;
     appOptions.frameSize = {static_cast<float>(options.frameWidth),
                             static_cast<float>(options.frameHeight)};
     std::string error;

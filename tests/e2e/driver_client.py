@@ -3,7 +3,7 @@
     from driver_client import Driver
     with Driver(exe, res, store=path, time=1000) as game:
         game.ok("advance", seconds=2)
-        game.ok("tap_node", name="Button_Start")
+        game.ok("tap_node", name="Button_1")  # the home screen's album button
         assert game.ok("store")["store"]["FiveSwitch"] is True
 
 Python 3 standard library only.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/base/log.h"
@@ -94,6 +95,10 @@ struct SdlApp::Impl {
     RefPtr<View> view;
     ApplicationDelegate* delegate = nullptr;
     bool inBackground = false;
+    // The frame asked for, in pixels; a window fitted to a small screen is smaller.
+    Size frameSize;
+    // While a capture draws into a texture of the frame's size, the output is that texture.
+    std::optional<Size> captureSize;
 
     bool mouseDown = false;
     Vec2 mousePixel;
@@ -107,6 +112,9 @@ struct SdlApp::Impl {
     // The output in pixels; the scene manager's frame follows it (a resized window, or a view
     // the game made itself).
     Size outputSize() const {
+        if (captureSize) {
+            return *captureSize;
+        }
         int w = 0, h = 0;
         if (sdlRenderer != nullptr) {
             SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
@@ -274,6 +282,37 @@ struct SdlApp::Impl {
     }
 
     [[nodiscard]] Image readBack() const;
+
+    // Draws `root` (the running scene when null) and reads it back at the frame's size, as
+    // headless does, whatever size the window has been given.
+    [[nodiscard]] Image capture(Node* root) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+        const int fw = static_cast<int>(frameSize.width);
+        const int fh = static_cast<int>(frameSize.height);
+        if (headless || (w == fw && h == fh)) {
+            draw(false, root);
+            return readBack();
+        }
+        SDL_Texture* target = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_TARGET, fw, fh);
+        if (target == nullptr || SDL_SetRenderTarget(sdlRenderer, target) != 0) {
+            // No render targets here: the window's own pixels, at its size.
+            if (target != nullptr) {
+                SDL_DestroyTexture(target);
+            }
+            draw(false, root);
+            return readBack();
+        }
+        captureSize = frameSize;
+        draw(false, root);
+        Image image = readBack();
+        captureSize.reset();
+        SDL_SetRenderTarget(sdlRenderer, nullptr);
+        SDL_DestroyTexture(target);
+        syncFrameSize();  // back to the window's
+        return image;
+    }
 };
 
 Image SdlApp::Impl::readBack() const {
@@ -307,13 +346,35 @@ bool SdlApp::hasDisplay(std::string* reason) {
         }
         return false;
     }
-#endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // With only DISPLAY set, only X is tried: probing Wayland as well prints libwayland's own
+    // complaint and, when no X server answers, hides why behind the "offscreen" fallback.
+    const char* display = std::getenv("DISPLAY");
+    const bool onlyX = (driver == nullptr || driver[0] == '\0') && display != nullptr &&
+                       std::getenv("WAYLAND_DISPLAY") == nullptr;
+    if (onlyX) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    }
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (onlyX) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (started != 0) {
+        if (reason != nullptr) {
+            *reason =
+                onlyX ? std::string("DISPLAY is \"") + display + "\" but no X server answers there"
+                      : std::string(SDL_GetError());
+        }
+        return false;
+    }
+#else
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (started != 0) {
         if (reason != nullptr) {
             *reason = SDL_GetError();
         }
         return false;
     }
+#endif
     const char* current = SDL_GetCurrentVideoDriver();
     const bool real = !isVirtualDriver(current);
     if (!real && reason != nullptr) {
@@ -353,6 +414,7 @@ bool SdlApp::init(const Options& options, std::string* error) {
 
     int width = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
     int height = std::max(1, static_cast<int>(std::lround(options.frameSize.height)));
+    impl.frameSize = {static_cast<float>(width), static_cast<float>(height)};
     SDL_Rect usable;
     if (!options.headless && options.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         // Leave room for the title bar.
@@ -477,16 +539,14 @@ Image SdlApp::captureFrame() {
     if (!isInitialized()) {
         return {};
     }
-    drawScene();
-    return _impl->readBack();
+    return _impl->capture(nullptr);
 }
 
 Image SdlApp::captureFrame(Node& root) {
     if (!isInitialized()) {
         return {};
     }
-    _impl->draw(false, &root);
-    return _impl->readBack();
+    return _impl->capture(&root);
 }
 
 bool SdlApp::saveScreenshot(const std::string& path) {
