@@ -11,8 +11,10 @@ import plistlib
 import shutil
 import subprocess
 import sys
+import struct
 import tempfile
 import unittest
+import zlib
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -70,6 +72,17 @@ def nested_plist(depth):
 
 def nested_layout(depth):
     return ('{"root":' + '{"children":[' * depth + "{}" + "]}" * depth + "}").encode()
+
+
+def png(width, height):
+    """A grey picture of this size."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    rows = b"".join(b"\x00" + b"\x80" * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)  # 8-bit grey
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
 
 
 def truncated(name, size):
@@ -204,9 +217,25 @@ FAULTS = (
     ("a world names no introduction",
      edit_plist("world_2005.plist", lambda v: v.pop("introduce")),
      'res/world_2005.plist: "introduce" is missing'),
+    # Full-screen pictures reach the top of a 21:9 window (1494 points) from where they stand.
     ("the guide's picture leaves the top and bottom of a tall window uncovered",
-     lambda res: shutil.copy(res / "home" / "bg_home_0.png", res / "bg_start_01.png"),
-     "res/bg_start_01.png: is 640 x 1138; centred, it must cover the tallest window"),
+     write("bg_start_01.png", png(640, 1480)),
+     "res/bg_start_01.png: is 640 x 1480; centred, it must cover the tallest window (640 x 1494)"),
+    ("a level background leaves a band above it on a tall window",
+     write("field/bg_2012.png", png(640, 1480)),
+     "res/field/bg_2012.png: is 640 x 1480; placed at y 0, it must reach the top of the tallest "
+     "window (640 x 1494, named by world_2012.plist)"),
+    ("a home background, standing 170 points up, is one point short",
+     write("home/bg_home_1.png", png(640, 1323)),
+     "res/home/bg_home_1.png: is 640 x 1323; placed at y 170, it must reach the top of the "
+     "tallest window (640 x 1324, named by girlconfig.plist: economy_1)"),
+    ("the eco picture is narrower than the screen",
+     write("bg_eco_0.png", png(600, 1324)),
+     "res/bg_eco_0.png: is 600 x 1324; placed at y 170"),
+    ("a home picture tall enough at 170 points is short as a game over background at 0",
+     edit_plist("GameOver.plist", lambda v: v["2"].update(background="home/bg_home_0.png")),
+     "res/home/bg_home_0.png: is 640 x 1324; placed at y 0, it must reach the top of the tallest "
+     "window (640 x 1494, named by GameOver.plist: 2)"),
     ("a page picture is gone",
      delete("level/stage_2012_title.png"),
      'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),
