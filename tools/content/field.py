@@ -141,7 +141,7 @@ def wanderer(era, pose):
 # ground runs up to HORIZON: characters high in the zone walk on the far street, in front of the
 # scenery standing on the horizon.
 HEIGHT = art.TALLEST
-HORIZON = 1240
+HORIZON = 1210
 _GROUND = HEIGHT - HORIZON  # svg y of the horizon
 
 
