@@ -211,7 +211,8 @@ def background(level):
     elif level.era == "future":
         for i, x in enumerate(range(30, 640, 110)):
             h = 140 + (i * 53) % 120
-            svg.rect(x, _GROUND - h, 70, h, palette["light"], stroke=palette["accent"])
+            svg.rect(x, _GROUND - h, 70, h, palette["light"])
+            svg.rect(x + 5, _GROUND - h + 5, 60, h - 5, "none", stroke=palette["accent"], width=2)
     else:
         for i, x in enumerate(range(10, 640, 100)):
             h = 120 + (i * 41) % 100
