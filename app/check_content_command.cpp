@@ -85,11 +85,12 @@ constexpr int kEconomies = 3;
 // The album lists every status once.
 constexpr int kAlbumEntries = kStatusValues * kStatusValues * kStatusValues;
 
-// Pictures a screen centres and makes touch-enabled, so nothing below takes the touches on it:
-// they cover the tallest window, 21:9.
-constexpr std::array kCoveringPictures = {GuideLayer::kPicture};
+// Full-screen pictures cover the tallest window, 21:9, from where the game places them, so no
+// screen from 4:3 to 21:9 shows a band above them.
 const int kTallestWindowHeight =
     static_cast<int>(std::ceil(AppDelegate::kDesignWidth * 21.0 / 9.0));
+// The home screen's pictures stand on the display offset (50 at scale 1) plus its own 120.
+constexpr int kHomePictureY = 50 + 120;
 
 // The launch preloads every sound: they stay short.
 constexpr double kMaxEffectSeconds = 2.5;
@@ -1178,16 +1179,78 @@ class Checker {
         }
     }
 
+    // Where each full-screen picture stands: centred in the window (the guide's, which takes
+    // the touches on it), or its lower left corner at a height above the bottom.
+    struct FullScreen {
+        bool centred = false;
+        int bottom = 0;
+        std::string namedBy;
+    };
+
+    // The names are read quietly: their kinds and files are the other rules' business. One
+    // picture may be placed in several ways, each its own requirement.
+    std::vector<std::pair<std::string, FullScreen>> fullScreenPictures() {
+        std::vector<std::pair<std::string, FullScreen>> found;
+        const auto note = [&](const ValueMap* map, const char* key, int bottom,
+                              const std::string& namedBy) {
+            const auto it = map != nullptr ? map->find(key) : ValueMap::const_iterator{};
+            if (map != nullptr && it != map->end() && it->second.getType() == Type::String &&
+                !it->second.asString().empty()) {
+                found.emplace_back(it->second.asString(), FullScreen{false, bottom, namedBy});
+            }
+        };
+        const auto entry = [](const ValueMap* map, const std::string& key) -> const ValueMap* {
+            const auto it = map != nullptr ? map->find(key) : ValueMap::const_iterator{};
+            return map != nullptr && it != map->end() && it->second.getType() == Type::Map
+                       ? &it->second.asValueMap()
+                       : nullptr;
+        };
+        found.emplace_back(GuideLayer::kPicture, FullScreen{true, 0, {}});
+        found.emplace_back(FrontLayer::kEcoPicture, FullScreen{false, kHomePictureY, {}});
+        const std::string girls = Girl::kGirlConfigFile;
+        for (int economy = 0; economy < kEconomies; ++economy) {
+            const std::string key = getEconomyString(economy);
+            note(entry(table(girls), key), "background", kHomePictureY, girls + ": " + key);
+        }
+        const std::string over = "GameOver.plist";
+        for (const char* turn : {"1", "2"}) {
+            note(entry(table(over), turn), "background", 0, over + ": " + turn);
+        }
+        const std::string levels = ZuPlayerInfo::kLevelConfigFile;
+        if (const ValueMap* config = table(levels)) {
+            for (const auto& [name, value] : *config) {
+                const ValueMap* level = entry(config, name);
+                const auto map = level != nullptr ? level->find("map") : ValueMap::const_iterator{};
+                if (level != nullptr && map != level->end() &&
+                    map->second.getType() == Type::String && exists(map->second.asString())) {
+                    const std::string world = map->second.asString();
+                    note(table(world), "background", 0, world);
+                }
+            }
+        }
+        return found;
+    }
+
     void checkCoveringPictures() {
         const int width = static_cast<int>(AppDelegate::kDesignWidth);
-        for (const char* name : kCoveringPictures) {
+        for (const auto& [name, place] : fullScreenPictures()) {
             const auto image = picture(name);
-            if (image && (image->width < width || image->height < kTallestWindowHeight)) {
-                problem(name, "is " + std::to_string(image->width) + " x " +
-                                  std::to_string(image->height) +
-                                  "; centred, it must cover the tallest window (" +
+            const int height = kTallestWindowHeight - place.bottom;
+            if (!image || (image->width >= width && image->height >= height)) {
+                continue;
+            }
+            const std::string size =
+                std::to_string(image->width) + " x " + std::to_string(image->height);
+            if (place.centred) {
+                problem(name, "is " + size + "; centred, it must cover the tallest window (" +
                                   std::to_string(width) + " x " +
                                   std::to_string(kTallestWindowHeight) + ")");
+            } else {
+                problem(name, "is " + size + "; placed at y " + std::to_string(place.bottom) +
+                                  ", it must reach the top of the tallest window (" +
+                                  std::to_string(width) + " x " + std::to_string(height) +
+                                  (place.namedBy.empty() ? "" : ", named by " + place.namedBy) +
+                                  ")");
             }
         }
     }

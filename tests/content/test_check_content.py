@@ -11,8 +11,10 @@ import plistlib
 import shutil
 import subprocess
 import sys
+import struct
 import tempfile
 import unittest
+import zlib
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -70,6 +72,56 @@ def nested_plist(depth):
 
 def nested_layout(depth):
     return ('{"root":' + '{"children":[' * depth + "{}" + "]}" * depth + "}").encode()
+
+
+def png(width, height):
+    """A grey picture of this size."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    rows = b"".join(b"\x00" + b"\x80" * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)  # 8-bit grey
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+def read_png(data):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA picture, not interlaced."""
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + length])
+        elif kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    width, height, depth, color, _, _, interlace = header
+    if depth != 8 or color not in (2, 6) or interlace:
+        raise ValueError(f"not an 8-bit RGB(A) picture: {header}")
+    step = 3 if color == 2 else 4
+    stride = width * step
+    raw = zlib.decompress(idat)
+    rows, prior = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = prior[i]
+            c = prior[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                guess = a + b - c
+                pa, pb, pc = abs(guess - a), abs(guess - b), abs(guess - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        prior = line
+    return width, height, rows
 
 
 def truncated(name, size):
@@ -204,9 +256,25 @@ FAULTS = (
     ("a world names no introduction",
      edit_plist("world_2005.plist", lambda v: v.pop("introduce")),
      'res/world_2005.plist: "introduce" is missing'),
+    # Full-screen pictures reach the top of a 21:9 window (1494 points) from where they stand.
     ("the guide's picture leaves the top and bottom of a tall window uncovered",
-     lambda res: shutil.copy(res / "home" / "bg_home_0.png", res / "bg_start_01.png"),
-     "res/bg_start_01.png: is 640 x 1138; centred, it must cover the tallest window"),
+     write("bg_start_01.png", png(640, 1480)),
+     "res/bg_start_01.png: is 640 x 1480; centred, it must cover the tallest window (640 x 1494)"),
+    ("a level background leaves a band above it on a tall window",
+     write("field/bg_2012.png", png(640, 1480)),
+     "res/field/bg_2012.png: is 640 x 1480; placed at y 0, it must reach the top of the tallest "
+     "window (640 x 1494, named by world_2012.plist)"),
+    ("a home background, standing 170 points up, is one point short",
+     write("home/bg_home_1.png", png(640, 1323)),
+     "res/home/bg_home_1.png: is 640 x 1323; placed at y 170, it must reach the top of the "
+     "tallest window (640 x 1324, named by girlconfig.plist: economy_1)"),
+    ("the eco picture is narrower than the screen",
+     write("bg_eco_0.png", png(600, 1324)),
+     "res/bg_eco_0.png: is 600 x 1324; placed at y 170"),
+    ("a home picture tall enough at 170 points is short as a game over background at 0",
+     edit_plist("GameOver.plist", lambda v: v["2"].update(background="home/bg_home_0.png")),
+     "res/home/bg_home_0.png: is 640 x 1324; placed at y 0, it must reach the top of the tallest "
+     "window (640 x 1494, named by GameOver.plist: 2)"),
     ("a page picture is gone",
      delete("level/stage_2012_title.png"),
      'res/Levels.plist: Levels[1]/title: names "level/stage_2012_title.png"'),
@@ -282,6 +350,30 @@ class CheckContent(unittest.TestCase):
                                         capture_output=True, text=True)
                 self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
                 self.assertIn("usage: chronotap check-content", result.stderr)
+
+
+class LevelStreets(unittest.TestCase):
+    """Characters walk on the street, never over the scenery: on the tallest window (21:9, 1494
+    points) the play zone reaches 300 points below the top, and up to there no outlined shape
+    (the scenery's dark outline) stands in a level's background."""
+
+    TALLEST, ZONE_BOTTOM, ZONE_TOP = 1494, 150, 300
+    OUTLINE = (0x2B, 0x2B, 0x3A)
+
+    def test_the_play_zone_is_street_on_every_level(self):
+        res = ROOT / "res"
+        config = plistlib.loads((res / "levelConfigration.plist").read_bytes())
+        for level in config.values():
+            world = plistlib.loads((res / level["map"]).read_bytes())
+            with self.subTest(world["background"]):
+                width, height, rows = read_png((res / world["background"]).read_bytes())
+                self.assertGreaterEqual(height, self.TALLEST)
+                outlined = [(x, up) for up in range(self.ZONE_BOTTOM,
+                                                    self.TALLEST - self.ZONE_TOP + 1)
+                            for x, pixel in enumerate(rows[height - 1 - up])
+                            if sum(abs(a - b) for a, b in zip(pixel, self.OUTLINE)) <= 30]
+                self.assertEqual(outlined[:3], [], "outlined scenery in the play zone "
+                                 "(x, points above the bottom)")
 
 
 if __name__ == "__main__":

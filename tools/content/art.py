@@ -21,6 +21,10 @@ WHITE = "#ffffff"
 RED = "#e8413c"
 FONT = "DejaVu Sans"
 
+# The visible height of the tallest window, 21:9 (1080 x 2520: 2520 / 1080 * 640): full-screen
+# pictures reach it from where the game anchors them.
+TALLEST = 1494
+
 # Eras by palette: sky, ground, accent, and a second accent.
 ERAS = {
     "past": {"sky": "#e9cfa4", "ground": "#a8784a", "accent": "#7a4f2a", "accent2": "#d9a55f",

@@ -136,71 +136,101 @@ def wanderer(era, pose):
     return svg
 
 
+# The background is placed at the bottom left and reaches the top of the tallest window. The play
+# zone's top (300 points below the window's top) is 1194 points above the bottom on 21:9, so the
+# ground runs up to HORIZON: characters high in the zone walk on the far street, in front of the
+# scenery standing on the horizon.
+HEIGHT = art.TALLEST
+HORIZON = 1210
+_GROUND = HEIGHT - HORIZON  # svg y of the horizon
+
+
 def _past_motif(svg, year, palette):
     """What tells one past year from another, in the strip of sky above the rooftops."""
-    if year == "2012":  # summer festival: a string of lanterns
-        svg.path("M0 300 Q320 360 640 300", "none", stroke=palette["ink"], width=2)
-        for i in range(9):
-            x = 40 + i * 70
-            y = 300 + 60 * (1 - ((x - 320) / 320) ** 2) - 8
-            svg.ellipse(x, y + 14, 11, 15, "#e8413c", width=2)
-    elif year == "2005":  # school days: the school clock on its tower
-        svg.rect(280, 250, 80, 170, palette["light"])
-        svg.circle(320, 300, 26, "#ffffff")
-        svg.line(320, 300, 320, 282, width=3)
-        svg.line(320, 300, 334, 300, width=3)
-    elif year == "1999":  # millennium eve: fireworks
-        for cx, cy, color in ((140, 320, "#f4c542"), (470, 300, "#e8413c"), (330, 350, "#ffffff")):
-            svg.polygon(art.star_points(cx, cy, 30, 8, points=8), color, width=2)
-    elif year == "1989":  # the wall, painted, across the horizon
-        svg.rect(0, 360, 640, 60, "#d8d2c4")
-        for i, color in enumerate(("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b")):
-            svg.path(f"M{40 + i * 150} 410 q30 -40 60 -10 t50 -20", "none", stroke=color, width=6)
-    elif year == "1970":  # moon landing night: the moon (the sky is darker, see background)
-        svg.circle(480, 320, 40, "#f5f0dc")
-        svg.circle(468, 310, 7, "#ddd6bd", stroke=None)
-        svg.circle(492, 334, 5, "#ddd6bd", stroke=None)
+    with svg.group(transform=f"translate(0,{_GROUND - 420})"):
+        if year == "2012":  # summer festival: a string of lanterns
+            svg.path("M0 300 Q320 360 640 300", "none", stroke=palette["ink"], width=2)
+            for i in range(9):
+                x = 40 + i * 70
+                y = 300 + 60 * (1 - ((x - 320) / 320) ** 2) - 8
+                svg.ellipse(x, y + 14, 11, 15, "#e8413c", width=2)
+        elif year == "2005":  # school days: the school clock on its tower
+            svg.rect(280, 250, 80, 170, palette["light"])
+            svg.circle(320, 300, 26, "#ffffff")
+            svg.line(320, 300, 320, 282, width=3)
+            svg.line(320, 300, 334, 300, width=3)
+        elif year == "1999":  # millennium eve: fireworks
+            for cx, cy, color in ((140, 320, "#f4c542"), (470, 300, "#e8413c"),
+                                  (330, 350, "#ffffff")):
+                svg.polygon(art.star_points(cx, cy, 30, 8, points=8), color, width=2)
+        elif year == "1989":  # the wall, painted, across the horizon
+            svg.rect(0, 360, 640, 60, "#d8d2c4")
+            for i, color in enumerate(("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b")):
+                svg.path(f"M{40 + i * 150} 410 q30 -40 60 -10 t50 -20", "none", stroke=color,
+                         width=6)
+        elif year == "1970":  # moon landing night: the moon (the sky is darker, see background)
+            svg.circle(480, 320, 40, "#f5f0dc")
+            svg.circle(468, 310, 7, "#ddd6bd", stroke=None)
+            svg.circle(492, 334, 5, "#ddd6bd", stroke=None)
+
+
+def _ground(svg, palette, era):
+    """The street from the horizon to the viewer: bands that darken towards the viewer and
+    lines that meet far away, so a character's height on the screen reads as distance."""
+    ground = palette["ground"]
+    svg.rect(0, _GROUND, 640, HEIGHT - _GROUND, ground, stroke=None)
+    far = art.shade(ground, 0.18 if era != "future" else 0.1)
+    for depth in (0.06, 0.14, 0.26):  # stacked: the farther, the hazier
+        svg.rect(0, _GROUND, 640, depth * (HEIGHT - _GROUND), far, stroke=None, opacity=0.3)
+    lines = palette["accent"] if era == "future" else art.shade(ground, -0.18)
+    for x in range(-320, 961, 80):
+        svg.line(320 + (x - 320) * 0.2, _GROUND + 14, x, HEIGHT, stroke=lines, width=2,
+                 opacity=0.6 if era == "future" else 0.45)
+    # Cross lines closer together far away.
+    for k in range(1, 9):
+        y = _GROUND + 14 + (HEIGHT - _GROUND - 14) * (k / 8) ** 2
+        svg.line(0, y, 640, y, stroke=palette["accent2"] if era == "future" else lines,
+                 width=2, opacity=0.5 if era == "future" else 0.3)
+    svg.rect(0, _GROUND, 640, 14, art.shade(ground, -0.2), stroke=None)  # the kerb far away
 
 
 def background(level):
-    """640 x 1138, the play zone 150 to 838 points above the bottom (svg y 300 to 988)."""
+    """640 x HEIGHT: sky and scenery above HORIZON, the street below it."""
     palette = art.ERAS[level.era]
-    svg = art.Svg(640, 1138)
+    svg = art.Svg(640, HEIGHT)
     sky = art.shade(palette["sky"], -0.35) if level.name == "1970" else palette["sky"]
-    svg.rect(0, 0, 640, 1138, sky, stroke=None)
-    svg.rect(0, 420, 640, 718, palette["ground"], stroke=None)
-    svg.rect(0, 420, 640, 14, art.shade(palette["ground"], -0.2), stroke=None)
+    svg.rect(0, 0, 640, HEIGHT, sky, stroke=None)
+    _ground(svg, palette, level.era)
     if level.era == "past":
         seed = int(level.name)
         for i, x in enumerate(range(20, 640, 120)):
             h = 70 + (seed * (i + 3) * 37) % 70
-            svg.rect(x, 420 - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
-            svg.rect(x + 30, 420 - h + 16, 22, 26, palette["light"], stroke=None)
+            svg.rect(x, _GROUND - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
+            svg.rect(x + 30, _GROUND - h + 16, 22, 26, palette["light"], stroke=None)
         _past_motif(svg, level.name, palette)
     elif level.era == "future":
-        for x in range(0, 641, 64):
-            svg.line(320 + (x - 320) * 0.25, 434, x, 1138, stroke=palette["accent"], width=2,
-                     opacity=0.6)
-        for y in (480, 560, 680, 840, 1040):
-            svg.line(0, y, 640, y, stroke=palette["accent2"], width=2, opacity=0.5)
         for i, x in enumerate(range(30, 640, 110)):
             h = 140 + (i * 53) % 120
-            svg.rect(x, 420 - h, 70, h, palette["light"], stroke=palette["accent"])
+            svg.rect(x, _GROUND - h, 70, h, palette["light"])
+            svg.rect(x + 5, _GROUND - h + 5, 60, h - 5, "none", stroke=palette["accent"], width=2)
     else:
         for i, x in enumerate(range(10, 640, 100)):
             h = 120 + (i * 41) % 100
-            svg.rect(x, 420 - h, 80, h, art.shade(palette["accent"], 0.2 * (i % 3)))
+            svg.rect(x, _GROUND - h, 80, h, art.shade(palette["accent"], 0.2 * (i % 3)))
         for x in (80, 300, 520):
-            svg.circle(x, 400, 34, "#4caf50")
-    # Ground details over the play zone, so that walking reads as moving.
+            svg.circle(x, _GROUND - 20, 34, "#4caf50")
+    # Ground details over the play zone, so that walking reads as moving; smaller far away.
     detail = art.shade(palette["ground"], -0.12 if level.era != "future" else 0.15)
-    for i in range(24):
+    for i in range(40):
         x = (i * 173) % 620 + 10
-        y = 470 + (i * 97) % 560
+        t = ((i * 97) % 100) / 100
+        y = _GROUND + 40 + t * (HEIGHT - _GROUND - 60)
+        k = 0.45 + 0.55 * t
         if level.era == "past":
-            svg.ellipse(x, y, 16, 7, detail, stroke=None)
+            svg.ellipse(x, y, 16 * k, 7 * k, detail, stroke=None)
         elif level.era == "present":
-            svg.path(f"M{x} {y} l6 -14 l6 14 l6 -10 l4 10", "none", stroke=detail, width=3)
+            svg.path(f"M{x} {y} l{6 * k} {-14 * k} l{6 * k} {14 * k} l{6 * k} {-10 * k} "
+                     f"l{4 * k} {10 * k}", "none", stroke=detail, width=3)
         else:
             svg.circle(x, y, 3, palette["accent2"], stroke=None, opacity=0.7)
     return svg

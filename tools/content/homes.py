@@ -2,9 +2,11 @@
 a view), the opening guide's night picture and the eco picture that covers her home until her
 first year is set right.
 
-Backgrounds are 640 x 1138 (the guide's start picture is taller, see START_HEIGHT). The home screen anchors them at their lower left corner a little
-above the screen's bottom, so what matters sits in the lower part; the girl stands in the
-middle (x 140..500) in front of the wall, her feet near the floor line.
+The rooms are drawn on 640 x 1138. The home screen anchors its pictures at their lower left
+corner 170 points above the screen's bottom, so they are HOME_HEIGHT tall, the room at the
+bottom and more wall above it, to reach the top of the tallest window; the girl stands in the
+middle (x 140..500) in front of the wall, her feet near the floor line. The guide's start picture
+is centred, see START_HEIGHT.
 """
 
 import art
@@ -15,6 +17,10 @@ ORDER = 40
 
 WIDTH, HEIGHT = 640, 1138
 FLOOR = 1040
+# Display offset 50 plus the screen's own 120 points.
+HOME_Y = 170
+HOME_HEIGHT = art.TALLEST - HOME_Y
+_HOME_TOP = HOME_HEIGHT - HEIGHT
 
 
 def _window(svg, x, y, w, h, sky, frame="#ffffff", night=False, view=None):
@@ -45,15 +51,16 @@ def _floor(svg, color, boards=True):
     svg.rect(-4, FLOOR - 14, WIDTH + 8, 16, shade(color, -0.3))  # skirting board
 
 
-def small_room(svg, night=False):
+def small_room(svg, night=False, top=0):
+    """`top`: points of wall above the room's own 1138 (drawn at negative y)."""
     wall = "#2d3561" if night else "#cfc6b8"
-    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    svg.rect(0, -top, WIDTH, HEIGHT + top, wall, stroke=None)
     for x, y, w, h in ((470, 300, 90, 60), (90, 820, 70, 44), (300, 180, 60, 40)):
         svg.rect(x, y, w, h, shade(wall, -0.08), rx=14, stroke=None)  # worn patches
     svg.path("M520,380 L540,430 L528,470 L548,520", "none", stroke=shade(wall, -0.3), width=3)
     _window(svg, 50, 470, 170, 170, "#141b3d" if night else "#aab4bf", frame="#b8ad9c",
             night=night)
-    svg.line(420, 0, 420, 470, width=3)  # bare bulb
+    svg.line(420, -top, 420, 470, width=3)  # bare bulb
     svg.circle(420, 490, 22, "#fff3b0" if night else "#f2ead0")
     _floor(svg, "#6d5a4b" if night else "#8f7d6a")
     svg.rect(10, 990, 200, 44, "#d6d0e0" if not night else "#6b6f9c", rx=12)  # mattress
@@ -71,9 +78,9 @@ def small_room(svg, night=False):
         svg.polygon(((628, 850), (618, 836), (638, 838)), "#ff3fc8", stroke=None)
 
 
-def apartment(svg):
+def apartment(svg, top=0):
     wall = "#e8f6fd"
-    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    svg.rect(0, -top, WIDTH, HEIGHT + top, wall, stroke=None)
     svg.rect(0, 700, WIDTH, 340, "#d2ecf7", stroke=None)  # wainscot
     svg.line(0, 700, WIDTH, 700, stroke="#9cc9de", width=4)
     _window(svg, 400, 430, 200, 230, "#8fd3f4")
@@ -108,9 +115,9 @@ def _view(svg, x, y, w, h):
         svg.ellipse(x + w * cx, y + h * 0.2, 46, 18, "#ffffff", stroke=None)
 
 
-def house(svg):
+def house(svg, top=0):
     wall = PANEL
-    svg.rect(0, 0, WIDTH, HEIGHT, wall, stroke=None)
+    svg.rect(0, -top, WIDTH, HEIGHT + top, wall, stroke=None)
     _window(svg, 30, 300, 580, 600, "#8fd3f4", frame="#ffffff", view=_view)
     _floor(svg, "#c98b4f")
     svg.rect(470, 900, 170, 110, "#2a9d8f", rx=20)  # sofa
@@ -127,8 +134,9 @@ HOMES = (small_room, apartment, house)
 
 
 def home(economy):
-    svg = Svg(WIDTH, HEIGHT)
-    HOMES[economy](svg)
+    svg = Svg(WIDTH, HOME_HEIGHT)
+    with svg.group(transform=f"translate(0,{_HOME_TOP})"):
+        HOMES[economy](svg, top=_HOME_TOP)
     return svg
 
 
@@ -157,16 +165,17 @@ def start_picture():
 
 def eco_picture():
     """Covers her home until 2012 is set right: the room in sepia, and a note."""
-    svg = Svg(WIDTH, HEIGHT)
-    small_room(svg)
-    svg.rect(0, 0, WIDTH, HEIGHT, "#704214", stroke=None, opacity=0.45)
-    svg.panel(90, 560, 460, 300, rx=20, fill="#f5e6c8")
-    svg.circle(320, 576, 12, art.RED)  # pin
-    svg.text(320, 650, "She is not here...", 32, bold=True, fill="#4a3020")
-    svg.text(320, 710, "Her life went wrong in 2012.\nTravel there and set it right!", 24,
-             fill="#4a3020")
-    svg.polygon(((320, 940), (290, 900), (306, 900), (306, 870), (334, 870), (334, 900),
-                 (350, 900)), art.RED)
+    svg = Svg(WIDTH, HOME_HEIGHT)
+    with svg.group(transform=f"translate(0,{_HOME_TOP})"):
+        small_room(svg, top=_HOME_TOP)
+        svg.rect(0, -_HOME_TOP, WIDTH, HOME_HEIGHT, "#704214", stroke=None, opacity=0.45)
+        svg.panel(90, 560, 460, 300, rx=20, fill="#f5e6c8")
+        svg.circle(320, 576, 12, art.RED)  # pin
+        svg.text(320, 650, "She is not here...", 32, bold=True, fill="#4a3020")
+        svg.text(320, 710, "Her life went wrong in 2012.\nTravel there and set it right!", 24,
+                 fill="#4a3020")
+        svg.polygon(((320, 940), (290, 900), (306, 900), (306, 870), (334, 870), (334, 900),
+                     (350, 900)), art.RED)
     return svg
 
 

@@ -275,8 +275,8 @@ def album_mask():
 
 def game_over(playthrough):
     """Light, calm pictures: the closing text scrolls over them in black."""
-    svg = Svg(homes.WIDTH, homes.HEIGHT)
-    w, h = homes.WIDTH, homes.HEIGHT
+    w, h = homes.WIDTH, art.TALLEST  # placed at the origin
+    svg = Svg(w, h)
     bands = (("#fff1d6", "#ffe3b3", "#ffd59e", "#ffc78a") if playthrough == 1 else
              ("#f6e8ff", "#f0d9f7", "#ecc8ee", "#e8b7e2"))
     for i, color in enumerate(bands):
