@@ -629,7 +629,9 @@ struct KeyValueStore::Impl {
             }
             parameters = "?mode=ro";
         }
-        const std::string uri = "file:" + uriPath(openedPath) + parameters;
+        // An empty authority, so that a path starting with "//" is not read as a host.
+        const std::string uri =
+            (openedPath.front() == '/' ? "file://" : "file:") + uriPath(openedPath) + parameters;
         if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
             SQLITE_OK) {
             return fail(ReadResult::Failed, "cannot open: " + sqliteError(), problem);
