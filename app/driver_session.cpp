@@ -258,6 +258,7 @@ bool DriverSession::setUp(std::string& error) {
         case ct::KeyValueStore::OpenResult::Opened:
         case ct::KeyValueStore::OpenResult::Recovered:  // logged by the store
             break;
+        case ct::KeyValueStore::OpenResult::Busy:
         case ct::KeyValueStore::OpenResult::Locked:
             error = "The store '" + _options.storePath + "' is open in another process.";
             return false;

@@ -172,28 +172,31 @@ int runStoreCommand(int argc, char** argv) {
     }
 
     const std::string storePath = path ? *path : KeyValueStore::defaultPath();
-    std::error_code error;
-    const bool exists = std::filesystem::exists(storePath, error);
-    // Looking at a save that is not there creates nothing.
-    if (!exists && command != "set") {
-        if (command == "dump") {
-            std::puts("{}");
-            return 0;
+    if (command == "dump" || command == "get") {
+        // Looking never changes the save: a damaged one stays where it is for the game (or
+        // `store reset`) to set aside, and a script can tell it from an empty one.
+        std::string problem;
+        if (KeyValueStore::openForReading(storePath, problem) !=
+            KeyValueStore::ReadResult::Opened) {
+            KeyValueStore::close();
+            return failure(storePath + ": " + problem);
         }
-        if (command == "get") {
-            return failure(words[1] + " is not set (no store at " + storePath + ")");
+    } else {
+        std::error_code error;
+        if (command == "reset" && !std::filesystem::exists(storePath, error)) {
+            return 0;  // nothing to reset, and nothing is created
         }
-        return 0;
-    }
-
-    switch (KeyValueStore::open(storePath)) {
-        case KeyValueStore::OpenResult::Opened:
-        case KeyValueStore::OpenResult::Recovered:
-            break;
-        case KeyValueStore::OpenResult::Locked:
-            return failure(storePath + " is open in another process (is the game running?)");
-        case KeyValueStore::OpenResult::Failed:
-            return failure("cannot open " + storePath);
+        switch (KeyValueStore::open(storePath)) {
+            case KeyValueStore::OpenResult::Opened:
+            case KeyValueStore::OpenResult::Recovered:
+                break;
+            case KeyValueStore::OpenResult::Locked:
+                return failure(storePath + ": open in another chronotap (is the game running?)");
+            case KeyValueStore::OpenResult::Busy:
+                return failure(storePath + ": held by another program");
+            case KeyValueStore::OpenResult::Failed:
+                return failure("cannot open " + storePath);
+        }
     }
     KeyValueStore* store = KeyValueStore::getInstance();
     int status = 0;

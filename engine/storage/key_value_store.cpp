@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -208,6 +210,37 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// A path inside an SQLite URI: everything but unreserved characters and '/' percent-encoded.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// True when another process holds a POSIX lock on any byte of the file (how SQLite locks).
+bool heldByAnotherProgram(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -238,8 +271,40 @@ struct KeyValueStore::Impl {
         }
     }
 
+    // A private copy of a store and its log, in a folder of its own; removed on close.
+    std::string scratch;
+
+    bool copyToScratch(const std::string& storePath, std::string& copyPath, std::string& error) {
+        std::string pattern = (fs::temp_directory_path() / "chronotap-read-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error =
+                std::string("cannot make a folder to read the store in: ") + std::strerror(errno);
+            return false;
+        }
+        scratch = pattern;
+        copyPath = (fs::path(scratch) / "store.sqlite").string();
+        for (const char* suffix : {"", "-wal"}) {
+            std::error_code code;
+            fs::copy_file(storePath + suffix, copyPath + suffix, code);
+            if (code) {
+                error = "cannot read " + storePath + suffix + ": " + code.message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void removeScratch() {
+        if (!scratch.empty()) {
+            std::error_code ignored;
+            fs::remove_all(scratch, ignored);
+            scratch.clear();
+        }
+    }
+
     void closeAll() {
         closeDatabase();
+        removeScratch();
         releaseLock();
         path = kMemoryPath;
     }
@@ -485,8 +550,8 @@ struct KeyValueStore::Impl {
                 path = storePath;
                 return OpenResult::Opened;
             case FileState::Busy:
-                return fail(OpenResult::Locked,
-                            "in use by another connection (" + error + "); nothing was changed");
+                return fail(OpenResult::Busy,
+                            "held by another program (" + error + "); nothing was changed");
             case FileState::Error:
                 return fail(OpenResult::Failed, error);
             case FileState::Unusable:
@@ -509,6 +574,105 @@ struct KeyValueStore::Impl {
         }
         path = storePath;
         return OpenResult::Recovered;
+    }
+
+    // The read-only twin of openPath: a shared lock on an existing lock file, a read-only
+    // connection and the same checks, and nothing written anywhere.
+    ReadResult openForReading(const std::string& storePath, std::string& problem) {
+        closeAll();
+        auto fail = [this](ReadResult result, std::string why, std::string& out) {
+            out = std::move(why);
+            closeDatabase();
+            removeScratch();
+            releaseLock();
+            openMemory();
+            return result;
+        };
+        std::error_code code;
+        const fs::file_status status = fs::status(storePath, code);
+        if (!fs::exists(status)) {
+            return fail(ReadResult::Missing, "no store there", problem);
+        }
+        if (fs::is_directory(status)) {
+            return fail(ReadResult::Unusable, "not a usable store (a directory)", problem);
+        }
+        const std::string lockPath = storePath + ".lock";
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+                char pid[32] = {};
+                const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+                ::close(fd);
+                std::string why = "open in another chronotap";
+                if (n > 0) {
+                    why += " (process " + std::string(pid, static_cast<size_t>(n)) + ")";
+                }
+                return fail(ReadResult::Locked, why, problem);
+            }
+            lockFd = fd;
+        }
+        // Any connection of another program holds a POSIX lock on the file for as long as it is
+        // open, and keeps a write-ahead log next to it.
+        if (heldByAnotherProgram(storePath)) {
+            return fail(ReadResult::Busy, "held by another program", problem);
+        }
+        // Without a write-ahead log the file alone is the whole store, read as immutable: no
+        // lock, no -shm, nothing written. A log left by a killed game needs a WAL index, which a
+        // read-only connection can neither keep in memory nor create beside the save: the file
+        // and its log are read from a private copy.
+        std::string openedPath = storePath;
+        std::string parameters = "?mode=ro&immutable=1";
+        if (exists(storePath + "-wal")) {
+            std::string copyError;
+            if (!copyToScratch(storePath, openedPath, copyError)) {
+                return fail(ReadResult::Failed, copyError, problem);
+            }
+            parameters = "?mode=ro";
+        }
+        // An empty authority, so that a path starting with "//" is not read as a host.
+        const std::string uri =
+            (openedPath.front() == '/' ? "file://" : "file:") + uriPath(openedPath) + parameters;
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            return fail(ReadResult::Failed, "cannot open: " + sqliteError(), problem);
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 200);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::string error;
+        std::string check;
+        std::string applicationId;
+        std::string tableCount;
+        if (!queryText("PRAGMA quick_check", check, error) ||
+            !queryText("PRAGMA application_id", applicationId, error) ||
+            !queryText("SELECT count(*) FROM sqlite_master", tableCount, error)) {
+            switch (failureState(FileState::Error)) {
+                case FileState::Busy:
+                    return fail(ReadResult::Busy, "held by another program (" + error + ")",
+                                problem);
+                case FileState::Unusable:
+                    return fail(ReadResult::Unusable, "not a usable store (" + error + ")",
+                                problem);
+                default:
+                    return fail(ReadResult::Failed, "cannot read: " + error, problem);
+            }
+        }
+        if (check != "ok") {
+            return fail(ReadResult::Unusable, "not a usable store (integrity check: " + check + ")",
+                        problem);
+        }
+        if (applicationId != std::to_string(kApplicationId)) {
+            return fail(ReadResult::Unusable,
+                        applicationId == "0" && tableCount == "0"
+                            ? std::string("not a usable store (an empty file)")
+                            : "not a usable store (an SQLite database of another application)",
+                        problem);
+        }
+        if (!prepareStatements(error)) {
+            return fail(ReadResult::Unusable, "not a usable store (" + error + ")", problem);
+        }
+        path = storePath;
+        return ReadResult::Opened;
     }
 
     sqlite3_stmt* statement(Statement which) {
@@ -649,6 +813,13 @@ KeyValueStore::OpenResult KeyValueStore::open(const std::string& path) {
     Impl& impl = *getInstance()->_impl;
     std::lock_guard lock(impl.mutex);
     return impl.openPath(path);
+}
+
+KeyValueStore::ReadResult KeyValueStore::openForReading(const std::string& path,
+                                                        std::string& problem) {
+    Impl& impl = *getInstance()->_impl;
+    std::lock_guard lock(impl.mutex);
+    return impl.openForReading(path, problem);
 }
 
 void KeyValueStore::close() {

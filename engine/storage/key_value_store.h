@@ -29,7 +29,8 @@ class KeyValueStore {
     enum class OpenResult {
         Opened,     // an existing or new store
         Recovered,  // the file was not a usable store: moved aside, a fresh store created
-        Locked,     // another process has it open; nothing was changed
+        Locked,     // another chronotap has it open (its lock file); nothing was changed
+        Busy,       // another program (an SQLite connection of its own) holds it; nothing changed
         Failed,     // could not be opened or created (logged); the store stays in memory
     };
 
@@ -38,6 +39,19 @@ class KeyValueStore {
     // before is closed first; on Locked or Failed the store is a fresh one in memory.
     static OpenResult open(const std::string& path);
     static void close();
+    // Opens the process store at `path` for reading only: nothing is created, moved, repaired or
+    // written, not even the lock file, so that a save in a read-only folder can be read. Every
+    // setter then fails. On anything but Opened the store is a fresh one in memory and `problem`
+    // says what is wrong, in a few words after the path.
+    enum class ReadResult {
+        Opened,
+        Missing,   // no file at `path`
+        Unusable,  // not a store: another file, a damaged or foreign database
+        Locked,    // another chronotap has it open
+        Busy,      // another program holds it
+        Failed,    // unreadable for another reason
+    };
+    static ReadResult openForReading(const std::string& path, std::string& problem);
     // $XDG_DATA_HOME/chronotap/store.sqlite, or ~/.local/share/chronotap/store.sqlite.
     [[nodiscard]] static std::string defaultPath();
 

@@ -512,6 +512,13 @@ ValueMap PropertyList::readFile(const std::string& fullPath) {
 
 ValueMap PropertyList::readString(std::string_view xml, std::string_view nameForErrors) {
     const std::string name(nameForErrors);
+    if (xml.substr(0, 6) == "bplist") {
+        logLevel(LogLevel::Error,
+                 "%s: a binary property list; binary property lists are not supported (convert "
+                 "it to XML, e.g. plutil -convert xml1)",
+                 name.c_str());
+        return {};
+    }
     pugi::xml_document document;
     // Whitespace-only text is kept so that <string> </string> reads as " ".
     const pugi::xml_parse_result parsed =

@@ -11,6 +11,7 @@ namespace ct {
 // true/false, date (as its ISO 8601 text), data (its decoded bytes as a string). A missing or
 // malformed file gives an empty dictionary and one log line naming the file, the line and what
 // was wrong; a bad value (<integer>abc</integer>) is such an error, never a 0.
+// A binary property list (bplist00) is refused with such a line: only XML is read.
 class PropertyList {
   public:
     [[nodiscard]] static ValueMap readFile(const std::string& fullPath);

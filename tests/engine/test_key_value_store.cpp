@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 
 #include "support/engine_fixture.h"
 
@@ -382,7 +384,8 @@ TEST_F(KeyValueStoreTest, TheSameFileUnderAnotherNameIsRefusedUntouched) {
     StoreHolder holder(path.string());
     ASSERT_TRUE(holder.opened());
     test::LogCapture log;
-    EXPECT_EQ(KeyValueStore::open(alias.string()), KeyValueStore::OpenResult::Locked);
+    // Under another name the lock file differs: the holder shows only through the database.
+    EXPECT_EQ(KeyValueStore::open(alias.string()), KeyValueStore::OpenResult::Busy);
     EXPECT_TRUE(brokenCopies(path).empty());
     EXPECT_TRUE(brokenCopies(alias).empty());
     holder.letGo();
@@ -411,6 +414,130 @@ TEST_F(KeyValueStoreTest, AWriteAheadLogLeftByADeletedStoreDoesNotComeBack) {
     ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
     EXPECT_EQ(store->getIntegerForKey("new"), 2);
     EXPECT_FALSE(store->hasKey("old"));
+}
+
+// Every file in `folder` with its bytes.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        result[entry.path().filename().string()] =
+            entry.is_regular_file() ? readBytes(entry.path()) : "(folder)";
+    }
+    return result;
+}
+
+TEST_F(KeyValueStoreTest, ReadingNeverChangesWhatItLooksAt) {
+    using R = KeyValueStore::ReadResult;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        R expected;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"no file", [](const fs::path&) {}, R::Missing, "no store"},
+        {"someone's notes", [](const fs::path& p) { writeBytes(p, "notes\n"); }, R::Unusable,
+         "not a usable store"},
+        {"an empty file", [](const fs::path& p) { writeBytes(p, ""); }, R::Unusable,
+         "not a usable store"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, R::Unusable,
+         "not a usable store"},
+        {"another application's database",
+         [this](const fs::path& p) {
+             makeStoreFile();
+             std::string bytes = readBytes(p);
+             bytes.replace(68, 4, "ABCD");
+             writeBytes(p, bytes);
+         },
+         R::Unusable, "another application"},
+    };
+    const fs::path path = dir / "store.sqlite";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(path);
+        const auto before = folderContents(dir);
+        std::string problem;
+        EXPECT_EQ(KeyValueStore::openForReading(path.string(), problem), c.expected);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        EXPECT_EQ(store->getPath(), ":memory:");
+        KeyValueStore::close();
+        EXPECT_EQ(folderContents(dir), before);
+    }
+}
+
+TEST_F(KeyValueStoreTest, ReadingAStoreLeavesNoTrace) {
+    const fs::path path = makeStoreFile();
+    // A game killed with the store open leaves its last writes in the write-ahead log only.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KeyValueStore::open(path.string());
+        KeyValueStore::getInstance()->setIntegerForKey("key1", 41);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+
+    for (const bool withLog : {true, false}) {
+        SCOPED_TRACE(withLog ? "with a log left behind" : "closed cleanly");
+        if (!withLog) {
+            ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
+            KeyValueStore::close();
+            ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+        }
+        const auto before = folderContents(dir);
+        std::string problem;
+        ASSERT_EQ(KeyValueStore::openForReading(path.string(), problem),
+                  KeyValueStore::ReadResult::Opened)
+            << problem;
+        EXPECT_EQ(store->getPath(), path.string());
+        EXPECT_EQ(store->entries().size(), 3u);
+        EXPECT_EQ(store->getIntegerForKey("key1"), 41);
+        {
+            test::LogCapture log;
+            EXPECT_FALSE(store->setValueForKey("key1", KeyValueStore::Type::Integer, Value(5)));
+        }
+        KeyValueStore::close();
+        EXPECT_EQ(folderContents(dir), before);
+    }
+}
+
+// A save in a folder the player may only read (as root, the child becomes nobody first).
+TEST_F(KeyValueStoreTest, ASaveInAReadOnlyFolderCanBeRead) {
+    const fs::path path = makeStoreFile();
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(3);
+        }
+        std::string problem;
+        const bool opened = KeyValueStore::openForReading(path.string(), problem) ==
+                            KeyValueStore::ReadResult::Opened;
+        const bool read = opened && KeyValueStore::getInstance()->getIntegerForKey("key2") == 2;
+        KeyValueStore::close();
+        ::_exit(!opened ? 1 : !read ? 2 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: not read, 3: cannot drop root";
+    EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+}
+
+TEST_F(KeyValueStoreTest, ReadingAStoreOpenInAnotherProcessIsRefused) {
+    const fs::path path = makeStoreFile();
+    StoreHolder holder(path.string());
+    ASSERT_TRUE(holder.opened());
+    std::string problem;
+    EXPECT_EQ(KeyValueStore::openForReading(path.string(), problem),
+              KeyValueStore::ReadResult::Locked);
+    EXPECT_NE(problem.find("another chronotap"), std::string::npos) << problem;
 }
 
 TEST(KeyValueStorePath, FollowsTheXdgDataDirectory) {

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -250,6 +253,88 @@ TEST(PropertyList, WriteFileReplacesTheFileWhole) {
     EXPECT_FALSE(PropertyList::writeFile((dir / "missing" / "x.plist").string(), map));
     EXPECT_TRUE(log.contains("missing/x.plist"));
     fs::remove_all(dir);
+}
+
+// A value in the canonical text plist_corpus.py writes beside each list.
+std::string canonical(const Value& value) {
+    auto hex = [](std::string_view bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string out;
+        for (const unsigned char c : bytes) {
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+        return out;
+    };
+    switch (value.getType()) {
+        case Value::Type::Bool:
+            return value.asBool() ? "t" : "f";
+        case Value::Type::Integer:
+            return "i" + std::to_string(value.asInt64());
+        case Value::Type::Real: {
+            const double real = value.asDouble();
+            uint64_t bits = 0;
+            std::memcpy(&bits, &real, sizeof bits);
+            char text[17];
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+            return std::string("r") + text;
+        }
+        case Value::Type::String:
+            return "s" + hex(value.asString());
+        case Value::Type::List: {
+            std::string out = "[";
+            for (const Value& item : value.asValueList()) {
+                out += (out.size() > 1 ? "," : "") + canonical(item);
+            }
+            return out + "]";
+        }
+        case Value::Type::Map: {
+            std::string out = "{";
+            for (const auto& [key, item] : value.asValueMap()) {
+                out += (out.size() > 1 ? ",s" : "s") + hex(key) + ":" + canonical(item);
+            }
+            return out + "}";
+        }
+        case Value::Type::Null:
+            break;
+    }
+    return "null";
+}
+
+// Lists written by another implementation (Python's plistlib, seeded, so every run reads the
+// same 4,300), a fifth of them reshaped the way other tools write them, read back exactly.
+TEST(PropertyList, ListsWrittenByAnotherWriterReadBackExactly) {
+    char pattern[] = "/tmp/ct-plist-corpus-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path script = fs::path(__FILE__).parent_path() / "plist_corpus.py";
+    constexpr int kCount = 4300;
+    const std::string command =
+        "python3 '" + script.string() + "' '" + dir.string() + "' " + std::to_string(kCount);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int read = 0;
+    for (int n = 0; n < kCount; ++n) {
+        const fs::path path = dir / (std::to_string(n) + ".plist");
+        std::ifstream expectedFile(dir / (std::to_string(n) + ".expected"));
+        std::string expected;
+        ASSERT_TRUE(std::getline(expectedFile, expected)) << n;
+        test::LogCapture log;
+        const ValueMap map = PropertyList::readFile(path.string());
+        ASSERT_EQ(canonical(Value(map)), expected) << path;
+        ASSERT_TRUE(log.lines().empty()) << path << ": " << log.lines()[0].text;
+        ++read;
+    }
+    EXPECT_EQ(read, kCount);
+    fs::remove_all(dir);
+}
+
+TEST(PropertyList, ABinaryListIsRefusedAsNotSupported) {
+    test::LogCapture log;
+    const std::string binary("bplist00\xd1\x01\x02Qa\x10\x01\x08\x0b\x0d", 21);
+    EXPECT_TRUE(PropertyList::readString(binary, "packed.plist").empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("packed.plist"));
+    EXPECT_TRUE(log.contains("binary property lists are not supported"));
 }
 
 }  // namespace
