@@ -250,6 +250,9 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr,
                      "chronotap: %s is in use by another chronotap; progress is not saved\n",
                      options.store.c_str());
+    } else if (opened == ct::KeyValueStore::OpenResult::Busy) {
+        std::fprintf(stderr, "chronotap: %s is held by another program; progress is not saved\n",
+                     options.store.c_str());
     } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
         std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
                      options.store.c_str());

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libsqlite3-dev libpugixml-dev nlohmann-json3-dev
+  libsqlite3-dev sqlite3 libpugixml-dev nlohmann-json3-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core
   clang libclang-rt-14-dev
