@@ -1032,8 +1032,15 @@ std::shared_ptr<const LayoutDocument> LayoutLoader::load(const std::string& file
     const std::string fullPath =
         search->isFileExist(file) ? search->fullPathForFilename(file) : std::string();
     if (fullPath.empty()) {
-        // Not cached: the file may be there on the next try.
-        contentError(file, "", "", "layout file not found; an empty node stands in");
+        // Not cached: the file may be there on the next try. Reported once for the same
+        // search, though; another resource folder or search path is another search.
+        std::string where = search->getResourceDirectory();
+        for (const std::string& path : search->getSearchPaths()) {
+            where.append("\n").append(path);
+        }
+        if (_missing.insert(where.append("\n").append(file)).second) {
+            contentError(file, "", "", "layout file not found; an empty node stands in");
+        }
         auto empty = std::make_shared<LayoutDocument>();
         empty->file = file;
         return empty;

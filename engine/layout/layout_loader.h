@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,7 +132,10 @@ class LayoutLoader {
     // Builds the tree of a parsed document.
     Node* build(const LayoutDocument& document);
 
-    void purgeCache() { _cache.clear(); }
+    void purgeCache() {
+        _cache.clear();
+        _missing.clear();
+    }
     [[nodiscard]] std::size_t getCacheSize() const { return _cache.size(); }
 
   private:
@@ -139,6 +143,9 @@ class LayoutLoader {
 
     std::map<std::string, ReaderGetter, std::less<>> _readers;
     std::map<std::string, std::shared_ptr<const LayoutDocument>, std::less<>> _cache;
+    // Missing files already reported, by the search they were missing from: a layout made
+    // for every character spawned is named once, not once per character.
+    std::set<std::string, std::less<>> _missing;
 };
 
 }  // namespace ct
