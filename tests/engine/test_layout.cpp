@@ -280,6 +280,13 @@ TEST_F(LayoutTest, AMissingFileIsReportedOncePerSearchAndLoadedOnceItIsThere) {
         EXPECT_EQ(LayoutLoader::createNode("sub_past.csb")->getChildrenCount(), 0u);
     }
     EXPECT_EQ(log.count("sub_past.csb: layout file not found"), 1);
+    for (int spawn = 0; spawn < 15; ++spawn) {
+        Node* node = LayoutLoader::createNode("sub_past.csb");
+        Timeline* timeline = LayoutLoader::createTimeline("sub_past.csb");
+        node->runAction(timeline);
+        timeline->play("walking", true);
+    }
+    EXPECT_EQ(log.count("sub_past.csb: timeline has no animation 'walking'"), 1);
     write("sub_past.csb", kBar);
     EXPECT_EQ(LayoutLoader::createNode("sub_past.csb")->getName(), "Root")
         << "not cached as missing";
