@@ -3,6 +3,7 @@
 // plays its sound effects.
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/value.h"
 
@@ -21,3 +22,24 @@ void loadConfig(ct::ValueMap& dictionary, const std::string& fileName);
 
 // Preloads the effect (a no-op once it is loaded), then plays it once at pitch 1, pan 0, gain 1.
 void playEffect(const std::string& fileName);
+
+// Checked readers of content numbers. `value` is the entry as looked up (null when absent);
+// `file` and `key` name it in the one content error logged when it is absent, of another kind
+// or out of range, and the reader then answers `fallback`. With `report` false nothing is logged
+// (a file read again, whose errors were named the first time).
+
+// An integer in [min, max].
+[[nodiscard]] int readInt(const ct::Value& value, std::string_view file, std::string_view key,
+                          int min, int max, int fallback, bool report = true);
+// A finite number (integer or real) greater than 0.
+[[nodiscard]] float readPositive(const ct::Value& value, std::string_view file,
+                                 std::string_view key, float fallback, bool report = true);
+// An integer that is a calendar date yyyymmdd (years 1 to 9999, leap years counted).
+[[nodiscard]] int readDate(const ct::Value& value, std::string_view file, std::string_view key,
+                           int fallback, bool report = true);
+// A bool; an absent entry is `fallback` without a word (for optional flags).
+[[nodiscard]] bool readOptionalBool(const ct::Value& value, std::string_view file,
+                                    std::string_view key, bool fallback, bool report = true);
+
+// Whether yyyymmdd is a real calendar date.
+[[nodiscard]] bool isCalendarDate(long long yyyymmdd);

@@ -151,15 +151,13 @@ void Girl::onTouch(ct::ui::TouchEventType type) {
     }
     const ct::Value& interval = ct::lookup(entry.asValueMap(), kIntervalKey);
     const ct::Value& sound = ct::lookup(entry.asValueMap(), kSoundKey);
-    if (interval.getType() != ct::Value::Type::Integer) {
-        ct::logContentError(_speechFile, voiceKey + "." + kIntervalKey, "expected an integer");
-        return;
-    }
     if (sound.getType() != ct::Value::Type::String) {
         ct::logContentError(_speechFile, voiceKey + "." + kSoundKey, "expected a voice file name");
         return;
     }
-    speak(text, sound.asString(), interval.asInt());
+    speak(text, sound.asString(),
+          readInt(interval, _speechFile, voiceKey + "." + kIntervalKey, 1, kMaxSpeechIntervalMs,
+                  kDefaultSpeechIntervalMs));
 }
 
 void formatStringLF(std::string& text) {

@@ -25,6 +25,11 @@ class Girl : public ct::ui::Widget {
     static constexpr const char* kGirlConfigFile = "girlconfig.plist";
     // Marks a running speech on the girl.
     static constexpr int kSpeakActionTag = 1;
+    // A voice entry's "interval": how long the bubble stays, in milliseconds, 1 to this; one
+    // absent, of another kind or out of range is a content error and the line is said for the
+    // default.
+    static constexpr int kMaxSpeechIntervalMs = 60000;
+    static constexpr int kDefaultSpeechIntervalMs = 3000;
     static constexpr float kTextFontSize = 25;
 
     static Girl* createWithInfo(int faces, int body, int personality, int sound, bool touchable);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "ContentHelpers.h"
 #include "ZuWorld.h"
 #include "engine/base/log.h"
+#include "engine/storage/file_search.h"
 
 namespace {
 
@@ -52,23 +54,34 @@ ZuTouchItem::~ZuTouchItem() {
 void ZuTouchItem::setupItemSetting(const std::string& plistName) {
     _plistName = plistName;
     loadConfig(_settings, plistName);
+    // By full path: another folder's file of the same name is another file.
+    static std::unordered_set<std::string> reported;
+    const std::string fullPath = ct::FileSearch::getInstance()->fullPathForFilename(plistName);
+    _reportErrors = reported.insert(fullPath.empty() ? plistName : fullPath).second;
 }
 
 void ZuTouchItem::updateIsMainCharacter() {
-    _touchable = !ct::lookup(_settings, kNotTouchKey).asBool();
+    _touchable = !readOptionalBool(ct::lookup(_settings, kNotTouchKey), _plistName, kNotTouchKey,
+                                   false, _reportErrors);
 }
 
 void ZuTouchItem::setupStatus() {
-    addComponent(ZuTouchItemStatus::create(ct::lookup(_settings, kStatusKey).asInt()));
+    const int32_t fallback = _touchable ? TouchItemStatusWalking : TouchItemStatusStop;
+    addComponent(ZuTouchItemStatus::create(readInt(ct::lookup(_settings, kStatusKey), _plistName,
+                                                   kStatusKey, kMinContentStatus, kMaxContentStatus,
+                                                   fallback, _reportErrors)));
 }
 
 void ZuTouchItem::setupRender() {
-    const ct::Value* settings =
-        ct::require(_settings, kRenderKey, _plistName, ct::Value::Type::Map);
+    const ct::Value& entry = ct::lookup(_settings, kRenderKey);
+    const ct::Value* settings = entry.getType() == ct::Value::Type::Map ? &entry : nullptr;
+    if (settings == nullptr && _reportErrors) {
+        settings = ct::require(_settings, kRenderKey, _plistName, ct::Value::Type::Map);
+    }
     ZuTouchItemRender* render =
         ZuTouchItemRender::create(settings != nullptr ? settings->asValueMap() : ct::ValueMap{});
     addComponent(render);
-    if (settings != nullptr && render->getConfigeName().empty()) {
+    if (settings != nullptr && render->getConfigeName().empty() && _reportErrors) {
         ct::logContentError(_plistName, "Render.csd", "missing; the character has no picture");
     }
     // A character without render settings has no picture to tap.

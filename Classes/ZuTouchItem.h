@@ -44,6 +44,12 @@ class ZuTouchItem : public ct::Node,
     static constexpr const char* kStatusKey = "Status";
     static constexpr const char* kNotTouchKey = "notTouch";
     static constexpr const char* kRenderKey = "Render";
+    // "Status" in a property list: the statuses with behaviour, TouchItemStatusWalking to
+    // TouchItemStatusKick. Anything else (or absent) is a content error; the character then
+    // starts standing if it is the untouchable main character, walking otherwise. "notTouch"
+    // is optional (false); a value of another kind is a content error and reads as false.
+    static constexpr int32_t kMinContentStatus = TouchItemStatusWalking;
+    static constexpr int32_t kMaxContentStatus = TouchItemStatusKick;
     // The walk to a tapped character.
     static constexpr float kMoveToItemDuration = 0.5f;
     // The flight of a kicked character, in points per second.
@@ -120,6 +126,9 @@ class ZuTouchItem : public ct::Node,
     ZuWorld* _world = nullptr;                // not owned: our parent
     ct::ValueMap _settings;
     std::string _plistName;
+    // False when this property list was read before: its errors were named then, once per file
+    // rather than once per character spawned.
+    bool _reportErrors = true;
     bool _touchable = true;
     mutable ct::RefPtr<ct::Component> _statusComponent;
     mutable ct::RefPtr<ct::Component> _positionComponent;

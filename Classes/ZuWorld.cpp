@@ -77,6 +77,13 @@ void ZuWorld::loadWithPlist(const std::string& plistName) {
 void ZuWorld::updateSetting(const std::string& plistName) {
     _settingsFile = plistName;
     loadConfig(_settings, plistName);
+    _countDefault = readInt(ct::lookup(_settings, kCountDefaultKey), _settingsFile,
+                            kCountDefaultKey, 0, kMaxTouchItemLimit, kDefaultCountDefault);
+    _countMax = readInt(ct::lookup(_settings, kCountMaxKey), _settingsFile, kCountMaxKey, 0,
+                        kMaxTouchItemLimit, kDefaultCountMax);
+    _interval = readPositive(ct::lookup(_settings, kIntervalKey), _settingsFile, kIntervalKey,
+                             kDefaultInterval);
+    _date = readDate(ct::lookup(_settings, kDateKey), _settingsFile, kDateKey, kDefaultDate);
 }
 
 void ZuWorld::updateBackgroundWith() {
@@ -293,15 +300,15 @@ std::string ZuWorld::getSubCharacterName() const {
 }
 
 int ZuWorld::getDefaultTouchItemCount() const {
-    return ct::lookup(_settings, kCountDefaultKey).asInt();
+    return _countDefault;
 }
 
 int ZuWorld::getMaxTouchItemCount() const {
-    return ct::lookup(_settings, kCountMaxKey).asInt();
+    return _countMax;
 }
 
 int ZuWorld::getDate() const {
-    return ct::lookup(_settings, kDateKey).asInt();
+    return _date;
 }
 
 ct::ValueMap ZuWorld::getContent() const {
@@ -315,5 +322,5 @@ std::string ZuWorld::getMessage() const {
 }
 
 float ZuWorld::getAddTouchItemInterval() const {
-    return ct::lookup(_settings, kIntervalKey).asFloat();
+    return _interval;
 }

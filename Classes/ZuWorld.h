@@ -59,7 +59,16 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     // For inspection: collectCount and itemCount.
     void describeProps(ct::ValueMap& props) const override;
 
-    // Readers of the world settings; each reads its entry anew.
+    // The numbers of the world settings are checked once, as the settings are loaded: one of the
+    // wrong kind, absent or out of range is a content error naming the file and key, and reads
+    // as the default below (the settings of most levels).
+    static constexpr int kMaxTouchItemLimit = 50;  // countDefault and countMax: 0 to this
+    static constexpr int kDefaultCountDefault = 4;
+    static constexpr int kDefaultCountMax = 7;
+    static constexpr float kDefaultInterval = 2.5f;  // seconds between spawns, > 0
+    static constexpr int kDefaultDate = 0;           // "date": yyyymmdd; 0 shows no real date
+
+    // Readers of the world settings.
     [[nodiscard]] std::string getBackgroundName() const;
     [[nodiscard]] std::string getTitle() const;
     [[nodiscard]] std::string getSubCharacterName() const;
@@ -106,6 +115,10 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     ZuTouchItem* _touchedItem = nullptr;    // not owned
     ct::ValueMap _settings;
     std::string _settingsFile;
+    int _countDefault = kDefaultCountDefault;
+    int _countMax = kDefaultCountMax;
+    float _interval = kDefaultInterval;
+    int _date = kDefaultDate;
     std::vector<ct::RefPtr<ZuTouchItem>> _items;
     int32_t _collectCount = 0;
     ZuWorldDelegate* _delegate = nullptr;  // not owned: the game scene

@@ -296,6 +296,7 @@ bool DriverSession::setUp(std::string& error) {
     // One load after another: the calls are written down in the order the game asks.
     auto audio = std::make_unique<ct::RecordingAudioBackend>();
     audio->setLoadThreads(1);
+    audio->setCheckSoundHeaders(true);  // a file that is no sound fails, as in a window
     _audio = audio.get();
     ct::AudioEngine::getInstance()->setBackend(std::move(audio));
     _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's

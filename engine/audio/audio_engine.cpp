@@ -1,7 +1,10 @@
 #include "engine/audio/audio_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <fstream>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -24,6 +27,36 @@ std::unique_ptr<AudioEngine>& instanceSlot() {
 }
 
 }  // namespace
+
+bool hasSoundHeader(const std::string& fullPath) {
+    std::array<unsigned char, 12> b{};
+    std::ifstream in(fullPath, std::ios::binary);
+    in.read(reinterpret_cast<char*>(b.data()), b.size());
+    const std::streamsize n = in.gcount();
+    const auto starts = [&](std::size_t at, const char* magic) {
+        const std::size_t length = std::strlen(magic);
+        return static_cast<std::size_t>(n) >= at + length &&
+               std::memcmp(b.data() + at, magic, length) == 0;
+    };
+    if (starts(0, "RIFF")) {
+        return starts(8, "WAVE");
+    }
+    if (starts(0, "ID3") || starts(0, "OggS") || starts(0, "fLaC")) {
+        return true;
+    }
+    // An MPEG audio frame: 11 sync bits, then a version and a layer that are not reserved.
+    return n >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 &&
+           ((b[1] >> 1) & 3) != 0;
+}
+
+// The engine logs a failed load, once per file.
+bool NullAudioBackend::loadEffect(const std::string& fullPath) {
+    return hasSoundHeader(fullPath);
+}
+
+bool NullAudioBackend::loadMusic(const std::string& fullPath) {
+    return hasSoundHeader(fullPath);
+}
 
 unsigned NullAudioBackend::playEffect(const std::string&, bool, float, float, float) {
     // Never 0, which means "could not play".

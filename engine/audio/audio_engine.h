@@ -34,14 +34,21 @@ class AudioBackend {
     virtual void setEffectsVolume(float volume) = 0;
 };
 
-// The default backend, for runs without a sound device: every call succeeds and does nothing.
+// Whether the file starts as a sound the SDL backend can decode: WAV ("RIFF" ... "WAVE"), MP3
+// (an ID3 tag or an MPEG audio frame header), Ogg ("OggS") or FLAC ("fLaC"). Only the first
+// bytes are read: backends that never decode (no sound device, the driver) tell a file that is
+// no sound at all, as a window run would, though not a damaged one with a sound header.
+[[nodiscard]] bool hasSoundHeader(const std::string& fullPath);
+
+// The default backend, for runs without a sound device: plays nothing; a load succeeds when the
+// file has a sound header (hasSoundHeader).
 class NullAudioBackend : public AudioBackend {
   public:
-    bool loadEffect(const std::string&) override { return true; }
+    bool loadEffect(const std::string& fullPath) override;
     unsigned playEffect(const std::string&, bool, float, float, float) override;
     void stopEffect(unsigned) override {}
     void stopAllEffects() override {}
-    bool loadMusic(const std::string&) override { return true; }
+    bool loadMusic(const std::string& fullPath) override;
     void playMusic(const std::string&, bool) override {}
     void stopMusic() override {}
     void setMusicVolume(float) override {}

@@ -7,6 +7,11 @@ void RecordingAudioBackend::failLoading(const std::string& fullPath) {
     _failing.insert(fullPath);
 }
 
+void RecordingAudioBackend::setCheckSoundHeaders(bool check) {
+    std::lock_guard lock(_mutex);
+    _checkSoundHeaders = check;
+}
+
 void RecordingAudioBackend::setLoadThreads(unsigned threads) {
     std::lock_guard lock(_mutex);
     _loadThreads = threads;
@@ -39,8 +44,15 @@ void RecordingAudioBackend::record(AudioCall call) {
 }
 
 bool RecordingAudioBackend::recordLoad(const char* op, const std::string& fullPath) {
+    bool check = false;
+    {
+        std::lock_guard lock(_mutex);
+        check = _checkSoundHeaders;
+    }
+    // Read outside the lock: parallel loads read their files at once.
+    const bool sound = !check || hasSoundHeader(fullPath);
     std::lock_guard lock(_mutex);
-    const bool loaded = _failing.count(fullPath) == 0;
+    const bool loaded = sound && _failing.count(fullPath) == 0;
     _calls.push_back(AudioCall{.op = op, .file = fullPath, .loaded = loaded});
     return loaded;
 }

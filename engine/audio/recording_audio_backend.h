@@ -36,6 +36,9 @@ class RecordingAudioBackend : public AudioBackend {
     // Loading `fullPath` fails from now on, as a file that cannot be decoded would.
     void failLoading(const std::string& fullPath);
     void setLoadThreads(unsigned threads);
+    // With `check`, a load also fails for a file without a sound header (hasSoundHeader), as
+    // a window run would fail to decode it. Off by default: tests load stand-in files.
+    void setCheckSoundHeaders(bool check);
 
     [[nodiscard]] std::vector<AudioCall> getCalls() const;
     // The calls with this op, in order.
@@ -63,6 +66,7 @@ class RecordingAudioBackend : public AudioBackend {
     std::vector<AudioCall> _calls;
     std::set<std::string, std::less<>> _failing;
     unsigned _loadThreads = 1;
+    bool _checkSoundHeaders = false;
     unsigned _nextId = 0;
 };
 

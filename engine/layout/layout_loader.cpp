@@ -1010,18 +1010,34 @@ bool LayoutLoader::isReaderRegistered(const std::string& name) const {
     return _readers.find(name) != _readers.end();
 }
 
+std::string LayoutLoader::searchKey(const std::string& file) {
+    // Another resource folder or search path is another search, and may find another file.
+    FileSearch* search = FileSearch::getInstance();
+    std::string key = search->getResourceDirectory();
+    for (const std::string& path : search->getSearchPaths()) {
+        key.append("\n").append(path);
+    }
+    return key.append("\n").append(file);
+}
+
 Node* LayoutLoader::createNode(const std::string& file) {
     LayoutLoader* loader = getInstance();
     return loader->build(*loader->load(file));
 }
 
 Timeline* LayoutLoader::createTimeline(const std::string& file) {
-    std::shared_ptr<const TimelineData> data = getInstance()->load(file)->timeline;
+    LayoutLoader* loader = getInstance();
+    std::shared_ptr<const TimelineData> data = loader->load(file)->timeline;
     if (!data) {
-        // No timeline in the file: an empty one that names the file in its messages.
-        auto empty = std::make_shared<TimelineData>();
-        empty->file = file;
-        data = std::move(empty);
+        // No timeline in the file: an empty one that names the file in its messages, the same
+        // for every timeline of the file so that each message is given once.
+        std::shared_ptr<const TimelineData>& empty = loader->_emptyTimelines[searchKey(file)];
+        if (!empty) {
+            auto made = std::make_shared<TimelineData>();
+            made->file = file;
+            empty = std::move(made);
+        }
+        data = empty;
     }
     return Timeline::create(std::move(data));
 }
@@ -1032,8 +1048,10 @@ std::shared_ptr<const LayoutDocument> LayoutLoader::load(const std::string& file
     const std::string fullPath =
         search->isFileExist(file) ? search->fullPathForFilename(file) : std::string();
     if (fullPath.empty()) {
-        // Not cached: the file may be there on the next try.
-        contentError(file, "", "", "layout file not found; an empty node stands in");
+        // Not cached: the file may be there on the next try. Reported once per search, though.
+        if (_missing.insert(searchKey(file)).second) {
+            contentError(file, "", "", "layout file not found; an empty node stands in");
+        }
         auto empty = std::make_shared<LayoutDocument>();
         empty->file = file;
         return empty;

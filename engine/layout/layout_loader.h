@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,14 +132,24 @@ class LayoutLoader {
     // Builds the tree of a parsed document.
     Node* build(const LayoutDocument& document);
 
-    void purgeCache() { _cache.clear(); }
+    void purgeCache() {
+        _cache.clear();
+        _missing.clear();
+        _emptyTimelines.clear();
+    }
     [[nodiscard]] std::size_t getCacheSize() const { return _cache.size(); }
 
   private:
     Node* buildNode(const NodeOptions& options);
+    // `file` with the search it is looked up in: the key of the missing-file reports.
+    [[nodiscard]] static std::string searchKey(const std::string& file);
 
     std::map<std::string, ReaderGetter, std::less<>> _readers;
     std::map<std::string, std::shared_ptr<const LayoutDocument>, std::less<>> _cache;
+    // Missing files already reported, by the search they were missing from: a layout made
+    // for every character spawned is named once, not once per character.
+    std::set<std::string, std::less<>> _missing;
+    std::map<std::string, std::shared_ptr<const TimelineData>, std::less<>> _emptyTimelines;
 };
 
 }  // namespace ct

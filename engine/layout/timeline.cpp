@@ -73,8 +73,10 @@ void Timeline::setLastFrameCallFunc(std::function<void()> callback) {
 void Timeline::play(const std::string& name, bool loop) {
     const AnimationInfo* info = getAnimationInfo(name);
     if (info == nullptr) {
-        logLevel(LogLevel::Warning, "%s: timeline has no animation '%s'", _data->file.c_str(),
-                 name.c_str());
+        if (_data->reportedMissing.insert(name).second) {
+            logLevel(LogLevel::Warning, "%s: timeline has no animation '%s'", _data->file.c_str(),
+                     name.c_str());
+        }
         return;
     }
     gotoFrameAndPlay(info->startIndex, info->endIndex, info->startIndex, loop);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct TimelineData {
     std::vector<AnimationInfo> animations;
     std::vector<TimelineTrack> tracks;
     std::vector<TimelineEvent> events;  // ascending by frame
+    // Animations asked for that the file lacks, already logged: once per file, not once per
+    // timeline built from it (the data is shared by them, and used on the main thread only).
+    mutable std::set<std::string, std::less<>> reportedMissing;
 };
 
 // A frame the playhead reached, as handed to the frame-event handler.

@@ -437,8 +437,8 @@ TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResource
     const TempFolder temp;
     const auto& folder = temp.path();
     std::filesystem::create_directories(folder / "voice");
-    std::ofstream(folder / "se_punch.mp3") << "x";
-    std::ofstream(folder / "voice" / "hello.mp3") << "x";
+    std::ofstream(folder / "se_punch.mp3") << "ID3";
+    std::ofstream(folder / "voice" / "hello.mp3") << "ID3";
     DriverOptions options;
     options.resourceDirectory = folder.string();
     DriverSession session(options);

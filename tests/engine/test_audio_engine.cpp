@@ -116,6 +116,67 @@ TEST_F(AudioEngineTest, AFileThatCannotBeDecodedIsTriedAndLoggedOnce) {
     EXPECT_EQ(audio->getLoadedEffectCount(), 0u);
 }
 
+TEST(SoundHeaderTest, TellsTheFormatsTheWindowDecodesFromAnythingElse) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"mp3 frame", std::string("\xFF\xF3\x40\xC4", 4), true},
+        {"mp3 frame, MPEG-1 layer III", std::string("\xFF\xFB\x90\x00", 4), true},
+        {"id3 tag", "ID3\x04\x00", true},
+        {"wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16), true},
+        {"ogg", "OggS\x00\x02", true},
+        {"flac", "fLaC\x00", true},
+        {"riff that is not wave",
+         std::string("RIFF\x24\x00\x00\x00"
+                     "AVI LIST",
+                     16),
+         false},
+        {"riff cut short", "RIFF", false},
+        {"frame sync, reserved layer", std::string("\xFF\xF1\x40", 3), false},
+        {"frame sync, reserved version", std::string("\xFF\xEB\x40", 3), false},
+        {"a png", "\x89PNG\r\n\x1a\n", false},
+        {"text", "sound", false},
+        {"one byte", std::string("\xFF", 1), false},
+        {"empty", "", false},
+    };
+    char pattern[] = "/tmp/ct-sound-header-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path file = fs::path(pattern) / "file";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(hasSoundHeader(file.string()), c.sound) << c.name;
+    }
+    EXPECT_FALSE(hasSoundHeader((fs::path(pattern) / "missing").string()));
+    fs::remove_all(pattern);
+}
+
+TEST_F(AudioEngineTest, WithoutASoundDeviceAFileThatIsNoSoundIsReportedOnce) {
+    std::ofstream(dir / "se_kick.mp3", std::ios::binary) << std::string("\xFF\xF3\x40\xC4", 4);
+    // The null backend (headless runs) and the recording one with its checks (the driver).
+    for (const bool recording : {false, true}) {
+        AudioEngine::destroyInstance();
+        audio = AudioEngine::getInstance();
+        if (recording) {
+            auto owned = std::make_unique<RecordingAudioBackend>();
+            owned->setCheckSoundHeaders(true);
+            audio->setBackend(std::move(owned));
+        }
+        test::LogCapture log;
+        for (int spawn = 0; spawn < 15; ++spawn) {
+            EXPECT_EQ(audio->playEffect("se_punch.mp3"), 0u) << recording;
+        }
+        audio->preloadBackgroundMusic("bgm_now1.mp3");
+        audio->playBackgroundMusic("bgm_now1.mp3", true);
+        audio->playBackgroundMusic("bgm_now1.mp3", true);
+        EXPECT_EQ(log.count("se_punch.mp3"), 1) << recording;
+        EXPECT_EQ(log.count("bgm_now1.mp3"), 1) << recording;
+        EXPECT_NE(audio->playEffect("se_kick.mp3"), 0u) << recording;
+        EXPECT_EQ(log.count("se_kick.mp3"), 0) << recording;
+    }
+}
+
 TEST_F(AudioEngineTest, PreloadingManyLoadsEachNewFileOnceInOrderWhenTheBackendAsks) {
     audio->preloadEffect("se_punch.mp3");
     backend->failLoading(path("se_ng.mp3"));
@@ -243,6 +304,7 @@ TEST_F(AudioEngineTest, VolumesAreClampedAndFollowTheEngineToANewBackend) {
 
 TEST_F(AudioEngineTest, AFreshEngineHasTheSilentBackendAndDefaultVolumes) {
     audio->setEffectsVolume(0.2f);
+    std::ofstream(dir / "se_kick.mp3", std::ios::binary) << "ID3\x03";
     AudioEngine::destroyInstance();
     AudioEngine* fresh = AudioEngine::getInstance();
     EXPECT_NE(dynamic_cast<NullAudioBackend*>(fresh->getBackend()), nullptr);

@@ -269,9 +269,32 @@ TEST_F(LayoutTest, MissingFileGivesAnEmptyNodeAndAnEmptyTimeline) {
     advance(0.5);
     ASSERT_GE(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].text.find("Nowhere.csb"), std::string::npos);
-    // One line for each of the two reads and one for the animation it does not have.
-    EXPECT_EQ(log.count("Nowhere.csb"), 3);
+    // One line for the missing file, though read twice, and one for the animation it lacks.
+    EXPECT_EQ(log.count("Nowhere.csb"), 2);
     EXPECT_EQ(log.count("'walking'"), 1);
+}
+
+TEST_F(LayoutTest, AMissingFileIsReportedOncePerSearchAndLoadedOnceItIsThere) {
+    LogCapture log;
+    for (int spawn = 0; spawn < 15; ++spawn) {
+        EXPECT_EQ(LayoutLoader::createNode("sub_past.csb")->getChildrenCount(), 0u);
+    }
+    EXPECT_EQ(log.count("sub_past.csb: layout file not found"), 1);
+    for (int spawn = 0; spawn < 15; ++spawn) {
+        Node* node = LayoutLoader::createNode("sub_past.csb");
+        Timeline* timeline = LayoutLoader::createTimeline("sub_past.csb");
+        node->runAction(timeline);
+        timeline->play("walking", true);
+    }
+    EXPECT_EQ(log.count("sub_past.csb: timeline has no animation 'walking'"), 1);
+    write("sub_past.csb", kBar);
+    EXPECT_EQ(LayoutLoader::createNode("sub_past.csb")->getName(), "Root")
+        << "not cached as missing";
+    // Another search (another resource folder or search path) is told again.
+    FileSearch::getInstance()->setSearchPaths({(dir / "elsewhere").string()});
+    (void)LayoutLoader::createNode("sub_past.csb");
+    (void)LayoutLoader::createNode("sub_past.csb");
+    EXPECT_EQ(log.count("sub_past.csb: layout file not found"), 2);
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ class SceneNodesTest : public EngineTest {
     std::filesystem::path dir;
 };
 
+TEST_F(SceneNodesTest, ABadOrMissingPictureIsReportedOncePerFileNotPerNode) {
+    std::ofstream(dir / "undecodable_once.png") << "not a picture";
+    for (const char* file : {"undecodable_once.png", "missing_once.png"}) {
+        test::LogCapture log;
+        for (int spawn = 0; spawn < 15; ++spawn) {
+            EXPECT_EQ(Sprite::create(file)->getContentSize(), Size()) << file;
+            EXPECT_EQ(ui::ImageView::create(file)->getContentSize(), Size()) << file;
+        }
+        EXPECT_EQ(log.count(file), 1) << file;
+    }
+}
+
 TEST_F(SceneNodesTest, SpriteTakesThePictureSizeAndAMissingFileGivesAnEmptySprite) {
     writePng("hero.png", 80, 120);
     Sprite* hero = Sprite::create("hero.png");

@@ -355,7 +355,6 @@ TEST_F(GirlContentTest, ALineWithoutAWholeVoiceForHerSoundIsReportedAndLeftUnsai
     };
     const Case cases[] = {
         {{{"0", voice("hi.mp3", 500)}}, "Hi.1'"},
-        {{{"1", ct::ValueMap{{"sound", "hi.mp3"}}}}, "Hi.1.interval"},
         {{{"1", ct::ValueMap{{"interval", 500}}}}, "Hi.1.sound"},
     };
     for (const Case& c : cases) {
@@ -370,6 +369,32 @@ TEST_F(GirlContentTest, ALineWithoutAWholeVoiceForHerSoundIsReportedAndLeftUnsai
         girl->removeFromParent();
     }
     EXPECT_TRUE(files("playEffect").empty());
+}
+
+TEST_F(GirlContentTest, ABadSpeechIntervalIsReportedAndTheLineLastsTheDefault) {
+    const ct::Value cases[] = {ct::Value(),     ct::Value("500"),
+                               ct::Value(0.5),  ct::Value(0),
+                               ct::Value(-500), ct::Value(Girl::kMaxSpeechIntervalMs + 1)};
+    for (const ct::Value& interval : cases) {
+        ct::ValueMap entry{{"sound", "hi.mp3"}};
+        if (!interval.isNull()) {
+            entry["interval"] = interval;
+        }
+        writePlist("speech.plist", {{"Hi", ct::ValueMap{{"1", entry}}}});
+        ct::FileSearch::getInstance()->purgeCache();
+        make(1);
+        LogCapture log;
+        tapAt({320, 450});
+        const std::string what = ct::toString(interval.getType());
+        EXPECT_EQ(contentErrors(log), 1) << what;
+        EXPECT_EQ(log.count("speech.plist: 'Hi.1.interval'"), 1) << what;
+        EXPECT_TRUE(girl->isSpeaking()) << what;
+        advance(Girl::kDefaultSpeechIntervalMs / 1000.0 - 0.1);
+        EXPECT_TRUE(girl->getSpeechBubble()->isVisible()) << what;
+        advance(0.2);
+        EXPECT_FALSE(girl->getSpeechBubble()->isVisible()) << what;
+        girl->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -90,13 +90,70 @@ TEST_F(TouchItemTest, ComponentsAreFoundByNameAlsoAfterARemoval) {
     EXPECT_NE(item->getPosition()->getPosition(), before);
 }
 
-TEST_F(TouchItemTest, AbsentEntriesReadAsStatusZeroAndTouchable) {
+TEST_F(TouchItemTest, AbsentEntriesReadAsWalkingAndTouchable) {
     writePlist("bare.plist", {{"Render", ct::ValueMap{}}});
     ct::test::LogCapture log;
     ZuTouchItem* item = ZuTouchItem::create("bare.plist", world);
-    EXPECT_EQ(item->getCurrentStatus(), 0);
+    EXPECT_EQ(item->getCurrentStatus(), TouchItemStatusWalking);
     EXPECT_TRUE(item->isTouchable());
+    EXPECT_EQ(log.count("bare.plist: 'Status': missing"), 1);
     EXPECT_TRUE(log.contains("bare.plist: 'Render.csd'")) << "a picture without a layout file";
+}
+
+TEST_F(TouchItemTest, BadEntriesAreOneErrorPerFileNotPerCharacter) {
+    struct Case {
+        const char* name;  // a file of its own for each case: errors are named once per file
+        ct::ValueMap settings;
+        const char* key;  // "" when the settings are sound
+        int32_t status;
+        bool touchable;
+    };
+    const ct::ValueMap render{{"csd", ""}};
+    const Case cases[] = {
+        {"a.plist",
+         {{"Status", "2"}, {"Render", render}},
+         "'Status'",
+         TouchItemStatusWalking,
+         true},
+        {"b.plist",
+         {{"Status", 1}, {"notTouch", true}, {"Render", render}},
+         "'Status'",
+         TouchItemStatusStop,
+         false},
+        {"c.plist", {{"Status", 7}, {"Render", render}}, "'Status'", TouchItemStatusWalking, true},
+        {"d.plist",
+         {{"Status", 2.0}, {"Render", render}},
+         "'Status'",
+         TouchItemStatusWalking,
+         true},
+        {"e.plist",
+         {{"Status", TouchItemStatusStop}, {"notTouch", "yes"}, {"Render", render}},
+         "'notTouch'",
+         TouchItemStatusStop,
+         true},
+        {"f.plist", {{"Status", TouchItemStatusWalking}}, "'Render'", TouchItemStatusWalking, true},
+        {"g.plist",
+         {{"Status", TouchItemStatusKick}, {"Render", render}},
+         "",
+         TouchItemStatusKick,
+         true},
+    };
+    for (const Case& c : cases) {
+        writePlist(c.name, c.settings);
+        ct::test::LogCapture log;
+        for (int spawn = 0; spawn < 3; ++spawn) {
+            ct::RefPtr<ZuTouchItem> item = ZuTouchItem::create(c.name, world);
+            EXPECT_EQ(item->getCurrentStatus(), c.status) << c.name;
+            EXPECT_EQ(item->isTouchable(), c.touchable) << c.name;
+        }
+        // Render.csd is empty in all but f: that one's own error, also once.
+        const int errors = log.count("content error") - log.count("'Render.csd'");
+        EXPECT_EQ(errors, *c.key ? 1 : 0) << c.name;
+        if (*c.key) {
+            EXPECT_EQ(log.count(std::string(c.name) + ": " + c.key), 1) << c.name;
+        }
+        EXPECT_LE(log.count("'Render.csd'"), 1) << c.name;
+    }
 }
 
 TEST_F(TouchItemTest, WithoutRenderSettingsItIsAContentErrorAndTakesNoTaps) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,16 +117,94 @@ TEST_F(WorldTest, ReadsItsSettings) {
     EXPECT_EQ(world->getContent(), (ct::ValueMap{{"0", "page one"}, {"1", "page two"}}));
 }
 
-TEST_F(WorldTest, AbsentEntriesReadAsEmptyButIntroduceIsRequired) {
+TEST_F(WorldTest, AbsentTextsReadAsEmptyAbsentNumbersAsDefaultsButIntroduceIsRequired) {
     ct::ValueMap settings{{"bgm", "bgm_2012.mp3"}, {"subCharacter", "sub.plist"}};
-    load(settings);
+    {
+        ct::test::LogCapture log;
+        load(settings);
+        for (const char* key : {"'countDefault'", "'countMax'", "'interval'", "'date'"}) {
+            EXPECT_EQ(log.count(std::string("world.plist: ") + key + ": missing"), 1) << key;
+        }
+    }
     EXPECT_EQ(world->getTitle(), "");
-    EXPECT_EQ(world->getDate(), 0);
-    EXPECT_EQ(world->getMaxTouchItemCount(), 0);
+    EXPECT_EQ(world->getDate(), ZuWorld::kDefaultDate);
+    EXPECT_EQ(world->getDefaultTouchItemCount(), ZuWorld::kDefaultCountDefault);
+    EXPECT_EQ(world->getMaxTouchItemCount(), ZuWorld::kDefaultCountMax);
+    EXPECT_FLOAT_EQ(world->getAddTouchItemInterval(), ZuWorld::kDefaultInterval);
     ct::test::LogCapture log;
     EXPECT_TRUE(world->getContent().empty());
     EXPECT_TRUE(log.contains("world.plist"));
     EXPECT_TRUE(log.contains("'introduce'"));
+}
+
+TEST_F(WorldTest, NumbersOfTheWrongKindOrOutOfRangeAreOneErrorAndReadAsTheDefault) {
+    struct Case {
+        const char* key;
+        ct::Value value;
+        double read;  // what the getter answers
+        bool error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"countDefault", ct::Value("4"), ZuWorld::kDefaultCountDefault, true},
+        {"countDefault", ct::Value(2.0), ZuWorld::kDefaultCountDefault, true},
+        {"countDefault", ct::Value(-1), ZuWorld::kDefaultCountDefault, true},
+        {"countDefault", ct::Value(ZuWorld::kMaxTouchItemLimit + 1), ZuWorld::kDefaultCountDefault,
+         true},
+        {"countDefault", ct::Value(0), 0, false},
+        {"countMax", ct::Value(int64_t{2000000000}), ZuWorld::kDefaultCountMax, true},
+        {"countMax", ct::Value(int64_t{1} << 40), ZuWorld::kDefaultCountMax, true},
+        {"countMax", ct::Value(true), ZuWorld::kDefaultCountMax, true},
+        {"countMax", ct::Value(ZuWorld::kMaxTouchItemLimit), ZuWorld::kMaxTouchItemLimit, false},
+        {"interval", ct::Value("fast"), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(-1), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(0.0), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(nan), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(1e300), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(1e-60), ZuWorld::kDefaultInterval, true},
+        {"interval", ct::Value(3), 3, false},
+        {"interval", ct::Value(0.25), 0.25, false},
+        {"date", ct::Value("20150401"), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(20150230), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(20150229), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(19001301), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(2015), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(-20150401), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(int64_t{120150401}), ZuWorld::kDefaultDate, true},
+        {"date", ct::Value(20000229), 20000229, false},
+        {"date", ct::Value(20991231), 20991231, false},
+    };
+    for (const Case& c : cases) {
+        ct::ValueMap settings = worldSettings(3, 5, 2.5);
+        settings[c.key] = c.value;
+        ct::test::LogCapture log;
+        load(settings);
+        const std::string what = std::string(c.key) + " " + ct::toString(c.value.getType());
+        // The characters' own files are not at fault here (their pictures are left out).
+        const int errors = log.count("content error") - log.count("'Render.csd'");
+        EXPECT_EQ(errors, c.error ? 1 : 0) << what;
+        EXPECT_EQ(log.count(std::string("world.plist: '") + c.key + "'"), c.error ? 1 : 0) << what;
+        const std::string key = c.key;
+        const double read = key == "countDefault" ? world->getDefaultTouchItemCount()
+                            : key == "countMax"   ? world->getMaxTouchItemCount()
+                            : key == "interval"   ? world->getAddTouchItemInterval()
+                                                  : world->getDate();
+        EXPECT_FLOAT_EQ(read, c.read) << what;
+        world->removeFromParent();
+    }
+}
+
+TEST_F(WorldTest, ABadIntervalDoesNotSpawnEveryFrameNorAHugeMaximumFloodTheField) {
+    for (const ct::Value& interval : {ct::Value(-1), ct::Value("x"), ct::Value(0.0001)}) {
+        ct::ValueMap settings = worldSettings(0, 2000000000, 1);
+        settings["interval"] = interval;
+        load(settings);
+        advance(1.0);
+        const int expected =
+            interval.getType() == ct::Value::Type::Real ? ZuWorld::kDefaultCountMax : 0;
+        EXPECT_EQ(world->getCurrentItemCount(), expected) << ct::toString(interval.getType());
+        world->removeFromParent();
+    }
 }
 
 TEST_F(WorldTest, WithoutBgmItIsAContentErrorAndTheLevelPlaysInSilence) {
