@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch world of `count` wandering characters of the game's own kind that never spawns more.
+// A scratch world of the game's own kind of character that spawns no more of its own; the
+// benchmark adds `count` of them itself (content may name at most ZuWorld::kMaxTouchItemLimit).
 fs::path writeWorld(int count) {
     const fs::path dir =
         fs::temp_directory_path() / ("chronotap_bench_world_" + std::to_string(count));
@@ -28,8 +29,8 @@ fs::path writeWorld(int count) {
     ct::PropertyList::writeFile((dir / "world.plist").string(),
                                 {{"bgm", "bgm_past.mp3"},
                                  {"subCharacter", "field/sub_past.plist"},
-                                 {"countDefault", count},
-                                 {"countMax", count},
+                                 {"countDefault", 0},
+                                 {"countMax", 0},
                                  {"interval", 1e6}});
     return dir;
 }
@@ -49,7 +50,11 @@ void BM_WorldFrame(benchmark::State& state) {
     manager->setAnimationInterval(1.0 / 60.0);
     manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
                                      ct::ResolutionPolicy::FixedWidth);
-    manager->runWithScene(ZuWorld::Scene("world.plist"));
+    ct::Scene* scene = ZuWorld::Scene("world.plist");
+    if (auto* world = dynamic_cast<ZuWorld*>(scene->getChildren().at(0))) {
+        world->addTouchItemCount(count);
+    }
+    manager->runWithScene(scene);
     // Warm-up: every character has its speed, buffers their size.
     ct::bench::measureSteadyFrames(state, manager, count, 10, "time_per_character");
     ct::SceneManager::destroyInstance();
