@@ -33,7 +33,7 @@ TEST(SdlScratchTest, AnotherRunOfTheSameTestKeepsItsFiles) {
         (void)!::read(go[0], &signal, 1);
         const bool kept = readAll(dir / "frame.png") == "other";
         std::error_code ignored;
-        std::filesystem::remove_all(processScratchRoot(), ignored);
+        std::filesystem::remove_all(dir.parent_path(), ignored);  // its own root, made in it
         ::_exit(kept ? 0 : 1);
     }
     ASSERT_EQ(::read(ready[0], &signal, 1), 1);

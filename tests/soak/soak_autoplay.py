@@ -23,6 +23,10 @@ FINISHED = re.compile(r"autoplay finished (\d+) play-throughs \((\d+) stages wit
 VIRTUAL = re.compile(r"ran (\d+) frames \(([\d.]+) s of virtual time\)")
 
 
+def turn_after(play_throughs):
+    return 0 if play_throughs == 0 else 1 if play_throughs % 2 else 2
+
+
 def fail(message, output=""):
     sys.exit(f"soak: {message}\n{output[-6000:]}")
 
@@ -63,9 +67,13 @@ def main():
             entries = json.loads(dump.stdout)
         except json.JSONDecodeError as error:
             fail(f"store dump is no JSON ({error})", dump.stdout)
+        # The turn count goes 0, 1, 2, then back to 1 at each game over after the second;
+        # a game over under way at the end may have moved it one further.
         turn = entries.get("kKeyTurnNumber", {}).get("value")
-        if not isinstance(turn, int) or not turns <= turn <= turns + 1:
-            fail(f"turn count {turn!r} after {turns} finished play-throughs", dump.stdout)
+        expected = turn_after(turns)
+        if turn not in (expected, turn_after(turns + 1)):
+            fail(f"turn count {turn!r} after {turns} finished play-throughs, not {expected}",
+                 dump.stdout)
         stages = {key: entry["value"] for key, entry in entries.items()
                   if key.endswith("StageSaveKey")}
         for key, stage in stages.items():
