@@ -248,9 +248,8 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
         return wait(0.1);  // still opening or closing
     }
     // The page on screen: its ready button lies inside the page view (they are a view apart).
-    const SeenNode* ready = nullptr;
-    // Kept: `ready` points into it.
     const std::vector<SeenNode> readyButtons = eyes.byName("ReadyButton");
+    const SeenNode* ready = nullptr;
     for (const SeenNode& node : readyButtons) {
         const float x = node.box.getMidX();
         if (node.shown && x > view->box.getMinX() && x < view->box.getMaxX()) {

@@ -176,7 +176,10 @@ std::string defaultScreenshotPath() {
     if (error) {
         directory = ".";
     }
-    return (directory / "chronotap-last-frame.png").string();
+    std::string own = (directory / "chronotap-XXXXXX").string();  // a folder of this run's own
+    return ((::mkdtemp(own.data()) != nullptr ? std::filesystem::path(own) : directory) /
+            "chronotap-last-frame.png")
+        .string();
 }
 
 // Empty when `res` holds what the launch reads first; else why not, in one line. Without them

@@ -4,3 +4,13 @@ target_include_directories(durability_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(durability_tests PRIVATE chronotap::engine GTest::gtest chronotap_warnings)
 add_test(NAME store_durability_under_sigkill COMMAND durability_tests)
 set_tests_properties(store_durability_under_sigkill PROPERTIES TIMEOUT 300)
+
+# The game itself killed with SIGKILL at random moments of an autoplay run, restarted on the same
+# store each time: it always starts, and its progress never goes back.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND AND TARGET chronotap)
+  add_test(NAME autoplay_survives_kills
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/durability/autoplay_kills.py
+      $<TARGET_FILE:chronotap> ${PROJECT_SOURCE_DIR}/res --kills 100)
+  set_tests_properties(autoplay_survives_kills PROPERTIES TIMEOUT 600 LABELS durability)
+endif()

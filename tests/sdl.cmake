@@ -22,7 +22,7 @@ if(TARGET chronotap)
       $<TARGET_FILE:chronotap> --quit-after 0.2 --res ${PROJECT_SOURCE_DIR}/res
       --store ${CMAKE_CURRENT_BINARY_DIR}/runner_without_display.sqlite)
   set_tests_properties(runner_without_display_runs_headless PROPERTIES
-    PASS_REGULAR_EXPRESSION "no display .*running headless for 0.2 s.*ran 12 frames.*screenshot of the last frame written to [^\n]*chronotap-last-frame.png")
+    PASS_REGULAR_EXPRESSION "no display .*running headless for 0.2 s.*ran 12 frames.*screenshot of the last frame written to [^\n]*/chronotap-[A-Za-z0-9]+/chronotap-last-frame.png")
   add_test(NAME runner_headless_screenshot
     COMMAND $<TARGET_FILE:chronotap> --headless --quit-after 0.5 --res ${PROJECT_SOURCE_DIR}/res
       --store ${CMAKE_CURRENT_BINARY_DIR}/runner_headless_screenshot.sqlite

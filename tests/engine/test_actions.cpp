@@ -28,6 +28,9 @@ class ActionTest : public test::EngineTest {
 struct DelayCase {
     double delay;
     int frame;  // at 60 frames per second
+    friend void PrintTo(const DelayCase& c, std::ostream* os) {
+        *os << c.delay << " s, frame " << c.frame;
+    }
 };
 
 class DelayThenCall : public ActionTest, public ::testing::WithParamInterface<DelayCase> {};
@@ -42,7 +45,12 @@ TEST_P(DelayThenCall, FiresOnTheFrameThatCompletesTheDelay) {
 INSTANTIATE_TEST_SUITE_P(AtSixtyFps, DelayThenCall,
                          ::testing::Values(DelayCase{0.0, 1}, DelayCase{1.0 / 60, 1},
                                            DelayCase{0.5, 30}, DelayCase{1.0, 60},
-                                           DelayCase{2.0, 120}, DelayCase{0.01, 1}));
+                                           DelayCase{2.0, 120}, DelayCase{0.01, 1}),
+                         [](const auto& info) {
+                             const auto ms = static_cast<int>(info.param.delay * 1000);
+                             return std::to_string(ms) + "msOnFrame" +
+                                    std::to_string(info.param.frame);
+                         });
 
 TEST_F(ActionTest, SequenceCarriesLeftoverTimeIntoTheNextAction) {
     std::vector<uint64_t> calls;

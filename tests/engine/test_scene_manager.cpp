@@ -13,6 +13,9 @@ struct ResolutionCase {
     float frameHeight;
     float scale;
     float visibleHeight;
+    friend void PrintTo(const ResolutionCase& c, std::ostream* os) {
+        *os << c.frameWidth << "x" << c.frameHeight;
+    }
 };
 
 class DesignResolution : public EngineTest, public ::testing::WithParamInterface<ResolutionCase> {};
@@ -30,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, DesignResolution,
                          ::testing::Values(ResolutionCase{1080, 1920, 1.6875f, 1138},
                                            ResolutionCase{720, 960, 1.125f, 854},
                                            ResolutionCase{640, 900, 1.0f, 900},
-                                           ResolutionCase{720, 1280, 1.125f, 1138}));
+                                           ResolutionCase{720, 1280, 1.125f, 1138}),
+                         [](const auto& info) {
+                             return "Frame" + std::to_string(int(info.param.frameWidth)) + "x" +
+                                    std::to_string(int(info.param.frameHeight));
+                         });
 
 TEST_F(EngineTest, FramePixelsMapToDesignPointsFromTheBottomLeft) {
     manager->setView(View::create("test", {1080, 1920}));

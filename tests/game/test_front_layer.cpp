@@ -90,6 +90,7 @@ struct StateCase {
     bool eco;
     int bars;
     const char* music;  // of her economy value, which 2012 raises
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrontLayerStates : public FrontLayerTest, public ::testing::WithParamInterface<StateCase> {};

@@ -21,6 +21,9 @@ using ct::test::LogCapture;
 struct LineBreakCase {
     const char* text;
     const char* expected;
+    friend void PrintTo(const LineBreakCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(std::string(c.text));
+    }
 };
 
 class FormatStringLFTest : public ::testing::TestWithParam<LineBreakCase> {};
@@ -41,7 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBreakCase{"n\\", "n\\"}, LineBreakCase{"line\nbreak", "line\nbreak"},
                       // The break left by a replacement starts no new sequence.
                       LineBreakCase{"\\\\n", "\\\n"}, LineBreakCase{"\\\\nn", "\\\nn"},
-                      LineBreakCase{"\\\\\\nn", "\\\\\nn"}));
+                      LineBreakCase{"\\\\\\nn", "\\\\\nn"}),
+    // The text spelt out: backslashes and line breaks are no name characters.
+    [](const auto& info) {
+        std::string name = "Text" + std::to_string(info.index) + "_";
+        for (const char* c = info.param.text; *c != '\0'; ++c) {
+            name += *c == '\\' ? "Bs" : *c == '\n' ? "Lf" : std::string(1, *c);
+        }
+        return name;
+    });
 
 // A girl placed on the screen as the home screen places her.
 class GirlTest : public game::test::ScreenTest {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +17,35 @@
 #include "support/engine_fixture.h"
 
 namespace ct::test {
+
+// This process's own folder under the temporary one, made anew in a forked child: suites of
+// several builds, or two copies of one, run side by side without touching each other's files.
+// Removed at exit when every test passed; kept for a look otherwise.
+inline std::filesystem::path processScratchRoot() {
+    static pid_t owner = 0;
+    static std::filesystem::path root;
+    if (owner != ::getpid()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "chronotap-sdl-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+            return std::filesystem::temp_directory_path();
+        }
+        const bool first = owner == 0;
+        owner = ::getpid();
+        root = pattern;
+        if (first) {
+            std::atexit([] {
+                const auto* unitTest = ::testing::UnitTest::GetInstance();
+                if (owner == ::getpid() && unitTest->Passed()) {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(root, ignored);
+                }
+            });
+        }
+    }
+    return root;
+}
 
 // A folder of this test's own, emptied first.
 inline std::filesystem::path scratchDirectory() {
@@ -23,7 +56,7 @@ inline std::filesystem::path scratchDirectory() {
             c = '_';
         }
     }
-    const auto dir = std::filesystem::temp_directory_path() / "chronotap-sdl-tests" / name;
+    const auto dir = processScratchRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -132,8 +165,7 @@ inline ::testing::AssertionResult matchesGolden(const sdl::Image& actual, const 
                << golden << " is missing (run with CHRONOTAP_UPDATE_GOLDEN=1 to make it)";
     }
     const auto keep = [&] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("chronotap-actual-" + name + ".png");
+        const auto path = processScratchRoot() / ("actual-" + name + ".png");
         sdl::writePng(actual, path.string());
         return path.string();
     };

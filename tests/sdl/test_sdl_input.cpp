@@ -18,6 +18,7 @@ struct FrameCase {
     // A pixel of the frame (top left origin) and the design point it must land on.
     Vec2 pixel;
     Vec2 design;
+    friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SdlInputTest : public SdlTest, public ::testing::WithParamInterface<FrameCase> {

@@ -544,7 +544,8 @@ TEST_P(SdlLargePictureTest, AFullFramePictureShowsItsOwnTexelsEverywhere) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(DirectAndThroughAGrid, SdlLargePictureTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Pictures, SdlLargePictureTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ThroughAGrid" : "Direct"; });
 
 TEST_F(SdlRenderTest, NonConvexStencilIsReportedAndClipsToItsHull) {
     LogCapture log;
