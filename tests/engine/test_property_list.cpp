@@ -330,7 +330,8 @@ TEST(PropertyList, ListsWrittenByAnotherWriterReadBackExactly) {
 
 TEST(PropertyList, ABinaryListIsRefusedAsNotSupported) {
     test::LogCapture log;
-    const std::string binary("bplist00\xd1\x01\x02Qa\x10\x01\x08\x0b\x0d", 21);
+    static constexpr char kPacked[] = "bplist00\xd1\x01\x02Qa\x10\x01\x08\x0b\x0d";
+    const std::string binary(kPacked, sizeof(kPacked) - 1);
     EXPECT_TRUE(PropertyList::readString(binary, "packed.plist").empty());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("packed.plist"));
