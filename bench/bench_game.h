@@ -7,12 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "AppDelegate.h"
 #include "ZuPlayerInfo.h"
 #include "bench_res.h"
+#include "engine/base/ref.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform/scene_manager.h"
+#include "engine/scene/scene.h"
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
 
@@ -33,6 +36,21 @@ inline bool prepareGame(benchmark::State& state, const char* contentFile) {
                                      ResolutionPolicy::FixedWidth);
     srand48(2015);
     return true;
+}
+
+// One iteration per scene `make` builds, its layouts already parsed and cached by a first build;
+// tearing each down is not timed.
+inline void measureSceneBuilds(benchmark::State& state, const std::function<Scene*()>& make) {
+    RefPtr<Scene> first = make();
+    AutoreleasePool::getInstance().drain();
+    for (auto _ : state) {
+        RefPtr<Scene> scene = make();
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        scene.reset();
+        AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
 }
 
 inline void tearDownGame() {

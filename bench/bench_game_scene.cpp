@@ -43,18 +43,7 @@ void BM_SceneWith(benchmark::State& state) {
     }
     ZuLevelInfo* level = ZuPlayerInfo::getInstance()->getLevelInfo("2012");
     level->diveInto();
-    // Once, so that every layout is parsed and cached.
-    ct::RefPtr<ct::Scene> first = ZuGameScene::sceneWith(level);
-    ct::AutoreleasePool::getInstance().drain();
-    for (auto _ : state) {
-        ct::RefPtr<ct::Scene> scene = ZuGameScene::sceneWith(level);
-        benchmark::DoNotOptimize(scene.get());
-        state.PauseTiming();
-        scene.reset();
-        ct::AutoreleasePool::getInstance().drain();
-        state.ResumeTiming();
-    }
-    first.reset();
+    ct::bench::measureSceneBuilds(state, [&] { return ZuGameScene::sceneWith(level); });
     ct::bench::tearDownGame();
 }
 

@@ -64,18 +64,7 @@ void BM_HomeBuild(benchmark::State& state) {
         return;
     }
     chronotap::test::CompleteJavaSide java;
-    // Once, so that every layout is parsed and cached.
-    ct::RefPtr<ct::Scene> first = FrontLayer::Scene();
-    ct::AutoreleasePool::getInstance().drain();
-    for (auto _ : state) {
-        ct::RefPtr<ct::Scene> scene = FrontLayer::Scene();
-        benchmark::DoNotOptimize(scene.get());
-        state.PauseTiming();
-        scene.reset();
-        ct::AutoreleasePool::getInstance().drain();
-        state.ResumeTiming();
-    }
-    first.reset();
+    ct::bench::measureSceneBuilds(state, [&] { return FrontLayer::Scene(); });
     ct::bench::tearDownGame();
 }
 
