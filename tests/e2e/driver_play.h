@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -23,7 +26,36 @@ class DriverPlayTest : public ::testing::Test {
     static constexpr int kMoveOut = 4;
     static constexpr int kPunch = 5;
 
-    void TearDown() override { session.reset(); }
+    void TearDown() override {
+        session.reset();
+        if (!scratch.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
+    }
+
+    // Points `res` at the content folder ($CHRONOTAP_RES) and skips the test when one of
+    // `files` is not in it; callers that go on check IsSkipped().
+    void useContent(std::initializer_list<const char*> files) {
+        const char* env = std::getenv("CHRONOTAP_RES");
+        ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
+        res = env;
+        for (const char* file : files) {
+            if (!std::filesystem::exists(res / file)) {
+                GTEST_SKIP() << "no " << file << " in " << res;
+            }
+        }
+    }
+    // A scratch folder of the test's own (made on first use), removed with the test.
+    const std::filesystem::path& scratchFolder() {
+        if (scratch.empty()) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "chronotap-scenario-XXXXXX").string();
+            EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+            scratch = pattern;
+        }
+        return scratch;
+    }
 
     Json ok(const Json& request) {
         Json answer = Json::parse(session->handle(request.dump()));
@@ -88,8 +120,11 @@ class DriverPlayTest : public ::testing::Test {
     }
 
     std::unique_ptr<DriverSession> session;
+    std::filesystem::path res;
 
   private:
+    std::filesystem::path scratch;
+
     static bool isCovered(const Json& node, const Json& nodes) {
         const double x = node["props"]["x"];
         const double y = node["props"]["y"];

@@ -3,7 +3,6 @@
 // then a second launch on the same store, without the guide.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -19,27 +18,12 @@ namespace fs = std::filesystem;
 
 class HomeScenarioTest : public test::DriverPlayTest {
   protected:
-    void SetUp() override {
-        const char* env = std::getenv("CHRONOTAP_RES");
-        ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
-        res = env;
-        if (!fs::exists(res / "FrontLayer.csb") || !fs::exists(res / "girlconfig.plist")) {
-            GTEST_SKIP() << "no home content in " << res;
-        }
-        char pattern[] = "/tmp/chronotap-home-scenario-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override {
-        DriverPlayTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
+    void SetUp() override { useContent({"FrontLayer.csb", "girlconfig.plist"}); }
     void launch() {
         session.reset();
         DriverOptions options;
         options.resourceDirectory = res.string();
-        options.storePath = (scratch / "store.sqlite").string();
+        options.storePath = (scratchFolder() / "store.sqlite").string();
         options.time = 1000;
         session = std::make_unique<DriverSession>(options);
         std::string error;
@@ -101,9 +85,6 @@ class HomeScenarioTest : public test::DriverPlayTest {
         }
         return n;
     }
-
-    fs::path res;
-    fs::path scratch;
 };
 
 TEST_F(HomeScenarioTest, AFirstLaunchFromTheGuideIntoALevelAndASecondLaunchWithoutTheGuide) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,21 +20,7 @@ namespace fs = std::filesystem;
 
 class LevelScenarioTest : public test::DriverPlayTest {
   protected:
-    void SetUp() override {
-        const char* env = std::getenv("CHRONOTAP_RES");
-        ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
-        res = env;
-        if (!fs::exists(res / "world_2012.plist") || !fs::exists(res / "LevelLayer.csb")) {
-            GTEST_SKIP() << "no level content in " << res;
-        }
-    }
-    void TearDown() override {
-        DriverPlayTest::TearDown();
-        if (!scratch.empty()) {
-            std::error_code ignored;
-            fs::remove_all(scratch, ignored);
-        }
-    }
+    void SetUp() override { useContent({"world_2012.plist", "LevelLayer.csb"}); }
 
     void start(const std::string& level, const std::string& storePath = ":memory:") {
         DriverOptions options;
@@ -48,12 +33,7 @@ class LevelScenarioTest : public test::DriverPlayTest {
         ASSERT_TRUE(session->start(error)) << error;
     }
     // A store file of its own, for a session that must begin with progress already made.
-    std::string scratchStore() {
-        char pattern[] = "/tmp/chronotap-level-scenario-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        return (scratch / "store.sqlite").string();
-    }
+    std::string scratchStore() { return (scratchFolder() / "store.sqlite").string(); }
 
     std::string text(const std::string& name) {
         const Json nodes = find({{"name", name}});
@@ -121,9 +101,6 @@ class LevelScenarioTest : public test::DriverPlayTest {
         }
         FAIL() << "no character collected; characters: " << characters().dump();
     }
-
-    fs::path res;
-    fs::path scratch;
 };
 
 TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen) {

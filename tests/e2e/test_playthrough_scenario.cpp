@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -33,21 +32,10 @@ class PlaythroughScenarioTest : public test::DriverPlayTest {
     static constexpr const char* kPresent = "2015";  // never played
 
     void SetUp() override {
-        const char* env = std::getenv("CHRONOTAP_RES");
-        ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
-        res = env;
-        if (!fs::exists(res / "levelConfigration.plist") || !fs::exists(res / "GameOver.plist")) {
-            GTEST_SKIP() << "no game content in " << res;
+        useContent({"levelConfigration.plist", "GameOver.plist"});
+        if (!IsSkipped() && !HasFatalFailure()) {
+            readContent();
         }
-        char pattern[] = "/tmp/chronotap-playthrough-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        readContent();
-    }
-    void TearDown() override {
-        DriverPlayTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
     }
 
     void readContent() {
@@ -198,8 +186,6 @@ class PlaythroughScenarioTest : public test::DriverPlayTest {
         EXPECT_EQ(statusKeys(after), expected);
     }
 
-    fs::path res;
-    fs::path scratch;
     std::map<std::string, Level> levels;
     std::map<std::string, std::vector<std::string>> attributes;
     std::map<std::string, std::pair<std::string, std::string>> gameOver;
@@ -208,7 +194,7 @@ class PlaythroughScenarioTest : public test::DriverPlayTest {
 TEST_F(PlaythroughScenarioTest, TwoWholePlayThroughsFromAFreshStore) {
     DriverOptions options;
     options.resourceDirectory = res.string();
-    options.storePath = (scratch / "store.sqlite").string();
+    options.storePath = (scratchFolder() / "store.sqlite").string();
     options.time = 1000;
     session = std::make_unique<DriverSession>(options);
     std::string error;
