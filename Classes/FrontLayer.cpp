@@ -96,6 +96,7 @@ bool FrontLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    _displayOffset = displayOffset();
     initBackground();
     addBar();
     if (!store().getBoolForKey(kNotFirstTimeKey, false)) {
@@ -110,7 +111,7 @@ bool FrontLayer::init() {
             if (level != nullptr && level->getPercentageComplete() <= kEcoLastPercentage) {
                 ct::ui::ImageView* eco = ct::ui::ImageView::create(kEcoPicture);
                 eco->setAnchorPoint(ct::Vec2(0, 0));
-                eco->setPositionY(eco->getPositionY() + displayOffset() + kBackgroundY);
+                eco->setPositionY(eco->getPositionY() + _displayOffset + kBackgroundY);
                 // Swallows what falls on it: only the bar above it reacts.
                 eco->setTouchEnabled(true);
                 addChild(eco);
@@ -145,10 +146,10 @@ void FrontLayer::initBackground() {
         ct::ui::ImageView* image = ct::ui::ImageView::create(background);
         addChild(image);
         image->setAnchorPoint(ct::Vec2(0, 0));
-        image->setPositionY(image->getPositionY() + displayOffset() + kBackgroundY);
+        image->setPositionY(image->getPositionY() + _displayOffset + kBackgroundY);
     }
     if (Girl* girl = Girl::createWithInfo(faces, body, personality, sound, true)) {
-        girl->setPosition(ct::Vec2(kGirlX, displayOffset() + kGirlY));
+        girl->setPosition(ct::Vec2(kGirlX, _displayOffset + kGirlY));
         addChild(girl);
     }
     playBGM();

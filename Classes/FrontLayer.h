@@ -48,6 +48,8 @@ class FrontLayer : public ct::Layer {
 
     // d * 50 / s of the Java side's two measurements, in single precision.
     [[nodiscard]] static float displayOffset();
+    // The offset as measured when this screen was built.
+    [[nodiscard]] float getDisplayOffset() const { return _displayOffset; }
 
     [[nodiscard]] ct::Node* getBarRoot() const { return _barRoot; }
     [[nodiscard]] ct::ui::Button* getAlbumButton() const { return _albumButton; }
@@ -67,4 +69,6 @@ class FrontLayer : public ct::Layer {
     // Registered with the event dispatcher, which holds it too.
     ct::RefPtr<ct::TouchListener> _adTouchListener;
     std::string _homeMusic;
+    // Measured once per screen: each measurement is a call into the Java side.
+    float _displayOffset = 0;
 };
