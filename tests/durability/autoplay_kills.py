@@ -38,6 +38,12 @@ def progress(chronotap, store):
     return turn, stages
 
 
+def not_set_up(store):
+    """Whether the first launch was killed before it had set its store up: no file yet, or the
+    empty file SQLite creates before the first write (the next launch sets it up)."""
+    return not os.path.exists(store) or os.path.getsize(store) == 0
+
+
 # The turn counts a game over may lead to from each (2 falls back to 0, then a new turn starts).
 NEXT_TURNS = {0: {1}, 1: {2}, 2: {0, 1}}
 
@@ -74,6 +80,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="chronotap-kills-")
     store = os.path.join(folder, "store.sqlite")
     last = (0, {})
+    seen_store = False
     try:
         for kill in range(1, args.kills + 1):
             game = subprocess.Popen(
@@ -91,6 +98,10 @@ def main():
             for line in said.splitlines():
                 if any(bad in line for bad in BAD_START):
                     sys.exit(f"run {kill} did not start on its store: {line}; seed {seed}")
+            if not seen_store and not_set_up(store):
+                # Killed before the first launch had set its store up: nothing to read yet.
+                continue
+            seen_store = True
             now = progress(args.chronotap, store)
             why = behind(last, now)
             if why:
