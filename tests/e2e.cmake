@@ -20,9 +20,3 @@ foreach(scenario IN LISTS driver_scenarios)
   # A scenario exits with 77 when the content it plays is not there.
   set_tests_properties(e2e_${name} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
-# A window under the sanitizers: the system's display libraries keep 240 bytes until exit from a
-# module they have unloaded by then, which no suppression can name; leaks are left to the
-# headless tests there.
-if(CHRONOTAP_SANITIZE AND TEST e2e_scenario_runner_window)
-  set_tests_properties(e2e_scenario_runner_window PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-endif()

@@ -5,6 +5,9 @@ if(sdl_test_sources AND TARGET chronotap::backend_sdl)
   target_include_directories(sdl_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(sdl_tests PRIVATE chronotap::backend_sdl chronotap::backend_headless
     chronotap_sdl2_native GTest::gtest GTest::gmock GTest::gtest_main chronotap_warnings)
+  if(TARGET chronotap_keep_libraries_loaded)
+    target_link_libraries(sdl_tests PRIVATE chronotap_keep_libraries_loaded)
+  endif()
   target_compile_definitions(sdl_tests PRIVATE
     CHRONOTAP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sdl/golden"
     CHRONOTAP_FONT="${PROJECT_SOURCE_DIR}/res/fonts/DejaVuSans.ttf"
