@@ -1,5 +1,6 @@
-# The automation driver: its commands in process (driver_tests), and scenarios that run the
-# `chronotap --drive` process through the client in tests/e2e/driver_client.py.
+# The automation driver end to end: scenarios played through an in-process session
+# (driver_tests), and scenarios that run the `chronotap --drive` process through the client in
+# tests/e2e/driver_client.py. The driver's unit tests are in tests/app.
 file(GLOB driver_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.cpp)
 add_executable(driver_tests ${driver_test_sources})
 target_include_directories(driver_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

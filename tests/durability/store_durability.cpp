@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/storage/key_value_store.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -144,9 +145,7 @@ TEST(StoreDurability, EveryAcknowledgedValueSurvivesSigkill) {
     std::uniform_int_distribution<int> delayUs(0, 30000);
     SCOPED_TRACE("CHRONOTAP_DURABILITY_SEED=" + std::to_string(seed));
 
-    char pattern[] = "/tmp/ct-durability-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const ct::test::ScratchFolder dir("ct-durability");
     const std::string path = (dir / "store.sqlite").string();
 
     int acknowledged = 0;  // the highest value acknowledged so far
@@ -176,13 +175,12 @@ TEST(StoreDurability, EveryAcknowledgedValueSurvivesSigkill) {
         acknowledged = counter;
         KeyValueStore::close();
     }
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().string().find(".broken-"), std::string::npos) << entry.path();
     }
     std::printf("%d kills, %d with acknowledged writes, %d values\n", rounds, roundsWithWrites,
                 acknowledged);
     EXPECT_GE(roundsWithWrites, rounds / 4) << "too few kills landed among the writes";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver_session.h"
+#include "support/scratch_folder.h"
 
 namespace chronotap::test {
 
@@ -28,10 +30,7 @@ class DriverPlayTest : public ::testing::Test {
 
     void TearDown() override {
         session.reset();
-        if (!scratch.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch, ignored);
-        }
+        scratch.reset();
     }
 
     // Points `res` at the content folder ($CHRONOTAP_RES) and skips the test when one of
@@ -48,13 +47,10 @@ class DriverPlayTest : public ::testing::Test {
     }
     // A scratch folder of the test's own (made on first use), removed with the test.
     const std::filesystem::path& scratchFolder() {
-        if (scratch.empty()) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "chronotap-scenario-XXXXXX").string();
-            EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-            scratch = pattern;
+        if (!scratch) {
+            scratch.emplace("chronotap-scenario");
         }
-        return scratch;
+        return scratch->path();
     }
 
     Json ok(const Json& request) {
@@ -123,7 +119,7 @@ class DriverPlayTest : public ::testing::Test {
     std::filesystem::path res;
 
   private:
-    std::filesystem::path scratch;
+    std::optional<ct::test::ScratchFolder> scratch;
 
     static bool isCovered(const Json& node, const Json& nodes) {
         const double x = node["props"]["x"];

@@ -17,6 +17,7 @@
 #include "driver_autoplay.h"
 #include "driver_recording.h"
 #include "engine/backend/sdl/sdl_app.h"
+#include "support/scratch_folder.h"
 #include "tests/e2e/driver_play.h"
 
 namespace chronotap {
@@ -66,14 +67,6 @@ class RecordReplayTest : public test::DriverPlayTest {
         const char* env = std::getenv("CHRONOTAP_RES");
         ASSERT_NE(env, nullptr) << "CHRONOTAP_RES names the content folder";
         res = env;
-        char pattern[] = "/tmp/chronotap-record-replay-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override {
-        DriverPlayTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
     }
     std::string write(const std::string& name, const std::string& text) {
         const fs::path path = scratch / name;
@@ -85,7 +78,7 @@ class RecordReplayTest : public test::DriverPlayTest {
     }
 
     fs::path res;
-    fs::path scratch;
+    const ct::test::ScratchFolder scratch{"chronotap-record-replay"};
 };
 
 TEST_F(RecordReplayTest, AnAutoplayedStageReplaysToTheSameStoreAndTheSameFinalFrame) {

@@ -14,6 +14,7 @@
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/storage/file_search.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace ct {
 namespace {
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 class AudioEngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ct-audio-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern);
+        dir = scratch.path();
         for (const char* name : {"se_kick.mp3", "se_punch.mp3", "se_ng.mp3", "bgm_now1.mp3",
                                  "bgm_past.mp3", "voice_0.mp3"}) {
             std::ofstream(dir / name) << "sound";
@@ -43,7 +42,6 @@ class AudioEngineTest : public ::testing::Test {
         AudioEngine::destroyInstance();
         FileSearch::getInstance()->setSearchPaths({});
         FileSearch::getInstance()->purgeCache();
-        fs::remove_all(dir);
     }
 
     std::string path(const char* name) const { return (dir / name).string(); }
@@ -55,6 +53,7 @@ class AudioEngineTest : public ::testing::Test {
         return result;
     }
 
+    test::ScratchFolder scratch{"ct-audio"};
     fs::path dir;
     AudioEngine* audio = nullptr;
     RecordingAudioBackend* backend = nullptr;
@@ -141,15 +140,13 @@ TEST(SoundHeaderTest, TellsTheFormatsTheWindowDecodesFromAnythingElse) {
         {"one byte", std::string("\xFF", 1), false},
         {"empty", "", false},
     };
-    char pattern[] = "/tmp/ct-sound-header-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path file = fs::path(pattern) / "file";
+    const test::ScratchFolder dir("ct-sound-header");
+    const fs::path file = dir / "file";
     for (const auto& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         EXPECT_EQ(hasSoundHeader(file.string()), c.sound) << c.name;
     }
-    EXPECT_FALSE(hasSoundHeader((fs::path(pattern) / "missing").string()));
-    fs::remove_all(pattern);
+    EXPECT_FALSE(hasSoundHeader((dir / "missing").string()));
 }
 
 TEST_F(AudioEngineTest, WithoutASoundDeviceAFileThatIsNoSoundIsReportedOnce) {

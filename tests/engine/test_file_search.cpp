@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/engine_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace ct {
 namespace {
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class FileSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ct-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = fs::canonical(pattern);
+        root = scratch.path();
         files = FileSearch::getInstance();
         savedResources = files->getResourceDirectory();
         files->setSearchPaths({});
@@ -35,7 +34,6 @@ class FileSearchTest : public ::testing::Test {
         files->setSearchPaths({});
         files->setResourceDirectory(savedResources);
         files->purgeCache();
-        fs::remove_all(root);
     }
 
     void write(const std::string& relative, const std::string& text) {
@@ -44,6 +42,7 @@ class FileSearchTest : public ::testing::Test {
     }
     std::string at(const std::string& relative) const { return (root / relative).string(); }
 
+    test::ScratchFolder scratch{"ct-files"};
     fs::path root;
     FileSearch* files = nullptr;
     std::string savedResources;

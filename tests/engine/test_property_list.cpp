@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "support/engine_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace ct {
 namespace {
@@ -238,21 +239,18 @@ TEST(PropertyList, WrittenListsReadBackEqual) {
 }
 
 TEST(PropertyList, WriteFileReplacesTheFileWhole) {
-    char pattern[] = "/tmp/ct-plist-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const test::ScratchFolder dir("ct-plist");
     const std::string path = (dir / "saved.plist").string();
     std::ofstream(path) << "old contents";
 
     const ValueMap map{{"a", Value(1)}, {"b", Value("two")}};
     ASSERT_TRUE(PropertyList::writeFile(path, map));
     EXPECT_EQ(PropertyList::readFile(path), map);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
     test::LogCapture log;
     EXPECT_FALSE(PropertyList::writeFile((dir / "missing" / "x.plist").string(), map));
     EXPECT_TRUE(log.contains("missing/x.plist"));
-    fs::remove_all(dir);
 }
 
 // A value in the canonical text plist_corpus.py writes beside each list.
@@ -304,9 +302,7 @@ std::string canonical(const Value& value) {
 // Lists written by another implementation (Python's plistlib, seeded, so every run reads the
 // same 4,300), a fifth of them reshaped the way other tools write them, read back exactly.
 TEST(PropertyList, ListsWrittenByAnotherWriterReadBackExactly) {
-    char pattern[] = "/tmp/ct-plist-corpus-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const test::ScratchFolder dir("ct-plist-corpus");
     const fs::path script = fs::path(__FILE__).parent_path() / "plist_corpus.py";
     constexpr int kCount = 4300;
     const std::string command =
@@ -325,7 +321,6 @@ TEST(PropertyList, ListsWrittenByAnotherWriterReadBackExactly) {
         ++read;
     }
     EXPECT_EQ(read, kCount);
-    fs::remove_all(dir);
 }
 
 TEST(PropertyList, ABinaryListIsRefusedAsNotSupported) {

@@ -8,6 +8,7 @@
 #include "engine/storage/file_search.h"
 #include "engine/ui.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace ct {
 namespace {
@@ -79,13 +80,11 @@ class SceneNodesTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("ct_nodes_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        dir = scratch.path();
         FileSearch::getInstance()->setSearchPaths({dir.string()});
         FileSearch::getInstance()->purgeCache();
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir);
         FileSearch::getInstance()->setSearchPaths({});
         FileSearch::getInstance()->purgeCache();
         EngineTest::TearDown();
@@ -104,6 +103,7 @@ class SceneNodesTest : public EngineTest {
         }
         out.write("\x08\x06\x00\x00\x00", 5);
     }
+    test::ScratchFolder scratch{"ct-nodes"};
     std::filesystem::path dir;
 };
 

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/sdl_app.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace ct::test {
 
@@ -23,28 +25,21 @@ namespace ct::test {
 // Removed at exit when every test passed; kept for a look otherwise.
 inline std::filesystem::path processScratchRoot() {
     static pid_t owner = 0;
-    static std::filesystem::path root;
+    // Destroyed at exit, after the handler below has decided whether it stays.
+    static std::optional<ScratchFolder> root;
     if (owner != ::getpid()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "chronotap-sdl-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
-            return std::filesystem::temp_directory_path();
-        }
         const bool first = owner == 0;
         owner = ::getpid();
-        root = pattern;
+        root.emplace("chronotap-sdl");  // the parent's, in a child, is left to the parent
         if (first) {
             std::atexit([] {
-                const auto* unitTest = ::testing::UnitTest::GetInstance();
-                if (owner == ::getpid() && unitTest->Passed()) {
-                    std::error_code ignored;
-                    std::filesystem::remove_all(root, ignored);
+                if (!::testing::UnitTest::GetInstance()->Passed()) {
+                    root->keep();
                 }
             });
         }
     }
-    return root;
+    return root->path();
 }
 
 // A folder of this test's own, emptied first.

@@ -1,6 +1,7 @@
 // The engine's node kinds drawn by the SDL renderer, against golden pictures of the software
 // renderer: what the game's screens are made of.
 #include <cmath>
+#include <functional>
 
 #include "engine/actions/ripple.h"
 #include "engine/scene/clipping_node.h"
@@ -9,7 +10,7 @@
 #include "engine/scene/label.h"
 #include "engine/scene/shape_node.h"
 #include "engine/scene/sprite.h"
-#include "sdl/sdl_fixture.h"
+#include "sdl/scenes.h"
 #include "support/res_files.h"
 
 namespace ct::test {
@@ -19,12 +20,55 @@ using sdl::Image;
 
 constexpr Color4B kGrey{70, 70, 80, 255};
 
+// The scenes of scenes.h made of the engine's node kinds.
+class EngineNodeKit : public SceneKit {
+  public:
+    explicit EngineNodeKit(std::function<std::string(ScenePicture)> file)
+        : _file(std::move(file)) {}
+    // A sprite at its own size scaled to `size`: a scene scales only pictures at their own size.
+    Node* picture(ScenePicture picture, Size size, bool mirrored) override {
+        auto* sprite = Sprite::create(_file(picture));
+        const Size own = sprite->getContentSize();
+        if (own.width > 0 && own.height > 0 && own != size) {
+            sprite->setScaleX(size.width / own.width);
+            sprite->setScaleY(size.height / own.height);
+        }
+        sprite->setFlippedX(mirrored);
+        return sprite;
+    }
+    Node* rect(Size size, Color3B color) override {
+        auto* layer = ColorLayer::create(Color4B(color, 255), size.width, size.height);
+        layer->setIgnoreAnchorPointForPosition(false);
+        layer->setAnchorPoint({0, 0});
+        return layer;
+    }
+    Node* circularClip(Vec2 centre, float radius, bool inverted) override {
+        auto* stencil = ShapeNode::create();
+        stencil->drawSolidCircle(centre, radius, 0, 48, Color4F{1, 1, 1, 1});
+        auto* clip = ClippingNode::create(stencil);
+        clip->setInverted(inverted);
+        return clip;
+    }
+    Node* text(const std::string& text, float fontSize, float width) override {
+        return Label::createWithTTF(text, CHRONOTAP_FONT, fontSize, Size(width, 0),
+                                    TextAlignment::Center);
+    }
+    // Rippling once the test has run some frames.
+    Node* ripple(Rect area) override {
+        auto* grid = GridNode::create(area);
+        grid->runAction(Ripple3D::create(2.0, 16, 16, {area.getMidX(), area.getMidY()}, 90, 2, 40));
+        return grid;
+    }
+
+  private:
+    std::function<std::string(ScenePicture)> _file;
+};
+
 class SdlNodesTest : public SdlTest {
   protected:
     void SetUp() override {
         start({160, 160}, {160, 160});
         dir = scratchDirectory();
-        scene->addChild(ColorLayer::create(kGrey), -100);
         sdl::writePng(arrowImage(), arrow());
         sdl::writePng(checkerImage(), checker());
     }
@@ -37,22 +81,13 @@ class SdlNodesTest : public SdlTest {
     }
 
     std::filesystem::path dir;
+    EngineNodeKit kit{[this](ScenePicture picture) {
+        return picture == ScenePicture::Arrow ? arrow() : checker();
+    }};
 };
 
 TEST_F(SdlNodesTest, MirroredSprite) {
-    auto* plain = Sprite::create(arrow());
-    plain->setPosition(50, 120);
-    scene->addChild(plain);
-    auto* flipped = Sprite::create(arrow());
-    flipped->setPosition(50, 60);
-    flipped->setFlippedX(true);
-    scene->addChild(flipped);
-    auto* turned = Sprite::create(arrow());
-    turned->setPosition(115, 80);
-    turned->setScaleX(-1.5f);
-    turned->setScaleY(2);
-    turned->setRotation(30);
-    scene->addChild(turned);
+    buildMirroredPictures(kit, scene);
 
     const Image frame = app.captureFrame();
     EXPECT_TRUE(near(at(frame, 32, 130), kBlue));
@@ -62,21 +97,7 @@ TEST_F(SdlNodesTest, MirroredSprite) {
 }
 
 TEST_F(SdlNodesTest, NestedTransforms) {
-    auto* outer = ColorLayer::create({40, 140, 90, 255}, 60, 60);
-    outer->setIgnoreAnchorPointForPosition(false);
-    outer->setAnchorPoint({0.5f, 0.5f});
-    outer->setPosition(80, 80);
-    outer->setRotation(30);
-    outer->setScale(1.5f);
-    scene->addChild(outer);
-    auto* holder = Node::create();
-    holder->setPosition(45, 45);
-    holder->setRotation(-60);
-    outer->addChild(holder);
-    auto* sprite = Sprite::create(arrow());
-    sprite->setScale(0.75f);
-    sprite->setRotation(90);
-    holder->addChild(sprite);
+    buildNestedTransforms(kit, scene);
 
     const Image frame = app.captureFrame();
     EXPECT_TRUE(near(at(frame, 80, 80), {40, 140, 90, 255}));
@@ -84,60 +105,24 @@ TEST_F(SdlNodesTest, NestedTransforms) {
 }
 
 TEST_F(SdlNodesTest, OpacityCascade) {
-    auto* panel = ColorLayer::create({40, 120, 255, 128}, 140, 60);
-    panel->setPosition(10, 90);
-    panel->setCascadeOpacityEnabled(true);
-    scene->addChild(panel);
-    auto* sprite = Sprite::create(checker());
-    sprite->setScale(0.4f);
-    sprite->setPosition(35, 30);
-    sprite->setCascadeOpacityEnabled(true);
-    panel->addChild(sprite);
-    auto* label = Label::createWithTTF("half", CHRONOTAP_FONT, 20);
-    label->setPosition(100, 30);
-    label->setOpacity(128);
-    panel->addChild(label);
-
-    auto* tint = Node::create();
-    tint->setColor({255, 128, 0});
-    tint->setCascadeColorEnabled(true);
-    scene->addChild(tint);
-    auto* tinted = Sprite::create(checker());
-    tinted->setScale(0.5f);
-    tinted->setPosition(80, 40);
-    tint->addChild(tinted);
+    buildOpacityCascade(kit, scene);
     manager->stepFrame();
 
     const Image frame = app.captureFrame();
-    // The panel at half opacity over the grey; the picture's white squares at half (cascaded)
-    // over the panel; orange where the tint multiplies white.
+    // The panel at half opacity over the grey; the white child at half (cascaded) over the
+    // panel; orange where the tint multiplies the picture's white.
     const auto over = [](int top, int below) { return uint8_t((top * 128 + below * 127) / 255); };
     const Color4B panelColour(over(40, 70), over(120, 70), over(255, 80), 255);
-    EXPECT_TRUE(near(at(frame, 140, 145), panelColour, 3));
+    EXPECT_TRUE(near(at(frame, 140, 140), panelColour, 3));
     EXPECT_TRUE(near(
-        at(frame, 32, 102),
+        at(frame, 32, 108),
         {over(255, panelColour.r), over(255, panelColour.g), over(255, panelColour.b), 255}, 6));
     EXPECT_TRUE(near(at(frame, 62, 17), {255, 128, 0, 255}));
     EXPECT_TRUE(matchesGolden(frame, "node_opacity_cascade"));
 }
 
 TEST_F(SdlNodesTest, CircularClip) {
-    auto* circle = ShapeNode::create();
-    circle->drawSolidCircle({60, 80}, 40, 0, 48, Color4F{1, 1, 1, 1});
-    auto* clip = ClippingNode::create(circle);
-    scene->addChild(clip);
-    auto* picture = Sprite::create(checker());
-    picture->setPosition(60, 80);
-    clip->addChild(picture);
-
-    auto* hole = ShapeNode::create();
-    hole->drawSolidCircle({130, 80}, 15, 0, 32, Color4F{1, 1, 1, 1});
-    auto* inverted = ClippingNode::create(hole);
-    inverted->setInverted(true);
-    scene->addChild(inverted);
-    auto* square = ColorLayer::create(kYellow, 50, 50);
-    square->setPosition(105, 55);
-    inverted->addChild(square);
+    buildCircularClip(kit, scene);
 
     const Image frame = app.captureFrame();
     EXPECT_TRUE(near(at(frame, 65, 85), kRed));
@@ -148,17 +133,8 @@ TEST_F(SdlNodesTest, CircularClip) {
 }
 
 TEST_F(SdlNodesTest, LabelWrapping) {
-    auto* label = Label::createWithTTF("The time machine travels through the years.",
-                                       CHRONOTAP_FONT, 16, Size(140, 0), TextAlignment::Center);
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(80, 100);
-    label->setColor({255, 240, 200});
-    scene->addChild(label);
-    auto* year = Label::createWithTTF("2015", CHRONOTAP_FONT, 30);
-    year->setAnchorPoint({0.5f, 0});
-    year->setPosition(80, 10);
-    year->setTextColor({120, 230, 255, 255});
-    scene->addChild(year);
+    const WrappedText parts = buildWrappedText(kit, scene);
+    const auto* label = static_cast<const Label*>(parts.block);
     ASSERT_GE(label->getLineCount(), 3u);
 
     const Image frame = app.captureFrame();
@@ -178,16 +154,7 @@ TEST_F(SdlNodesTest, LabelWrapping) {
 }
 
 TEST_F(SdlNodesTest, RippleFrame) {
-    auto* grid = GridNode::create(Rect(0, 0, 160, 160));
-    scene->addChild(grid);
-    auto* picture = Sprite::create(checker());
-    picture->setScale(1.4f);
-    picture->setPosition(80, 80);
-    grid->addChild(picture);
-    auto* bar = ColorLayer::create(kBlue, 140, 12);
-    bar->setPosition(10, 74);
-    grid->addChild(bar);
-    grid->runAction(Ripple3D::create(2.0, 16, 16, {80, 80}, 90, 2, 40));
+    auto* grid = static_cast<GridNode*>(buildRippleFrame(kit, scene));
     for (int i = 0; i < 20; ++i) {
         manager->stepFrame();
     }

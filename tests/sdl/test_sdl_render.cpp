@@ -1,9 +1,11 @@
 // What the SDL renderer draws, against golden pictures made by the software renderer, and the
 // renderer's own rules (texture cache, missing pictures, batching, clipping, grids).
 #include <cmath>
+#include <functional>
 #include <numbers>
 
-#include "sdl/sdl_fixture.h"
+#include "engine/scene/label.h"
+#include "sdl/scenes.h"
 
 namespace ct::test {
 namespace {
@@ -143,6 +145,38 @@ std::vector<Vec2> circle(Vec2 centre, float radius, int segments = 48) {
     return points;
 }
 
+// The scenes of scenes.h made of the nodes above.
+class ContractKit : public SceneKit {
+  public:
+    explicit ContractKit(std::function<Texture*(ScenePicture)> load) : _load(std::move(load)) {}
+    Node* picture(ScenePicture picture, Size size, bool mirrored) override {
+        auto* node = PictureNode::create(_load(picture), size);
+        if (mirrored) {
+            node->setScaleX(-1);
+        }
+        return node;
+    }
+    Node* rect(Size size, Color3B color) override { return RectNode::create(size, color); }
+    Node* circularClip(Vec2 centre, float radius, bool inverted) override {
+        return ClipNode::create(circle(centre, radius), inverted);
+    }
+    Node* text(const std::string& text, float fontSize, float width) override {
+        TextStyle style;
+        style.fontName = CHRONOTAP_FONT;
+        style.fontSize = fontSize;
+        style.dimensions = Size(width, 0);
+        style.horizontal = TextAlignment::Center;
+        const TextBlock block = layoutText(text, style);
+        auto* node = TextNode::create(block.lines, fontSize);
+        node->setContentSize(block.size);
+        return node;
+    }
+    Node* ripple(Rect area) override { return RippleNode::create(area, 16, 16, 1.3f); }
+
+  private:
+    std::function<Texture*(ScenePicture)> _load;
+};
+
 class SdlRenderTest : public SdlTest {
   protected:
     void SetUp() override {
@@ -150,6 +184,9 @@ class SdlRenderTest : public SdlTest {
         dir = scratchDirectory();
     }
     bool headless = true;
+    ContractKit kit{[this](ScenePicture picture) {
+        return picture == ScenePicture::Arrow ? arrow() : checkerboard();
+    }};
 
     Texture* arrow() {
         const auto path = dir / "arrow.png";
@@ -165,22 +202,7 @@ class SdlRenderTest : public SdlTest {
 
     std::filesystem::path dir;
 
-    void background() { scene->addChild(RectNode::create({160, 160}, {70, 70, 80}), -100); }
-
-    // A checkerboard clipped to a circle, and beside it a yellow square with a round hole (an
-    // inverted clip); its golden picture is "circular_clip".
-    void circularClipScene() {
-        background();
-        auto* clip = ClipNode::create(circle({60, 80}, 40), false);
-        scene->addChild(clip);
-        auto* picture = PictureNode::create(checkerboard(), {100, 100});
-        picture->setPosition(60, 80);
-        clip->addChild(picture);
-        auto* hole = ClipNode::create(circle({130, 80}, 15), true);
-        scene->addChild(hole);
-        hole->addChild(PolygonNode::create({{105, 55}, {155, 55}, {155, 105}, {105, 105}}, kYellow,
-                                           0, kClear));
-    }
+    void background() { addBackground(kit, scene); }
 
     // Frame pixel (top-left origin) of a design point.
     [[nodiscard]] Color4B at(const Image& image, float x, float y) const {
@@ -189,22 +211,8 @@ class SdlRenderTest : public SdlTest {
 };
 
 TEST_F(SdlRenderTest, MirroredPictureShowsItsMarkOnTheOtherSide) {
-    background();
-    Texture* picture = arrow();
-    ASSERT_NE(picture, nullptr);
-    auto* plain = PictureNode::create(picture, {40, 24});
-    plain->setPosition(50, 120);
-    scene->addChild(plain);
-    auto* mirrored = PictureNode::create(picture, {40, 24});
-    mirrored->setPosition(50, 60);
-    mirrored->setScaleX(-1);
-    scene->addChild(mirrored);
-    auto* turned = PictureNode::create(picture, {40, 24});
-    turned->setPosition(115, 80);
-    turned->setScaleX(-1.5f);
-    turned->setScaleY(2);
-    turned->setRotation(30);
-    scene->addChild(turned);
+    ASSERT_NE(arrow(), nullptr);
+    buildMirroredPictures(kit, scene);
 
     const Image frame = app.captureFrame();
     // The mark is drawn top left, and top right when mirrored; the head points the other way.
@@ -216,24 +224,7 @@ TEST_F(SdlRenderTest, MirroredPictureShowsItsMarkOnTheOtherSide) {
 }
 
 TEST_F(SdlRenderTest, NestedTransformsCompose) {
-    background();
-    Texture* picture = arrow();
-    auto* outer = RectNode::create({60, 60}, {40, 140, 90});
-    outer->setAnchorPoint({0.5f, 0.5f});
-    outer->setPosition(80, 80);
-    outer->setRotation(30);
-    outer->setScale(1.5f);
-    scene->addChild(outer);
-    auto* middle = RectNode::create({30, 20}, {240, 240, 240});
-    middle->setAnchorPoint({0, 0});
-    middle->setPosition(40, 40);
-    middle->setRotation(-60);
-    outer->addChild(middle);
-    auto* inner = PictureNode::create(picture, {40, 24});
-    inner->setPosition(15, 10);
-    inner->setScale(0.5f);
-    inner->setRotation(90);
-    middle->addChild(inner);
+    buildNestedTransforms(kit, scene);
 
     const Image frame = app.captureFrame();
     // The outer square's centre stays where it is put, whatever it is turned by.
@@ -242,28 +233,7 @@ TEST_F(SdlRenderTest, NestedTransformsCompose) {
 }
 
 TEST_F(SdlRenderTest, OpacityAndColourCascadeToChildren) {
-    background();
-    auto* parent = RectNode::create({140, 50}, {40, 120, 255});
-    parent->setPosition(10, 95);
-    parent->setOpacity(128);
-    parent->setCascadeOpacityEnabled(true);
-    scene->addChild(parent);
-    auto* child = RectNode::create({60, 30}, Color3B::WHITE);
-    child->setPosition(10, 10);
-    child->setCascadeOpacityEnabled(true);
-    parent->addChild(child);
-    auto* grandchild = RectNode::create({20, 20}, Color3B::WHITE);
-    grandchild->setPosition(30, 5);
-    grandchild->setOpacity(128);
-    child->addChild(grandchild);
-
-    auto* tint = RectNode::create({140, 50}, {255, 128, 0});
-    tint->setPosition(10, 15);
-    tint->setCascadeColorEnabled(true);
-    scene->addChild(tint);
-    auto* tinted = PictureNode::create(checkerboard(), {40, 40});
-    tinted->setPosition(70, 25);
-    tint->addChild(tinted);
+    buildOpacityCascade(kit, scene);
     manager->stepFrame();  // displayed values settle when the tree is in place
 
     const Image frame = app.captureFrame();
@@ -287,7 +257,7 @@ TEST_F(SdlRenderTest, OpacityAndColourCascadeToChildren) {
 }
 
 TEST_F(SdlRenderTest, CircularClipKeepsThePictureInsideTheCircle) {
-    circularClipScene();
+    buildCircularClip(kit, scene);
 
     const Image frame = app.captureFrame();
     EXPECT_TRUE(near(at(frame, 65, 85), kRed));                // inside: the picture
@@ -307,18 +277,9 @@ TEST_F(SdlRenderTest, CircularClipKeepsThePictureInsideTheCircle) {
 }
 
 TEST_F(SdlRenderTest, WrappedLabelLinesAreDrawnWhereLaidOut) {
-    background();
-    auto* text = TextNode::create({{"The time machine", {4, 40}, 0},
-                                   {"travels through", {14, 22}, 0},
-                                   {"the years.", {34, 4}, 0}},
-                                  16);
-    text->setPosition(8, 60);
-    text->setColor({255, 240, 200});
-    scene->addChild(text);
-    auto* small = TextNode::create({{"2015", {0, 0}, 0}}, 30);
-    small->setPosition(50, 14);
-    small->setColor({120, 230, 255});
-    scene->addChild(small);
+    const WrappedText parts = buildWrappedText(kit, scene);
+    const auto* text = static_cast<const TextNode*>(parts.block);
+    ASSERT_GE(text->lines.size(), 3u);
 
     const Image frame = app.captureFrame();
     // Some light pixels in each line's band, none above the first line's box.
@@ -331,23 +292,19 @@ TEST_F(SdlRenderTest, WrappedLabelLinesAreDrawnWhereLaidOut) {
         }
         return count;
     };
-    EXPECT_GT(lit(100, 118), 20);
-    EXPECT_GT(lit(82, 98), 20);
-    EXPECT_GT(lit(64, 80), 20);
-    EXPECT_EQ(lit(125, 160), 0);
+    const Rect box = text->getBoundingBox();
+    const float lineHeight = box.size.height / float(text->lines.size());
+    for (const TextLine& line : text->lines) {
+        SCOPED_TRACE(line.text);
+        const float bottom = box.getMinY() + line.origin.y;
+        EXPECT_GT(lit(bottom + 2, bottom + lineHeight - 2), 20);
+    }
+    EXPECT_EQ(lit(box.getMaxY() + 1, 160), 0);
     EXPECT_TRUE(matchesGolden(frame, "label_wrapping"));
 }
 
 TEST_F(SdlRenderTest, RippleFrameDisplacesTheGridPicture) {
-    background();
-    auto* ripple = RippleNode::create(Rect(10, 10, 140, 140), 16, 16, 1.3f);
-    scene->addChild(ripple);
-    auto* picture = PictureNode::create(checkerboard(), {140, 140});
-    picture->setPosition(80, 80);
-    ripple->addChild(picture);
-    auto* bar = RectNode::create({140, 12}, {30, 60, 230});
-    bar->setPosition(10, 74);
-    ripple->addChild(bar);
+    Node* ripple = buildRippleFrame(kit, scene);
 
     const Image rippled = app.captureFrame();
     // Without displacement the same subtree looks different: the mesh really moves pixels.
@@ -607,7 +564,7 @@ class SdlWindowTest : public SdlRenderTest {
 };
 
 TEST_F(SdlWindowTest, WindowDrawsWhatTheSoftwareRendererDraws) {
-    circularClipScene();
+    buildCircularClip(kit, scene);
     const Image frame = app.captureFrame();
     ASSERT_EQ(frame.width, 160);
     // Edges are sampled and rounded differently: a looser tolerance than for the software one.

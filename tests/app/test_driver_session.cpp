@@ -24,31 +24,14 @@
 #include "engine/storage/file_search.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
+#include "support/scratch_folder.h"
 
 namespace chronotap {
 namespace {
 
 using Json = nlohmann::json;
 
-// A fresh folder of its own: test programs of several build trees may run at once.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "driver_test_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            _path = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return _path; }
-
-  private:
-    std::filesystem::path _path;
-};
+using ct::test::ScratchFolder;
 
 // A node that shows a text, a picture and game state, as the game's and the engine's node
 // kinds do through the inspector hooks.
@@ -434,7 +417,7 @@ TEST_F(DriverSessionTest, JavaConfirmDeliversTheMessageBoxCallbackAFrameLater) {
 }
 
 TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResourceFolder) {
-    const TempFolder temp;
+    const ScratchFolder temp("driver-test");
     const auto& folder = temp.path();
     std::filesystem::create_directories(folder / "voice");
     std::ofstream(folder / "se_punch.mp3") << "ID3";
@@ -467,8 +450,8 @@ TEST(DriverSessionAudioTest, AudioCallsAreRecordedWithFilesRelativeToTheResource
 TEST_F(DriverSessionTest, ScreenshotIsThePngOfTheCurrentFrame) {
     // Red over the bottom half of the visible area, black above it.
     scene->addChild(ct::ColorLayer::create(ct::Color4B(255, 0, 0, 255), 640, 569));
-    const TempFolder temp;
-    const auto path = temp.path() / "frame.png";
+    const ScratchFolder temp("driver-test");
+    const auto path = temp / "frame.png";
     const Json answer = ok({{"cmd", "screenshot"}, {"path", path.string()}});
     EXPECT_EQ(answer["path"], path.string());
     const ct::sdl::Image image = ct::sdl::readPng(path.string());
