@@ -13,7 +13,7 @@
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
-#include "engine/backend/desktop/desktop_java_side.h"
+#include "desktop_java_side.h"
 #include "engine/platform/native_alert.h"
 #include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using ct::DesktopJavaSide;
+using chronotap::DesktopJavaSide;
 using Kind = DesktopJavaSide::OverlayKind;
 
 class DesktopJavaSideTest : public ct::test::EngineTest {
@@ -62,7 +62,7 @@ class DesktopJavaSideTest : public ct::test::EngineTest {
         return open;
     }
 
-    DesktopJavaSide java{std::string(JniBriage::kClassName)};
+    DesktopJavaSide java;
     ct::RefPtr<ct::TouchListener> gameListener;
     int gameTouches = 0;
     ct::test::LogCapture log;
@@ -237,7 +237,7 @@ TEST_F(DesktopJavaSideTest, MeasurementsAreOne) {
 
 TEST_F(DesktopJavaSideTest, ADestroyedJavaSideLeavesNothingBehind) {
     {
-        DesktopJavaSide other{std::string(JniBriage::kClassName)};
+        DesktopJavaSide other;
         other.install();
         Message_CXX::showMessageBox("t", "", "Confirm", [](int) {});
         GoogleAD_CXX::showBannerAd(true);
