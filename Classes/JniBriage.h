@@ -16,9 +16,8 @@ class JniBriage {
     // What a method is for, the same on every Java side; Java sides that are not a JVM (the
     // desktop's) pick their behaviour by it, never by the method's name.
     enum class Role {
-        Measurement,    // ()F, of the display (the layout's offset: getDisplayMetrics() * 50 /
-                        // getScale())
-        Banner,         // (Z)V: shows or hides the advert banner
+        Measurement,    // a measurement of the display, for the layout's offset
+        Banner,         // shows (true) or hides the advert banner
         Interstitial,   // a full-screen advert
         OneButtonBox,   // title, message, button (the fourth text unused); the button confirms
         TwoButtonBox,   // title, message, negative, positive; only the positive button confirms
