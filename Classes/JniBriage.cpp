@@ -22,10 +22,10 @@ JNIEXPORT void JNICALL Java_app_chronotap_JniBriage_AddItem(JNIEnv*, jclass) {
 void JniBriage::registerNatives() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ct::StaticMethodLookup::registerNativeMethod(kClassName, "CallFun", "()V",
-                                                     [] { executeCallback(); });
-        ct::StaticMethodLookup::registerNativeMethod(kClassName, "AddItem", "()V",
-                                                     [] { addItem(); });
+        ct::StaticMethodLookup::registerNativeMethod(
+            kClassName, kConfirmNative.name, kConfirmNative.signature, [] { executeCallback(); });
+        ct::StaticMethodLookup::registerNativeMethod(kClassName, kRewardNative.name,
+                                                     kRewardNative.signature, [] { addItem(); });
     });
 }
 

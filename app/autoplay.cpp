@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "desktop_java_side.h"
 #include "driver_autoplay.h"
 #include "driver_inspect.h"
 #include "engine/actions/scheduler.h"
-#include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/transition.h"
@@ -24,7 +24,7 @@ constexpr int kTouchId = 7;
 // What the driver would show of the running scene, read straight from it.
 class RunnerAutoplay::Eyes : public AutoplayEyes {
   public:
-    explicit Eyes(ct::DesktopJavaSide& javaSide) : _javaSide(javaSide) {}
+    explicit Eyes(DesktopJavaSide& javaSide) : _javaSide(javaSide) {}
 
     std::string scene() override {
         ct::Scene* running = ct::SceneManager::getInstance()->getRunningScene();
@@ -54,9 +54,9 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
         if (overlays.empty()) {
             return std::nullopt;
         }
-        const ct::DesktopJavaSide::OverlayInfo& top = overlays.back();
+        const DesktopJavaSide::OverlayInfo& top = overlays.back();
         SeenBox box;
-        box.messageBox = top.kind == ct::DesktopJavaSide::OverlayKind::MessageBox;
+        box.messageBox = top.kind == DesktopJavaSide::OverlayKind::MessageBox;
         box.buttons = top.buttons;
         for (const std::string& label : top.buttons) {
             if (const auto rect = _javaSide.getButtonRect(label)) {
@@ -101,11 +101,11 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
         return nodes;
     }
 
-    ct::DesktopJavaSide& _javaSide;
+    DesktopJavaSide& _javaSide;
     NodeInspector _inspector;
 };
 
-RunnerAutoplay::RunnerAutoplay(ct::DesktopJavaSide& javaSide, int turns)
+RunnerAutoplay::RunnerAutoplay(DesktopJavaSide& javaSide, int turns)
     : _player(std::make_unique<AutoPlayer>()),
       _eyes(std::make_unique<Eyes>(javaSide)),
       _turns(turns) {

@@ -6,19 +6,16 @@
 #include <memory>
 #include <string>
 
-namespace ct {
-class DesktopJavaSide;
-}
-
 namespace chronotap {
 
+class DesktopJavaSide;
 class AutoPlayer;
 
 class RunnerAutoplay {
   public:
     // `turns`: ends the frame loop once that many play-throughs are finished and the home
     // screen is back; 0 plays on until quit.
-    RunnerAutoplay(ct::DesktopJavaSide& javaSide, int turns);
+    RunnerAutoplay(DesktopJavaSide& javaSide, int turns);
     ~RunnerAutoplay();
     RunnerAutoplay(const RunnerAutoplay&) = delete;
     RunnerAutoplay& operator=(const RunnerAutoplay&) = delete;

@@ -9,11 +9,11 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
+#include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_recording.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/backend/sdl/sdl_app.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/native_alert.h"
@@ -30,14 +30,14 @@ namespace {
 
 // The Java side the recording was made with.
 struct JavaSide {
-    std::optional<ct::DesktopJavaSide> desktop;
+    std::optional<DesktopJavaSide> desktop;
     std::optional<ct::StaticMethodRecorder> driver;
     std::optional<ct::NativeAlertRecorder> alerts;
     ct::StaticMethodBackend* previous = nullptr;
 
     explicit JavaSide(RecordingHeader::JavaSide kind) {
         if (kind == RecordingHeader::JavaSide::Desktop) {
-            desktop.emplace(std::string(JniBriage::kClassName));
+            desktop.emplace();
             previous = desktop->install();
             desktop->setPresentsNativeAlerts(true);
             return;
@@ -45,7 +45,7 @@ struct JavaSide {
         // As the driver answers: every method there, the two measurements 1.0.
         driver.emplace();
         for (const auto& method : JniBriage::kStaticMethods) {
-            const bool measurement = method.signature.ends_with(")F");
+            const bool measurement = method.role == JniBriage::Role::Measurement;
             driver->answer(JniBriage::kClassName, method.name, method.signature,
                            measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
         }

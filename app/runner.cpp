@@ -16,13 +16,13 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_options.h"
 #include "driver_recording.h"
 #include "driver_replay.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/desktop/desktop_java_side.h"
 #include "engine/backend/sdl/sdl_app.h"
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base.h"
@@ -273,7 +273,7 @@ int runGame(int argc, char** argv) {
     }
     // The Java side of the bridge, answered here: message boxes, adverts and sharing as
     // overlays in the game's own window.
-    ct::DesktopJavaSide javaSide{std::string(JniBriage::kClassName)};
+    DesktopJavaSide javaSide;
     ct::StaticMethodBackend* previousJavaSide = javaSide.install();
     javaSide.setPresentsNativeAlerts(true);
     AppDelegate delegate;

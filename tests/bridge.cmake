@@ -66,10 +66,10 @@ add_test(NAME bridge_android_java COMMAND ${CHRONOTAP_JAVA}
   -cp ${bridge_out}/android:${bridge_out}/check
   chronotap.check.ContractCheck app.chronotap.JniBriage)
 
-# Unit tests of the Java sides that need no JVM: the JNI backend's texts, the desktop overlays.
+# Unit tests of the JNI backend that need no JVM: its texts and its thread attachment.
 file(GLOB bridge_test_sources CONFIGURE_DEPENDS ${bridge_dir}/test_*.cpp)
 add_executable(bridge_tests ${bridge_test_sources})
 target_include_directories(bridge_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(bridge_tests PRIVATE chronotap::backend_jni chronotap::backend_desktop
-  chronotap::game chronotap::backend_headless GTest::gtest GTest::gtest_main chronotap_warnings)
+target_link_libraries(bridge_tests PRIVATE chronotap::backend_jni GTest::gtest GTest::gtest_main
+  chronotap_warnings)
 gtest_discover_tests(bridge_tests DISCOVERY_TIMEOUT 60)

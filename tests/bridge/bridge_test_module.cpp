@@ -41,8 +41,9 @@ void recordResult(int value) {
     results += std::to_string(value);
 }
 
-template <size_t N>
-jobjectArray methodList(JNIEnv* env, const std::array<JniBriage::Method, N>& methods) {
+// Each entry of one of the bridge's tables as its name followed by its signature.
+template <typename Entry, size_t N>
+jobjectArray methodList(JNIEnv* env, const std::array<Entry, N>& methods) {
     jclass stringClass = env->FindClass("java/lang/String");
     jobjectArray list = env->NewObjectArray(static_cast<jsize>(N), stringClass, nullptr);
     env->DeleteLocalRef(stringClass);

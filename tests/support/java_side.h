@@ -9,7 +9,7 @@ namespace chronotap::test {
 
 inline void answerEveryBridgeMethod(ct::StaticMethodRecorder& java) {
     for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
-        if (method.signature == "()F") {
+        if (method.role == JniBriage::Role::Measurement) {
             java.answer(JniBriage::kClassName, method.name, method.signature, 1.0f);
         } else {
             java.answer(JniBriage::kClassName, method.name, method.signature);

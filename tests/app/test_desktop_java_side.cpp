@@ -2,8 +2,10 @@
 // them and report back through CallFun and AddItem, as a phone's Java side would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GoogleAD_CXX.h"
@@ -13,7 +15,7 @@
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
-#include "engine/backend/desktop/desktop_java_side.h"
+#include "desktop_java_side.h"
 #include "engine/platform/native_alert.h"
 #include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
@@ -21,8 +23,9 @@
 
 namespace {
 
-using ct::DesktopJavaSide;
+using chronotap::DesktopJavaSide;
 using Kind = DesktopJavaSide::OverlayKind;
+using Role = JniBriage::Role;
 
 class DesktopJavaSideTest : public ct::test::EngineTest {
   protected:
@@ -62,11 +65,137 @@ class DesktopJavaSideTest : public ct::test::EngineTest {
         return open;
     }
 
-    DesktopJavaSide java{std::string(JniBriage::kClassName)};
+    DesktopJavaSide java;
     ct::RefPtr<ct::TouchListener> gameListener;
     int gameTouches = 0;
     ct::test::LogCapture log;
 };
+
+// What a method of each role does when the game calls it: its result, the banner or the overlay
+// it shows, the button that answers the overlay (none: the time a video plays), and the native
+// that answer calls back.
+struct RoleBehaviour {
+    Role role;
+    std::vector<ct::JavaValue> arguments = {};
+    ct::JavaValue result = {};
+    bool banner = false;
+    std::optional<Kind> overlay = std::nullopt;
+    std::vector<std::string> buttons = {};
+    std::string answer = {};
+    std::optional<JniBriage::NativeMethod> native = std::nullopt;
+};
+
+const std::vector<RoleBehaviour>& roleBehaviours() {
+    static const std::vector<RoleBehaviour> behaviours{
+        {.role = Role::Measurement, .result = 1.0f},
+        {.role = Role::Banner, .arguments = {true}, .banner = true},
+        {.role = Role::Interstitial,
+         .overlay = Kind::Interstitial,
+         .buttons = {"Close"},
+         .answer = "Close"},
+        {.role = Role::OneButtonBox,
+         .arguments = {"Stage clear", "Well done", "Fine", "unused"},
+         .overlay = Kind::MessageBox,
+         .buttons = {"Fine"},
+         .answer = "Fine",
+         .native = JniBriage::kConfirmNative},
+        {.role = Role::TwoButtonBox,
+         .arguments = {"2015", "Travel?", "No", "Yes"},
+         .overlay = Kind::MessageBox,
+         .buttons = {"No", "Yes"},
+         .answer = "Yes",
+         .native = JniBriage::kConfirmNative},
+        {.role = Role::RewardedVideo,
+         .overlay = Kind::VideoAd,
+         .buttons = {"Close"},
+         .native = JniBriage::kRewardNative},
+        {.role = Role::Share,
+         .overlay = Kind::SharePanel,
+         .buttons = {"Cancel", "Share"},
+         .answer = "Share",
+         .native = JniBriage::kRewardNative},
+    };
+    return behaviours;
+}
+
+// The bridge's table is the whole contract: each of its methods, found by its name and signature
+// there, does what its role asks, and calls back only natives of the table.
+TEST_F(DesktopJavaSideTest, EveryMethodOfTheBridgeTableBehavesAsItsRole) {
+    std::vector<std::string> natives;
+    ct::StaticMethodLookup::setNativeCallObserver(
+        [&](std::string_view className, std::string_view methodName) {
+            natives.push_back(std::string(className) + "." + std::string(methodName));
+        });
+    for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
+        SCOPED_TRACE(std::string(method.name));
+        const auto behaviour =
+            std::ranges::find(roleBehaviours(), method.role, &RoleBehaviour::role);
+        ASSERT_NE(behaviour, roleBehaviours().end()) << "no desktop behaviour for this role";
+        natives.clear();
+        DesktopJavaSide side;
+        side.install();
+
+        std::optional<ct::StaticMethod> found =
+            ct::StaticMethodLookup::find(JniBriage::kClassName, method.name, method.signature);
+        ASSERT_TRUE(found) << "the desktop side does not answer it";
+        EXPECT_EQ(found->call(behaviour->arguments), behaviour->result);
+        EXPECT_EQ(side.isBannerShown(), behaviour->banner);
+        const std::vector<DesktopJavaSide::OverlayInfo> overlays = side.getOverlays();
+        ASSERT_EQ(overlays.size(), behaviour->overlay ? 1u : 0u);
+        if (behaviour->overlay) {
+            EXPECT_EQ(overlays[0].kind, *behaviour->overlay);
+            EXPECT_EQ(overlays[0].buttons, behaviour->buttons);
+            if (behaviour->answer.empty()) {
+                advance(DesktopJavaSide::kVideoSeconds + 0.1);
+            } else {
+                const std::optional<ct::Rect> box = side.getButtonRect(behaviour->answer);
+                ASSERT_TRUE(box);
+                tapAt(ct::Vec2(box->getMidX(), box->getMidY()));
+                EXPECT_TRUE(side.getOverlays().empty());
+            }
+        }
+        advance(0.1);
+        std::vector<std::string> expected;
+        if (behaviour->native) {
+            expected.push_back(std::string(JniBriage::kClassName) + "." +
+                               std::string(behaviour->native->name));
+        }
+        EXPECT_EQ(natives, expected);
+    }
+    ct::StaticMethodLookup::setNativeCallObserver(nullptr);
+    EXPECT_FALSE(log.contains("is not registered")) << "a native outside the table was called";
+}
+
+// Nothing but the table is answered: not its methods under another class, another name or
+// another signature, nor the natives, which are the module's.
+TEST_F(DesktopJavaSideTest, NothingOutsideTheBridgeTableIsAnswered) {
+    const auto inTable = [](std::string_view name, std::string_view signature) {
+        return std::ranges::any_of(JniBriage::kStaticMethods, [&](const JniBriage::Method& method) {
+            return method.name == name && method.signature == signature;
+        });
+    };
+    const auto answered = [](std::string_view className, std::string_view name,
+                             std::string_view signature) {
+        return ct::StaticMethodLookup::find(className, name, signature).has_value();
+    };
+    const std::vector<std::string_view> signatures{"()V",  "()F",  "()I",
+                                                   "(Z)V", "(I)V", JniBriage::kStringsSignature};
+    for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
+        SCOPED_TRACE(std::string(method.name));
+        EXPECT_TRUE(answered(JniBriage::kClassName, method.name, method.signature));
+        EXPECT_FALSE(answered("app/chronotap/Other", method.name, method.signature));
+        EXPECT_FALSE(
+            answered(JniBriage::kClassName, std::string(method.name) + "2", method.signature));
+        for (std::string_view signature : signatures) {
+            if (!inTable(method.name, signature)) {
+                EXPECT_FALSE(answered(JniBriage::kClassName, method.name, signature)) << signature;
+            }
+        }
+    }
+    for (const JniBriage::NativeMethod& native : JniBriage::kNativeMethods) {
+        EXPECT_FALSE(answered(JniBriage::kClassName, native.name, native.signature)) << native.name;
+    }
+}
 
 TEST_F(DesktopJavaSideTest, AOneButtonBoxConfirmsThroughItsButtonOnly) {
     std::vector<int> results;
@@ -237,7 +366,7 @@ TEST_F(DesktopJavaSideTest, MeasurementsAreOne) {
 
 TEST_F(DesktopJavaSideTest, ADestroyedJavaSideLeavesNothingBehind) {
     {
-        DesktopJavaSide other{std::string(JniBriage::kClassName)};
+        DesktopJavaSide other;
         other.install();
         Message_CXX::showMessageBox("t", "", "Confirm", [](int) {});
         GoogleAD_CXX::showBannerAd(true);

@@ -1,7 +1,8 @@
-#include "engine/backend/desktop/desktop_java_side.h"
+#include "desktop_java_side.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "engine/actions/scheduler.h"
@@ -15,7 +16,27 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 
-namespace ct {
+namespace chronotap {
+
+using ct::Color4B;
+using ct::ColorLayer;
+using ct::Event;
+using ct::JavaValue;
+using ct::Label;
+using ct::Node;
+using ct::Rect;
+using ct::RefPtr;
+using ct::Scene;
+using ct::SceneManager;
+using ct::Scheduler;
+using ct::Size;
+using ct::StaticMethodLookup;
+using ct::Touch;
+using ct::TouchListener;
+using ct::TransitionFade;
+using ct::Vec2;
+using Role = JniBriage::Role;
+
 namespace {
 
 constexpr int kRootZOrder = 1 << 30;
@@ -42,7 +63,7 @@ Size visibleSize() {
 Label* makeLabel(const std::string& text, const std::string& fontFile, float fontSize, float width,
                  const Color4B& color) {
     Label* label = Label::createWithTTF(text, fontFile, fontSize, Size(width, 0),
-                                        TextAlignment::Center, VerticalAlignment::Top);
+                                        ct::TextAlignment::Center, ct::VerticalAlignment::Top);
     label->setTextColor(color);
     return label;
 }
@@ -57,7 +78,32 @@ Node* makeBanner(const std::string& fontFile) {
     return strip;
 }
 
-class CallHandle : public StaticMethodHandle {
+// The signature a role's behaviour reads its arguments by.
+constexpr std::string_view signatureOf(Role role) {
+    switch (role) {
+        case Role::Measurement:
+            return "()F";
+        case Role::Banner:
+            return "(Z)V";
+        case Role::OneButtonBox:
+        case Role::TwoButtonBox:
+            return JniBriage::kStringsSignature;
+        case Role::Interstitial:
+        case Role::RewardedVideo:
+        case Role::Share:
+            return "()V";
+    }
+    return {};
+}
+
+constexpr bool everySignatureFitsItsRole() {
+    return std::ranges::all_of(JniBriage::kStaticMethods, [](const JniBriage::Method& method) {
+        return method.signature == signatureOf(method.role);
+    });
+}
+static_assert(everySignatureFitsItsRole(), "a bridge method's signature differs from its role's");
+
+class CallHandle : public ct::StaticMethodHandle {
   public:
     explicit CallHandle(std::function<JavaValue(std::span<const JavaValue>)> body)
         : _body(std::move(body)) {}
@@ -75,7 +121,7 @@ class CallHandle : public StaticMethodHandle {
 // message and buttons, all engine nodes.
 class DesktopJavaSide::Overlay : public Node {
   public:
-    static Overlay* create() { return createAutoreleased<Overlay>(); }
+    static Overlay* create() { return ct::createAutoreleased<Overlay>(); }
 
     OverlayKind kind = OverlayKind::MessageBox;
     std::string title;
@@ -184,9 +230,8 @@ class DesktopJavaSide::Overlay : public Node {
     RefPtr<ColorLayer> _progress;
 };
 
-DesktopJavaSide::DesktopJavaSide(std::string bridgeClass, std::string fontFile)
-    : _bridgeClass(std::move(bridgeClass)),
-      _fontFile(std::move(fontFile)),
+DesktopJavaSide::DesktopJavaSide(std::string fontFile)
+    : _fontFile(std::move(fontFile)),
       _timerKey("DesktopJavaSide@" + std::to_string(reinterpret_cast<uintptr_t>(this))) {
     _root = Node::create();
     _root->setName("DesktopJavaSide");
@@ -220,15 +265,15 @@ void DesktopJavaSide::setPresentsNativeAlerts(bool presents) {
     }
     _presentsAlerts = presents;
     if (presents) {
-        _previousPresenter = setNativeAlertPresenter([this](const NativeAlert& alert) {
+        _previousPresenter = ct::setNativeAlertPresenter([this](const ct::NativeAlert& alert) {
             open(OverlayKind::NativeAlert, alert.title, alert.message, {"OK"}, {nullptr});
         });
     } else {
-        setNativeAlertPresenter(std::move(_previousPresenter));
+        ct::setNativeAlertPresenter(std::move(_previousPresenter));
     }
 }
 
-StaticMethodBackend* DesktopJavaSide::install() {
+ct::StaticMethodBackend* DesktopJavaSide::install() {
     return StaticMethodLookup::setBackend(this);
 }
 
@@ -263,56 +308,53 @@ Node* DesktopJavaSide::getRootNode() const {
     return _root.get();
 }
 
-std::unique_ptr<StaticMethodHandle> DesktopJavaSide::resolve(std::string_view className,
-                                                             std::string_view methodName,
-                                                             std::string_view descriptor,
-                                                             const MethodSignature&) {
-    if (className != _bridgeClass) {
+std::unique_ptr<ct::StaticMethodHandle> DesktopJavaSide::resolve(std::string_view className,
+                                                                 std::string_view methodName,
+                                                                 std::string_view descriptor,
+                                                                 const ct::MethodSignature&) {
+    if (className != JniBriage::kClassName) {
         return nullptr;
     }
-    using Args = std::span<const JavaValue>;
-    constexpr std::string_view kFourStrings =
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-    std::function<JavaValue(Args)> body;
-    if ((methodName == "getScale" || methodName == "getDisplayMetrics") && descriptor == "()F") {
-        // The layout's offset (getDisplayMetrics() * 50 / getScale()) as drawn.
-        body = [](Args) { return JavaValue(1.0f); };
-    } else if (methodName == "showAdBanner" && descriptor == "(Z)V") {
-        body = [this](Args args) {
+    const auto* method =
+        std::ranges::find_if(JniBriage::kStaticMethods, [&](const JniBriage::Method& entry) {
+            return entry.name == methodName && entry.signature == descriptor;
+        });
+    if (method == JniBriage::kStaticMethods.end()) {
+        return nullptr;
+    }
+    return std::make_unique<CallHandle>(
+        [this, role = method->role](std::span<const JavaValue> arguments) {
+            return answer(role, arguments);
+        });
+}
+
+JavaValue DesktopJavaSide::answer(Role role, std::span<const JavaValue> args) {
+    switch (role) {
+        case Role::Measurement:
+            // The layout's offset (getDisplayMetrics() * 50 / getScale()) as drawn.
+            return JavaValue(1.0f);
+        case Role::Banner:
             showBanner(args[0].getBool());
-            return JavaValue();
-        };
-    } else if (methodName == "showInterstitial" && descriptor == "()V") {
-        body = [this](Args) {
+            break;
+        case Role::Interstitial:
             showInterstitial();
-            return JavaValue();
-        };
-    } else if (methodName == "messageBoxC" && descriptor == kFourStrings) {
-        body = [this](Args args) {
+            break;
+        case Role::OneButtonBox:
             showMessageBox(args[0].getString(), args[1].getString(), std::nullopt,
                            args[2].getString());
-            return JavaValue();
-        };
-    } else if (methodName == "messageBoxCC" && descriptor == kFourStrings) {
-        body = [this](Args args) {
+            break;
+        case Role::TwoButtonBox:
             showMessageBox(args[0].getString(), args[1].getString(), args[2].getString(),
                            args[3].getString());
-            return JavaValue();
-        };
-    } else if (methodName == "showUnityAds" && descriptor == "()V") {
-        body = [this](Args) {
+            break;
+        case Role::RewardedVideo:
             showVideoAd();
-            return JavaValue();
-        };
-    } else if (methodName == "shareToWeixin" && descriptor == "()V") {
-        body = [this](Args) {
+            break;
+        case Role::Share:
             showSharePanel();
-            return JavaValue();
-        };
-    } else {
-        return nullptr;
+            break;
     }
-    return std::make_unique<CallHandle>(std::move(body));
+    return JavaValue();
 }
 
 void DesktopJavaSide::showBanner(bool show) {
@@ -350,7 +392,7 @@ void DesktopJavaSide::showMessageBox(std::string title, std::string message,
         actions.push_back(nullptr);
     }
     labels.push_back(std::move(positive));
-    actions.push_back([this] { callNative("CallFun"); });
+    actions.push_back([this] { callNative(JniBriage::kConfirmNative); });
     open(OverlayKind::MessageBox, std::move(title), std::move(message), std::move(labels),
          std::move(actions));
 }
@@ -366,7 +408,7 @@ void DesktopJavaSide::showVideoAd() {
 void DesktopJavaSide::showSharePanel() {
     open(OverlayKind::SharePanel, "Share to WeChat",
          "Tell your friends about the time machine and earn a clock.", {"Cancel", "Share"},
-         {nullptr, [this] { callNative("AddItem"); }});
+         {nullptr, [this] { callNative(JniBriage::kRewardNative); }});
 }
 
 DesktopJavaSide::Overlay* DesktopJavaSide::open(OverlayKind kind, std::string title,
@@ -401,8 +443,8 @@ void DesktopJavaSide::close(Overlay* overlay) {
     }
 }
 
-void DesktopJavaSide::callNative(const char* name) {
-    StaticMethodLookup::callNativeMethod(_bridgeClass, name, "()V");
+void DesktopJavaSide::callNative(const JniBriage::NativeMethod& native) {
+    StaticMethodLookup::callNativeMethod(JniBriage::kClassName, native.name, native.signature);
 }
 
 void DesktopJavaSide::attach() {
@@ -463,7 +505,7 @@ void DesktopJavaSide::tick(float dt) {
         }
         overlay->rewarded = true;
         overlay->setMessage("Reward earned: one clock");
-        callNative("AddItem");
+        callNative(JniBriage::kRewardNative);
     }
 }
 
@@ -503,4 +545,4 @@ void DesktopJavaSide::onTouchEnded(const Vec2& location, int id) {
     }
 }
 
-}  // namespace ct
+}  // namespace chronotap

@@ -2,47 +2,50 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "JniBriage.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/static_method_lookup.h"
 
 namespace ct {
-
 class Node;
-class SceneManager;
 class TouchListener;
+}  // namespace ct
 
-// The Java side of the game's bridge contract, answered natively for the desktop game:
-// - getScale, getDisplayMetrics: 1.0;
-// - showAdBanner: a strip along the bottom of the window (shown or hidden; twice is harmless);
-// - showInterstitial: a full-window advert with a close button;
-// - messageBoxC / messageBoxCC: a dialog with a title, a message and one or two buttons; the
-//   positive button closes it and calls the native CallFun, the negative one only closes it;
-// - showUnityAds: a video advert that plays for kVideoSeconds and then calls AddItem once;
-// - shareToWeixin: a share panel whose "Share" button calls AddItem once and closes it.
+namespace chronotap {
+
+// The desktop's stand-in for the game's Java part: every method of JniBriage::kStaticMethods
+// answered natively, by its role there (never by its name), with in-game overlays:
+// - Measurement: 1.0;
+// - Banner: a strip along the bottom of the window (shown or hidden; twice is harmless);
+// - Interstitial: a full-window advert with a close button;
+// - OneButtonBox / TwoButtonBox: a dialog with a title, a message and one or two buttons; the
+//   positive button closes it and calls the confirming native, the negative one only closes it;
+// - RewardedVideo: a video advert that plays for kVideoSeconds and then calls the rewarding
+//   native once;
+// - Share: a share panel whose "Share" button calls the rewarding native once and closes it.
 // Overlays are drawn above the running scene (they follow it across scene changes), newest on
 // top, and take every touch while one is open, before any game listener; the banner takes the
 // touches that fall on it. Natives are called on the engine's thread, from the frame loop.
-class DesktopJavaSide : public StaticMethodBackend {
+class DesktopJavaSide : public ct::StaticMethodBackend {
   public:
     static constexpr float kVideoSeconds = 3.0f;
     static constexpr float kBannerHeight = 100.0f;
     // Asked before every game listener (the advert touch counter sits at -1).
     static constexpr int kTouchPriority = -1000000;
 
-    // `bridgeClass`: the JNI name of the bridge class it stands in for; natives are called as
-    // that class's. `fontFile` is found through the file search paths.
-    explicit DesktopJavaSide(std::string bridgeClass,
-                             std::string fontFile = "fonts/DejaVuSans.ttf");
+    // `fontFile` is found through the file search paths.
+    explicit DesktopJavaSide(std::string fontFile = "fonts/DejaVuSans.ttf");
     ~DesktopJavaSide() override;
 
     // Makes this the Java side the module talks to; answers the previous one.
-    StaticMethodBackend* install();
+    ct::StaticMethodBackend* install();
 
     // The engine's native alerts as overlays too (a box with an "OK" button that only closes
     // it), until this Java side goes; false puts back the presenter there was before.
@@ -58,26 +61,29 @@ class DesktopJavaSide : public StaticMethodBackend {
     // Bottom to top.
     [[nodiscard]] std::vector<OverlayInfo> getOverlays() const;
     // Where the top overlay's button with this label is, in design points.
-    [[nodiscard]] std::optional<Rect> getButtonRect(std::string_view label) const;
+    [[nodiscard]] std::optional<ct::Rect> getButtonRect(std::string_view label) const;
     [[nodiscard]] bool isBannerShown() const { return _bannerShown; }
-    [[nodiscard]] Rect getBannerRect() const;
+    [[nodiscard]] ct::Rect getBannerRect() const;
     // The node everything is drawn under (a child of the running scene while anything shows).
-    [[nodiscard]] Node* getRootNode() const;
+    [[nodiscard]] ct::Node* getRootNode() const;
 
-    std::unique_ptr<StaticMethodHandle> resolve(std::string_view className,
-                                                std::string_view methodName,
-                                                std::string_view descriptor,
-                                                const MethodSignature& signature) override;
+    // Only the bridge class's methods of the table, each with its exact signature.
+    std::unique_ptr<ct::StaticMethodHandle> resolve(std::string_view className,
+                                                    std::string_view methodName,
+                                                    std::string_view descriptor,
+                                                    const ct::MethodSignature& signature) override;
 
     class Overlay;
 
   private:
     struct Button {
         std::string label;
-        Rect box;
+        ct::Rect box;
         std::function<void()> action;
     };
 
+    // What the method of this role does with these arguments (of the role's signature).
+    ct::JavaValue answer(JniBriage::Role role, std::span<const ct::JavaValue> arguments);
     void showBanner(bool show);
     void showInterstitial();
     // Without a negative label, one button.
@@ -89,31 +95,30 @@ class DesktopJavaSide : public StaticMethodBackend {
     Overlay* open(OverlayKind kind, std::string title, std::string message,
                   std::vector<std::string> labels, std::vector<std::function<void()>> actions);
     void close(Overlay* overlay);
-    void callNative(const char* name);
+    void callNative(const JniBriage::NativeMethod& native);
     // Keeps the root under the running scene, the listener and the frame timer registered.
     void attach();
     void detach();
     void tick(float dt);
     [[nodiscard]] Overlay* top() const;
 
-    bool onTouchBegan(const Vec2& location, int id);
-    void onTouchEnded(const Vec2& location, int id);
+    bool onTouchBegan(const ct::Vec2& location, int id);
+    void onTouchEnded(const ct::Vec2& location, int id);
 
-    std::string _bridgeClass;
     std::string _fontFile;
     // The frame timer's key, one per instance; attach() checks it every frame.
     std::string _timerKey;
-    RefPtr<Node> _root;
-    RefPtr<Node> _banner;
-    RefPtr<TouchListener> _listener;
-    std::vector<RefPtr<Overlay>> _overlays;
+    ct::RefPtr<ct::Node> _root;
+    ct::RefPtr<ct::Node> _banner;
+    ct::RefPtr<ct::TouchListener> _listener;
+    std::vector<ct::RefPtr<Overlay>> _overlays;
     bool _bannerShown = false;
     bool _presentsAlerts = false;
-    NativeAlertPresenter _previousPresenter;
+    ct::NativeAlertPresenter _previousPresenter;
     // The button pressed by a touch still down: its overlay and index.
     Overlay* _pressedOverlay = nullptr;
     int _pressedButton = -1;
     int _pressedTouch = -1;
 };
 
-}  // namespace ct
+}  // namespace chronotap
