@@ -54,7 +54,6 @@ class Parser {
             o.type = "Node";
             info = findNodeType("Node");
         }
-        const unsigned k = info->kinds;
         for (auto it = object.begin(); it != object.end(); ++it) {
             const std::string& key = it.key();
             const json& v = it.value();
@@ -65,12 +64,12 @@ class Parser {
                 children(v, o);
                 continue;
             }
+            const Property* property = findProperty(key, info->kinds);
             ValueReader r;
-            const int known = property(o, k, key, v, r);
-            if (known == 0) {
+            if (property == nullptr) {
                 contentError(_file, path, key,
                              std::string("not a property of ") + o.type + "; ignored");
-            } else if (known < 0) {
+            } else if (!property->read(v, o, r)) {
                 contentError(_file, path, key, r.mismatch(v));
             }
         }
@@ -128,16 +127,6 @@ class Parser {
     }
 
   private:
-    // 1: set; 0: not a property of this type; -1: wrong kind of value.
-    static int property(NodeOptions& o, unsigned kinds, const std::string& key, const json& v,
-                        ValueReader& r) {
-        const Property* found = findProperty(key, kinds);
-        if (found == nullptr) {
-            return 0;
-        }
-        return found->read(v, o, r) ? 1 : -1;
-    }
-
     void children(const json& list, NodeOptions& parent) {
         if (!list.is_array()) {
             contentError(_file, parent.path, "children",
