@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/layout.h"
+#include "engine/layout/detail/layout_parser.h"
 #include "engine/scene/node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }();
     (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto document = ct::LayoutLoader::parse(text, "fuzz.csb");
+    auto document = ct::detail::parseLayout(text, "fuzz.csb");
     {
         ct::RefPtr<ct::Node> root = ct::LayoutLoader::getInstance()->build(*document);
         ct::RefPtr<ct::Timeline> timeline = ct::Timeline::create(document->timeline);

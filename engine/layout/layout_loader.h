@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,9 @@
 namespace ct {
 
 class Node;
+namespace detail {
+class LayoutCache;
+}
 
 // One node of a layout file as read and checked: every property that is set is of the right
 // kind for the node's type. docs/layout-format.md is the reference of the format.
@@ -98,6 +100,8 @@ class NodeReader {
     virtual ~NodeReader() = default;
     static NodeReader* getInstance();
 
+    // The name is the hook game readers override; our layout files are JSON, not flat buffers
+    // (docs/layout-format.md).
     virtual Node* createNodeWithFlatBuffers(const NodeOptions& options);
     // The property step: sets every property the options carry that the node's class has.
     virtual void setPropsWithFlatBuffers(Node* node, const NodeOptions& options);
@@ -126,30 +130,23 @@ class LayoutLoader {
 
     // The parsed file, from the cache when it was read before.
     std::shared_ptr<const LayoutDocument> load(const std::string& file);
-    // Parses a document without the cache or any file access (tools, the fuzzer).
+    // Parses a document without the cache or any file access (tools).
     [[nodiscard]] static std::shared_ptr<const LayoutDocument> parse(std::string_view text,
                                                                      const std::string& file);
     // Builds the tree of a parsed document.
     Node* build(const LayoutDocument& document);
 
-    void purgeCache() {
-        _cache.clear();
-        _missing.clear();
-        _emptyTimelines.clear();
-    }
-    [[nodiscard]] std::size_t getCacheSize() const { return _cache.size(); }
+    void purgeCache();
+    [[nodiscard]] std::size_t getCacheSize() const;
+
+    LayoutLoader();
+    ~LayoutLoader();
+    LayoutLoader(const LayoutLoader&) = delete;
+    LayoutLoader& operator=(const LayoutLoader&) = delete;
 
   private:
-    Node* buildNode(const NodeOptions& options);
-    // `file` with the search it is looked up in: the key of the missing-file reports.
-    [[nodiscard]] static std::string searchKey(const std::string& file);
-
     std::map<std::string, ReaderGetter, std::less<>> _readers;
-    std::map<std::string, std::shared_ptr<const LayoutDocument>, std::less<>> _cache;
-    // Missing files already reported, by the search they were missing from: a layout made
-    // for every character spawned is named once, not once per character.
-    std::set<std::string, std::less<>> _missing;
-    std::map<std::string, std::shared_ptr<const TimelineData>, std::less<>> _emptyTimelines;
+    std::unique_ptr<detail::LayoutCache> _cache;
 };
 
 }  // namespace ct

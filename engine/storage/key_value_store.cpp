@@ -2,24 +2,22 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <mutex>
 #include <system_error>
 
 #include "engine/base/log.h"
-#include "engine/base/text.h"
+#include "engine/storage/detail/store_conversions.h"
+#include "engine/storage/detail/store_file_lock.h"
 
 namespace ct {
 namespace {
@@ -45,143 +43,6 @@ constexpr const char* kStatementSql[StatementCount] = {
     "DELETE FROM kv",
     "SELECT key, type, value FROM kv ORDER BY key",
 };
-
-int clampToInt(double value) {
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
-int clampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
-std::string floatText(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-// The conversions documented in the header. `stored` holds a bool, an integer, a real or a
-// string; the answer is empty when the stored value has no meaning as `wanted`.
-std::optional<bool> asBool(const Value& stored) {
-    switch (stored.getType()) {
-        case Value::Type::Bool:
-        case Value::Type::Integer:
-            return stored.asInt64() != 0;
-        case Value::Type::Real:
-            return !std::isnan(stored.asDouble()) && stored.asDouble() != 0;
-        case Value::Type::String: {
-            const std::string text = asciiLowercase(stored.asString());
-            if (text == "true" || text == "yes") {
-                return true;
-            }
-            if (text == "false" || text == "no") {
-                return false;
-            }
-            if (const auto number = parseNumber<double>(text); number && !std::isnan(*number)) {
-                return *number != 0;
-            }
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<int> asInt(const Value& stored) {
-    switch (stored.getType()) {
-        case Value::Type::Bool:
-        case Value::Type::Integer:
-            return clampToInt(stored.asInt64());
-        case Value::Type::Real:
-            if (std::isnan(stored.asDouble())) {
-                return std::nullopt;
-            }
-            return clampToInt(stored.asDouble());
-        case Value::Type::String: {
-            const std::string text = stored.asString();
-            if (const auto integer = parseNumber<int64_t>(text)) {
-                return clampToInt(*integer);
-            }
-            if (const auto real = parseNumber<double>(text); real && !std::isnan(*real)) {
-                return clampToInt(*real);
-            }
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<float> asFloat(const Value& stored) {
-    switch (stored.getType()) {
-        case Value::Type::Bool:
-        case Value::Type::Integer:
-            return static_cast<float>(stored.asInt64());
-        case Value::Type::Real:
-            return static_cast<float>(stored.asDouble());
-        case Value::Type::String:
-            if (const auto real = parseNumber<double>(stored.asString())) {
-                return static_cast<float>(*real);
-            }
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<std::string> asText(const Value& stored) {
-    switch (stored.getType()) {
-        case Value::Type::Bool:
-            return std::string(stored.asBool() ? "true" : "false");
-        case Value::Type::Integer:
-            return std::to_string(stored.asInt64());
-        case Value::Type::Real:
-            return floatText(static_cast<float>(stored.asDouble()));
-        case Value::Type::String:
-            return stored.asString();
-        default:
-            return std::nullopt;
-    }
-}
-
-// A value converted to the form it is stored in for `type`.
-std::optional<Value> convertForType(KeyValueStore::Type type, const Value& value) {
-    switch (type) {
-        case KeyValueStore::Type::Bool:
-            if (const auto b = asBool(value)) {
-                return Value(*b);
-            }
-            break;
-        case KeyValueStore::Type::Integer:
-            if (const auto i = asInt(value)) {
-                return Value(*i);
-            }
-            break;
-        case KeyValueStore::Type::Float:
-            if (const auto f = asFloat(value)) {
-                return Value(*f);
-            }
-            break;
-        case KeyValueStore::Type::String:
-            if (const auto s = asText(value)) {
-                return Value(*s);
-            }
-            break;
-    }
-    return std::nullopt;
-}
 
 std::string utcTimestamp() {
     const std::time_t now = std::time(nullptr);
@@ -225,22 +86,6 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
-// True when another process holds a POSIX lock on any byte of the file (how SQLite locks).
-bool heldByAnotherProgram(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
-}
-
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -248,7 +93,7 @@ struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* statements[StatementCount] = {};
     std::string path = kMemoryPath;
-    int lockFd = -1;
+    detail::StoreFileLock fileLock;
 
     ~Impl() { closeAll(); }
 
@@ -260,14 +105,6 @@ struct KeyValueStore::Impl {
         if (db) {
             sqlite3_close_v2(db);
             db = nullptr;
-        }
-    }
-
-    void releaseLock() {
-        if (lockFd >= 0) {
-            ::flock(lockFd, LOCK_UN);
-            ::close(lockFd);
-            lockFd = -1;
         }
     }
 
@@ -305,7 +142,7 @@ struct KeyValueStore::Impl {
     void closeAll() {
         closeDatabase();
         removeScratch();
-        releaseLock();
+        fileLock.release();
         path = kMemoryPath;
     }
 
@@ -365,40 +202,6 @@ struct KeyValueStore::Impl {
         }
         path = kMemoryPath;
         return true;
-    }
-
-    // Takes PATH.lock without waiting; answers false (with the holder's pid, when known) when
-    // another process has it.
-    enum class LockResult { Taken, Busy, Error };
-    LockResult takeLock(const std::string& storePath, std::string& detail) {
-        const std::string lockPath = storePath + ".lock";
-        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            detail = "cannot open lock file " + lockPath + ": " + std::strerror(errno);
-            return LockResult::Error;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            char pid[32] = {};
-            const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
-            ::close(fd);
-            if (error == EWOULDBLOCK) {
-                detail = "locked through " + lockPath;
-                if (n > 0) {
-                    detail += " by process " + std::string(pid, static_cast<size_t>(n));
-                }
-                return LockResult::Busy;
-            }
-            detail = "cannot lock " + lockPath + ": " + std::strerror(error);
-            return LockResult::Error;
-        }
-        // The holder's pid, for the message another process gives; only a diagnostic.
-        const std::string pid = std::to_string(::getpid());
-        if (::ftruncate(fd, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-        }
-        lockFd = fd;
-        return LockResult::Taken;
     }
 
     enum class FileState { Usable, Unusable, Busy, Error };
@@ -515,7 +318,7 @@ struct KeyValueStore::Impl {
             logLevel(LogLevel::Error, "key-value store %s: %s; using a store in memory",
                      storePath.c_str(), why.c_str());
             closeDatabase();
-            releaseLock();
+            fileLock.release();
             openMemory();
             return result;
         };
@@ -535,13 +338,13 @@ struct KeyValueStore::Impl {
             return fail(OpenResult::Failed, "is a directory");
         }
         std::string detail;
-        switch (takeLock(storePath, detail)) {
-            case LockResult::Taken:
+        switch (fileLock.takeExclusive(storePath, detail)) {
+            case detail::StoreFileLock::Result::Taken:
                 break;
-            case LockResult::Busy:
+            case detail::StoreFileLock::Result::Busy:
                 return fail(OpenResult::Locked, "already open in another process (" + detail +
                                                     "); nothing was changed");
-            case LockResult::Error:
+            case detail::StoreFileLock::Result::Error:
                 return fail(OpenResult::Failed, detail);
         }
         std::string error;
@@ -584,7 +387,7 @@ struct KeyValueStore::Impl {
             out = std::move(why);
             closeDatabase();
             removeScratch();
-            releaseLock();
+            fileLock.release();
             openMemory();
             return result;
         };
@@ -596,24 +399,16 @@ struct KeyValueStore::Impl {
         if (fs::is_directory(status)) {
             return fail(ReadResult::Unusable, "not a usable store (a directory)", problem);
         }
-        const std::string lockPath = storePath + ".lock";
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-                char pid[32] = {};
-                const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
-                ::close(fd);
-                std::string why = "open in another chronotap";
-                if (n > 0) {
-                    why += " (process " + std::string(pid, static_cast<size_t>(n)) + ")";
-                }
-                return fail(ReadResult::Locked, why, problem);
+        if (std::string holder; !fileLock.takeShared(storePath, holder)) {
+            std::string why = "open in another chronotap";
+            if (!holder.empty()) {
+                why += " (process " + holder + ")";
             }
-            lockFd = fd;
+            return fail(ReadResult::Locked, why, problem);
         }
         // Any connection of another program holds a POSIX lock on the file for as long as it is
         // open, and keeps a write-ahead log next to it.
-        if (heldByAnotherProgram(storePath)) {
+        if (detail::heldByAnotherProgram(storePath)) {
             return fail(ReadResult::Busy, "held by another program", problem);
         }
         // Without a write-ahead log the file alone is the whole store, read as immutable: no
@@ -716,7 +511,7 @@ struct KeyValueStore::Impl {
         const Value raw = columnValue(s, typeColumn + 1);
         std::optional<Value> value;
         if (type) {
-            value = convertForType(*type, raw);
+            value = detail::convertForType(*type, raw);
         }
         if (!value) {
             logLevel(LogLevel::Error, "key-value store %s: key '%s' holds an unreadable value",
@@ -844,25 +639,25 @@ std::string KeyValueStore::defaultPath() {
 bool KeyValueStore::getBoolForKey(std::string_view key, bool defaultValue) {
     std::lock_guard lock(_impl->mutex);
     const auto entry = _impl->get(key);
-    return entry ? asBool(entry->value).value_or(defaultValue) : defaultValue;
+    return entry ? detail::asBool(entry->value).value_or(defaultValue) : defaultValue;
 }
 
 int KeyValueStore::getIntegerForKey(std::string_view key, int defaultValue) {
     std::lock_guard lock(_impl->mutex);
     const auto entry = _impl->get(key);
-    return entry ? asInt(entry->value).value_or(defaultValue) : defaultValue;
+    return entry ? detail::asInt(entry->value).value_or(defaultValue) : defaultValue;
 }
 
 float KeyValueStore::getFloatForKey(std::string_view key, float defaultValue) {
     std::lock_guard lock(_impl->mutex);
     const auto entry = _impl->get(key);
-    return entry ? asFloat(entry->value).value_or(defaultValue) : defaultValue;
+    return entry ? detail::asFloat(entry->value).value_or(defaultValue) : defaultValue;
 }
 
 std::string KeyValueStore::getStringForKey(std::string_view key, const std::string& defaultValue) {
     std::lock_guard lock(_impl->mutex);
     const auto entry = _impl->get(key);
-    return entry ? asText(entry->value).value_or(defaultValue) : defaultValue;
+    return entry ? detail::asText(entry->value).value_or(defaultValue) : defaultValue;
 }
 
 void KeyValueStore::setBoolForKey(std::string_view key, bool value) {
@@ -886,7 +681,7 @@ void KeyValueStore::setStringForKey(std::string_view key, std::string_view value
 }
 
 bool KeyValueStore::setValueForKey(std::string_view key, Type type, const Value& value) {
-    const auto converted = convertForType(type, value);
+    const auto converted = detail::convertForType(type, value);
     std::lock_guard lock(_impl->mutex);
     if (!converted) {
         logLevel(LogLevel::Error, "key-value store %s: '%s' is not a %s value for key '%.*s'",
@@ -960,7 +755,7 @@ const char* toString(KeyValueStore::Type type) {
 }
 
 std::string toText(const KeyValueStore::Entry& entry) {
-    return asText(entry.value).value_or(std::string());
+    return detail::asText(entry.value).value_or(std::string());
 }
 
 std::optional<KeyValueStore::Type> parseStoreType(std::string_view name) {

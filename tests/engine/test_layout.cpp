@@ -257,6 +257,68 @@ TEST_F(LayoutTest, ContentErrorsAreOneLineEachWithFileNodePathAndKeyAndNeverFata
     }
 }
 
+// Which node types have which key, and what value each key takes: a property let through for a
+// type that lacks it, or read with the reader of another key, shows here.
+TEST_F(LayoutTest, EachKeyIsTakenByItsTypesWithItsKindOfValue) {
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* value;     // JSON
+        const char* rejected;  // in the one error line; null when the value is taken
+    };
+    const Case cases[] = {
+        {"Node", "size", "[1, 2]", nullptr},
+        {"Text", "size", "[1, 2]", "not a property of Text"},
+        {"Label", "size", "[1, 2]", "not a property of Label"},
+        {"Panel", "size", "[1, -2]", "neither negative"},
+        {"Sprite", "flipX", "true", nullptr},
+        {"ImageView", "flipY", "true", "not a property of ImageView"},
+        {"Sprite", "picture", "\"a.png\"", nullptr},
+        {"Label", "picture", "\"a.png\"", "not a property of Label"},
+        {"ColorLayer", "picture", "\"a.png\"", "not a property of ColorLayer"},
+        {"Button", "pressed", "\"a.png\"", nullptr},
+        {"ImageView", "pressed", "\"a.png\"", "not a property of ImageView"},
+        {"Button", "text", "\"go\"", nullptr},
+        {"CharMapLabel", "text", "\"12\"", nullptr},
+        {"Sprite", "text", "\"go\"", "not a property of Sprite"},
+        {"CharMapLabel", "fontName", "\"a.ttf\"", "not a property of CharMapLabel"},
+        {"Button", "dimensions", "[1, 2]", "not a property of Button"},
+        {"Text", "fontSize", "0", "a number above 0"},
+        {"Button", "textColor", "[1, 2, 3, 4]", nullptr},
+        {"Node", "color", "[1, 2, 3, 4]", "a list of 3 integers from 0 to 255"},
+        {"Text", "hAlign", "\"top\"", R"(one of "left" "center" "right")"},
+        {"Label", "vAlign", "\"left\"", R"(one of "top" "center" "bottom")"},
+        {"CharMapLabel", "itemHeight", "0", "an integer above 0"},
+        {"CharMapLabel", "startChar", "\"01\"", "text of one character"},
+        {"LoadingBar", "percent", "101", "a number from 0 to 100"},
+        {"LoadingBar", "direction", "\"up\"", R"(one of "left" "right")"},
+        {"Panel", "backgroundOpacity", "256", "an integer from 0 to 255"},
+        {"Panel", "scrollThreshold", "1", "not a property of Panel"},
+        {"PageView", "scrollThreshold", "-1", "a number of at least 0"},
+        {"PageView", "clipping", "true", nullptr},
+        {"Node", "touchEnabled", "true", "not a property of Node"},
+        {"Widget", "enabled", "1", "expected true or false, got an integer"},
+        {"Node", "scale", "[1]", "a number or a list of two numbers"},
+        {"Node", "z", "1.5", "expected an integer, got a number"},
+        {"Node", "reader", "7", "expected text, got an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.key + ": " + c.value);
+        const std::string document = std::string(R"({"root": {"name": "R", "type": ")") + c.type +
+                                     R"(", ")" + c.key + "\": " + c.value + "}}";
+        LogCapture log;
+        (void)LayoutLoader::parse(document, "Keys.csb");
+        if (c.rejected == nullptr) {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0].text;
+        EXPECT_NE(line.find(std::string("'") + c.key + "'"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.rejected), std::string::npos) << line;
+    }
+}
+
 TEST_F(LayoutTest, MissingFileGivesAnEmptyNodeAndAnEmptyTimeline) {
     LogCapture log;
     Node* node = LayoutLoader::createNode("Nowhere.csb");
