@@ -3,6 +3,7 @@
 #include "engine/scene/clipping_node.h"
 #include "engine/scene/color_layer.h"
 #include "engine/scene/component.h"
+#include "engine/scene/font_metrics.h"
 #include "engine/scene/grid_node.h"
 #include "engine/scene/label.h"
 #include "engine/scene/node.h"

@@ -13,7 +13,8 @@ set(bridge_out ${CMAKE_CURRENT_BINARY_DIR}/bridge)
 add_library(chronotap_bridge_test_module SHARED ${bridge_dir}/bridge_test_module.cpp)
 target_link_libraries(chronotap_bridge_test_module PRIVATE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,chronotap::game>" chronotap::jni_module_entry
-  chronotap::backend_jni chronotap_warnings)
+  chronotap::backend_jni "$<LINK_LIBRARY:WHOLE_ARCHIVE,chronotap::backend_ttf>"
+  chronotap_warnings)
 set_target_properties(chronotap_bridge_test_module PROPERTIES
   OUTPUT_NAME chronotap_bridge_test LIBRARY_OUTPUT_DIRECTORY ${bridge_out}/lib)
 

@@ -1,74 +1,19 @@
 #include "engine/scene/label.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/scene/font_metrics.h"
 #include "engine/storage/file_search.h"
 
 namespace ct {
 namespace {
-
-// Open fonts by (file, pixel size). Fonts are used only while a text is measured, never held
-// past it, so the cache may be emptied whenever it grows large (content with many sizes). The
-// cache is never destroyed: labels may still be measured while static objects are torn down, and
-// the open fonts stay reachable until exit.
-class FontCache {
-  public:
-    TTF_Font* open(const std::string& path, int pixelSize) {
-        if (!_initialised) {
-            _initialised = TTF_Init() == 0;
-            if (!_initialised) {
-                logLevel(LogLevel::Error, "the font library cannot start: %s", TTF_GetError());
-                return nullptr;
-            }
-        }
-        if (path.empty()) {
-            return nullptr;
-        }
-        const auto key = std::make_pair(path, pixelSize);
-        if (auto hit = _fonts.find(key); hit != _fonts.end()) {
-            return hit->second;
-        }
-        if (_fonts.size() >= kMaxOpen) {
-            clear();
-        }
-        TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-        if (font == nullptr) {
-            logLevel(LogLevel::Error, "font '%s' cannot be opened: %s", path.c_str(),
-                     TTF_GetError());
-        }
-        _fonts.emplace(key, font);
-        return font;
-    }
-
-  private:
-    static constexpr std::size_t kMaxOpen = 32;
-
-    void clear() {
-        for (auto& [key, font] : _fonts) {
-            if (font != nullptr) {
-                TTF_CloseFont(font);
-            }
-        }
-        _fonts.clear();
-    }
-
-    bool _initialised = false;
-    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
-};
-
-TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static FontCache& cache = *new FontCache;
-    return cache.open(path, pixelSize);
-}
 
 int pixelSizeOf(float fontSize) {
     // Bounded: a font opened at an absurd size costs memory for nothing.
@@ -118,19 +63,26 @@ std::size_t charLength(const std::string& text, std::size_t i) {
     return std::max<std::size_t>(1, utf8SequenceLength(text, i));
 }
 
+// A face of the installed font source at a label's size; null when there is none.
+const FontFace* openFace(const std::string& fontPath, float fontSize) {
+    FontMetrics* metrics = getFontMetrics();
+    if (metrics == nullptr || fontPath.empty()) {
+        return nullptr;
+    }
+    return metrics->open(fontPath, pixelSizeOf(fontSize));
+}
+
 struct Measurer {
-    TTF_Font* font = nullptr;
+    const FontFace* face = nullptr;
     float fontSize = 0;
 
     float width(const std::string& text) const {
         if (text.empty()) {
             return 0;
         }
-        if (font != nullptr) {
-            int w = 0;
-            int h = 0;
-            if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0) {
-                return static_cast<float>(w);
+        if (face != nullptr) {
+            if (const std::optional<float> measured = face->measureWidth(text)) {
+                return *measured;
             }
         }
         std::size_t chars = 0;
@@ -140,8 +92,7 @@ struct Measurer {
         return 0.6f * fontSize * static_cast<float>(chars);
     }
     float lineHeight() const {
-        return font != nullptr ? static_cast<float>(TTF_FontLineSkip(font))
-                               : std::ceil(1.2f * fontSize);
+        return face != nullptr ? face->lineSkip() : std::ceil(1.2f * fontSize);
     }
 };
 
@@ -230,14 +181,14 @@ std::string resolveFontPath(const std::string& fontName) {
 }
 
 float measureTextWidth(const std::string& fontPath, float fontSize, const std::string& text) {
-    return Measurer{openFont(fontPath, pixelSizeOf(fontSize)), fontSize}.width(text);
+    return Measurer{openFace(fontPath, fontSize), fontSize}.width(text);
 }
 
 TextBlock layoutText(const std::string& text, const TextStyle& style) {
     TextBlock block;
     block.fontPath = resolveFontPath(style.fontName);
-    const Measurer measure{openFont(block.fontPath, pixelSizeOf(style.fontSize)), style.fontSize};
-    if (measure.font == nullptr) {
+    const Measurer measure{openFace(block.fontPath, style.fontSize), style.fontSize};
+    if (measure.face == nullptr) {
         block.fontPath.clear();
     }
     block.lineHeight = measure.lineHeight();
@@ -303,6 +254,57 @@ void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const
     renderer.drawText(nodeToWorld, block.lines, block.fontPath, fontSize, color);
 }
 
+TextLayout::TextLayout(Node& owner, float fontSize) : _owner(owner) {
+    _style.fontSize = fontSize;
+}
+
+void TextLayout::setString(const std::string& text) {
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    relayout();
+}
+
+void TextLayout::setFontName(const std::string& name) {
+    _style.fontName = name;
+    relayout();
+}
+
+void TextLayout::setFontSize(float size) {
+    _style.fontSize = size;
+    relayout();
+}
+
+void TextLayout::setDimensions(const Size& dimensions) {
+    _style.dimensions = {std::max(0.0f, dimensions.width), std::max(0.0f, dimensions.height)};
+    relayout();
+}
+
+void TextLayout::setAlignment(TextAlignment horizontal, VerticalAlignment vertical) {
+    _style.horizontal = horizontal;
+    _style.vertical = vertical;
+    relayout();
+}
+
+void TextLayout::setText(const std::string& text, const TextStyle& style) {
+    _text = text;
+    _style = style;
+    _style.dimensions = {std::max(0.0f, style.dimensions.width),
+                         std::max(0.0f, style.dimensions.height)};
+    relayout();
+}
+
+void TextLayout::relayout() {
+    _block = layoutText(_text, _style);
+    _owner.setContentSize(_block.size);
+}
+
+void TextLayout::draw(Renderer& renderer, const AffineTransform& nodeToWorld) const {
+    drawTextBlock(renderer, nodeToWorld, _block, _style.fontSize,
+                  multiplyColor(_color, _owner.getDisplayedColor(), _owner.getDisplayedOpacity()));
+}
+
 Label* Label::create() {
     return createAutoreleased<Label>();
 }
@@ -311,9 +313,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    const Size& dimensions, TextAlignment horizontal,
                                    VerticalAlignment vertical) {
     Label* label = create();
-    label->_text = text;
-    label->_style = TextStyle{font, fontSize, dimensions, horizontal, vertical};
-    label->relayout();
+    label->setText(text, TextStyle{font, fontSize, dimensions, horizontal, vertical});
     return label;
 }
 
@@ -328,65 +328,12 @@ bool Label::init() {
         return false;
     }
     setAnchorPoint({0.5f, 0.5f});
-    relayout();
+    _layout.relayout();
     return true;
 }
 
-void Label::setString(const std::string& text) {
-    if (text == _text) {
-        return;
-    }
-    _text = text;
-    relayout();
-}
-
-void Label::setSystemFontName(const std::string& font) {
-    _style.fontName = font;
-    relayout();
-}
-
-void Label::setSystemFontSize(float size) {
-    _style.fontSize = size;
-    relayout();
-}
-
-void Label::setDimensions(float width, float height) {
-    _style.dimensions = {std::max(0.0f, width), std::max(0.0f, height)};
-    relayout();
-}
-
-void Label::setHorizontalAlignment(TextAlignment alignment) {
-    _style.horizontal = alignment;
-    relayout();
-}
-
-void Label::setVerticalAlignment(VerticalAlignment alignment) {
-    _style.vertical = alignment;
-    relayout();
-}
-
-void Label::setAlignment(TextAlignment horizontal, VerticalAlignment vertical) {
-    _style.horizontal = horizontal;
-    _style.vertical = vertical;
-    relayout();
-}
-
-void Label::setText(const std::string& text, const TextStyle& style) {
-    _text = text;
-    _style = style;
-    _style.dimensions = {std::max(0.0f, style.dimensions.width),
-                         std::max(0.0f, style.dimensions.height)};
-    relayout();
-}
-
-void Label::relayout() {
-    _block = layoutText(_text, _style);
-    setContentSize(_block.size);
-}
-
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    drawTextBlock(renderer, nodeToWorld, _block, _style.fontSize,
-                  multiplyColor(_textColor, getDisplayedColor(), getDisplayedOpacity()));
+    _layout.draw(renderer, nodeToWorld);
 }
 
 }  // namespace ct

@@ -39,6 +39,41 @@ struct TextBlock {
 [[nodiscard]] float measureTextWidth(const std::string& fontPath, float fontSize,
                                      const std::string& text);
 
+// The text of a node that shows text (a label, a text widget): the string, its style and the
+// laid-out block, and the text's own colour. Every change lays the text out again and gives the
+// owner the block's box as its content size. A negative box size counts as 0.
+class TextLayout {
+  public:
+    TextLayout(Node& owner, float fontSize);
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // Lays out again only when the text changes.
+    void setString(const std::string& text);
+    [[nodiscard]] const std::string& getString() const { return _text; }
+    void setFontName(const std::string& name);
+    void setFontSize(float size);
+    void setDimensions(const Size& dimensions);
+    void setAlignment(TextAlignment horizontal, VerticalAlignment vertical);
+    // Text and style at once, laid out once.
+    void setText(const std::string& text, const TextStyle& style);
+    [[nodiscard]] const TextStyle& getStyle() const { return _style; }
+    [[nodiscard]] const TextBlock& getBlock() const { return _block; }
+    // Multiplied with the owner's displayed colour and opacity when drawn.
+    void setColor(const Color4B& color) { _color = color; }
+    [[nodiscard]] const Color4B& getColor() const { return _color; }
+
+    void relayout();
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) const;
+
+  private:
+    Node& _owner;
+    std::string _text;
+    TextStyle _style;
+    Color4B _color;
+    TextBlock _block;
+};
+
 // A node showing text. Its content size is the laid-out text's box.
 class Label : public Node {
   public:
@@ -53,42 +88,49 @@ class Label : public Node {
                                 VerticalAlignment vertical = VerticalAlignment::Top);
     bool init() override;
 
-    void setString(const std::string& text);
-    [[nodiscard]] const std::string& getString() const { return _text; }
+    void setString(const std::string& text) { _layout.setString(text); }
+    [[nodiscard]] const std::string& getString() const { return _layout.getString(); }
     [[nodiscard]] std::optional<std::string_view> getInspectorText() const override {
-        return _text;
+        return _layout.getString();
     }
-    void setSystemFontName(const std::string& font);
-    [[nodiscard]] const std::string& getSystemFontName() const { return _style.fontName; }
-    void setSystemFontSize(float size);
-    [[nodiscard]] float getSystemFontSize() const { return _style.fontSize; }
-    void setDimensions(float width, float height);
-    [[nodiscard]] const Size& getDimensions() const { return _style.dimensions; }
-    void setWidth(float width) { setDimensions(width, _style.dimensions.height); }
-    void setHorizontalAlignment(TextAlignment alignment);
-    [[nodiscard]] TextAlignment getHorizontalAlignment() const { return _style.horizontal; }
-    void setVerticalAlignment(VerticalAlignment alignment);
-    [[nodiscard]] VerticalAlignment getVerticalAlignment() const { return _style.vertical; }
-    void setAlignment(TextAlignment horizontal, VerticalAlignment vertical);
+    void setSystemFontName(const std::string& font) { _layout.setFontName(font); }
+    [[nodiscard]] const std::string& getSystemFontName() const {
+        return _layout.getStyle().fontName;
+    }
+    void setSystemFontSize(float size) { _layout.setFontSize(size); }
+    [[nodiscard]] float getSystemFontSize() const { return _layout.getStyle().fontSize; }
+    void setDimensions(float width, float height) { _layout.setDimensions({width, height}); }
+    [[nodiscard]] const Size& getDimensions() const { return _layout.getStyle().dimensions; }
+    void setWidth(float width) { setDimensions(width, getDimensions().height); }
+    void setHorizontalAlignment(TextAlignment alignment) {
+        _layout.setAlignment(alignment, getVerticalAlignment());
+    }
+    [[nodiscard]] TextAlignment getHorizontalAlignment() const {
+        return _layout.getStyle().horizontal;
+    }
+    void setVerticalAlignment(VerticalAlignment alignment) {
+        _layout.setAlignment(getHorizontalAlignment(), alignment);
+    }
+    [[nodiscard]] VerticalAlignment getVerticalAlignment() const {
+        return _layout.getStyle().vertical;
+    }
+    void setAlignment(TextAlignment horizontal, VerticalAlignment vertical) {
+        _layout.setAlignment(horizontal, vertical);
+    }
     // Text and style at once, laid out once (a layout file sets them together).
-    void setText(const std::string& text, const TextStyle& style);
-    [[nodiscard]] const TextStyle& getTextStyle() const { return _style; }
+    void setText(const std::string& text, const TextStyle& style) { _layout.setText(text, style); }
+    [[nodiscard]] const TextStyle& getTextStyle() const { return _layout.getStyle(); }
     // The text's own colour, multiplied with the node's colour and opacity.
-    void setTextColor(const Color4B& color) { _textColor = color; }
-    [[nodiscard]] const Color4B& getTextColor() const { return _textColor; }
+    void setTextColor(const Color4B& color) { _layout.setColor(color); }
+    [[nodiscard]] const Color4B& getTextColor() const { return _layout.getColor(); }
 
-    [[nodiscard]] const TextBlock& getTextBlock() const { return _block; }
-    [[nodiscard]] std::size_t getLineCount() const { return _block.lines.size(); }
+    [[nodiscard]] const TextBlock& getTextBlock() const { return _layout.getBlock(); }
+    [[nodiscard]] std::size_t getLineCount() const { return getTextBlock().lines.size(); }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
-    void relayout();
-
-    std::string _text;
-    TextStyle _style;
-    Color4B _textColor;
-    TextBlock _block;
+    TextLayout _layout{*this, 12};
 };
 
 // Draws a laid-out block with `color` (already multiplied with what the node displays).

@@ -8,8 +8,17 @@
 
 namespace ct {
 
-// A picture loaded by a backend; opaque to nodes.
-class Texture;
+// A picture loaded by a renderer. Each renderer derives its own kind, in its own namespace, and
+// is only ever given back its own; nodes just pass the pointer along.
+class Texture {
+  public:
+    virtual ~Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+  protected:
+    Texture() = default;
+};
 
 enum class TextAlignment { Left, Center, Right };
 enum class VerticalAlignment { Top, Center, Bottom };

@@ -14,7 +14,7 @@ bool Text::init() {
     if (!Widget::init()) {
         return false;
     }
-    relayout();
+    _layout.relayout();
     return true;
 }
 
@@ -22,60 +22,15 @@ bool Text::init(const std::string& text, const std::string& fontName, float font
     if (!Widget::init()) {
         return false;
     }
-    _text = text;
-    _style.fontName = fontName;
-    _style.fontSize = fontSize;
-    relayout();
+    TextStyle style = _layout.getStyle();
+    style.fontName = fontName;
+    style.fontSize = fontSize;
+    _layout.setText(text, style);
     return true;
 }
 
-void Text::setString(const std::string& text) {
-    if (text == _text) {
-        return;
-    }
-    _text = text;
-    relayout();
-}
-
-void Text::setFontSize(float size) {
-    _style.fontSize = size;
-    relayout();
-}
-
-void Text::setFontName(const std::string& name) {
-    _style.fontName = name;
-    relayout();
-}
-
-void Text::setTextAreaSize(const Size& size) {
-    _style.dimensions = size;
-    relayout();
-}
-
-void Text::setTextHorizontalAlignment(TextAlignment alignment) {
-    _style.horizontal = alignment;
-    relayout();
-}
-
-void Text::setTextVerticalAlignment(VerticalAlignment alignment) {
-    _style.vertical = alignment;
-    relayout();
-}
-
-void Text::setText(const std::string& text, const TextStyle& style) {
-    _text = text;
-    _style = style;
-    relayout();
-}
-
-void Text::relayout() {
-    _block = layoutText(_text, _style);
-    setContentSize(_block.size);
-}
-
 void Text::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    drawTextBlock(renderer, nodeToWorld, _block, _style.fontSize,
-                  multiplyColor(_textColor, getDisplayedColor(), getDisplayedOpacity()));
+    _layout.draw(renderer, nodeToWorld);
 }
 
 }  // namespace ct::ui

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "engine/storage/file_search.h"
 #include "engine/ui.h"
@@ -20,7 +21,7 @@ class RecordingRenderer : public Renderer {
   public:
     Texture* getTexture(const std::string& fullPath) override {
         textures.push_back(fullPath);
-        return reinterpret_cast<Texture*>(this);
+        return &picture;
     }
     void drawTexture(const AffineTransform& t, const Rect& rect, const Texture*, const Rect& uv,
                      const Color4B& color) override {
@@ -65,6 +66,9 @@ class RecordingRenderer : public Renderer {
         std::vector<Vec2> points;
         Color4B fill;
     };
+    // Every path loads the same picture.
+    class Picture final : public Texture {};
+    Picture picture;
     std::vector<std::string> textures;
     std::vector<Quad> quads;
     std::vector<Clip> clips;
@@ -200,6 +204,120 @@ TEST_F(SceneNodesTest, LabelAlignsLinesInItsBox) {
         EXPECT_NEAR(line.origin.x, (300 - line.width) * c.expectedX, 0.01f);
         const float lh = label->getTextBlock().lineHeight;
         EXPECT_NEAR(line.origin.y, (100 - lh) / 2, 0.01f);
+    }
+}
+
+// What a text node shows, set once through its style at once and once setter by setter.
+struct TextCase {
+    const char* name;
+    std::string text;
+    TextStyle style;
+};
+
+std::vector<TextCase> textCases() {
+    using H = TextAlignment;
+    using V = VerticalAlignment;
+    return {
+        {"one line", "Hello world", {"", 30, {}, H::Left, V::Top}},
+        {"wrapped and centred", "Hello wide world", {"Arial", 24, {120, 0}, H::Center, V::Top}},
+        {"fixed box, right, bottom", "a\nbb\n\nccc", {"", 18, {200, 150}, H::Right, V::Bottom}},
+        {"long word broken", "abcdefghijklmnop", {"", 30, {60, 0}, H::Left, V::Center}},
+        {"negative width", "Hello wide world", {"", 24, {-80, 0}, H::Center, V::Top}},
+        {"negative height", "Hello\nworld", {"", 20, {150, -40}, H::Left, V::Center}},
+        {"negative box", "Hi", {"", 20, {-1, -1}, H::Right, V::Bottom}},
+        {"empty", "", {"", 20, {100, 50}, H::Center, V::Center}},
+        {"font file missing", "Hi", {"none.ttf", 16, {}, H::Left, V::Top}},
+    };
+}
+
+void expectSameBlock(const TextBlock& label, const TextBlock& text, const std::string& name) {
+    EXPECT_EQ(text.fontPath, label.fontPath) << name;
+    EXPECT_EQ(text.lineHeight, label.lineHeight) << name;
+    EXPECT_EQ(text.size, label.size) << name;
+    ASSERT_EQ(text.lines.size(), label.lines.size()) << name;
+    for (std::size_t i = 0; i < label.lines.size(); ++i) {
+        EXPECT_EQ(text.lines[i].text, label.lines[i].text) << name << " line " << i;
+        EXPECT_EQ(text.lines[i].origin, label.lines[i].origin) << name << " line " << i;
+        EXPECT_EQ(text.lines[i].width, label.lines[i].width) << name << " line " << i;
+    }
+}
+
+TEST_F(SceneNodesTest, LabelAndTextWidgetLayOutAndClampAlike) {
+    for (const TextCase& c : textCases()) {
+        const Size clamped(std::max(0.0f, c.style.dimensions.width),
+                           std::max(0.0f, c.style.dimensions.height));
+
+        Label* label = Label::create();
+        ui::Text* text = ui::Text::create();
+        label->setText(c.text, c.style);
+        text->setText(c.text, c.style);
+
+        Label* labelBySetters = Label::create();
+        labelBySetters->setString(c.text);
+        labelBySetters->setSystemFontName(c.style.fontName);
+        labelBySetters->setSystemFontSize(c.style.fontSize);
+        labelBySetters->setDimensions(c.style.dimensions.width, c.style.dimensions.height);
+        labelBySetters->setAlignment(c.style.horizontal, c.style.vertical);
+        ui::Text* textBySetters = ui::Text::create();
+        textBySetters->setString(c.text);
+        textBySetters->setFontName(c.style.fontName);
+        textBySetters->setFontSize(c.style.fontSize);
+        textBySetters->setTextAreaSize(c.style.dimensions);
+        textBySetters->setTextHorizontalAlignment(c.style.horizontal);
+        textBySetters->setTextVerticalAlignment(c.style.vertical);
+
+        for (const auto& [node, style, block] :
+             {std::tuple{static_cast<Node*>(label), label->getTextStyle(), label->getTextBlock()},
+              std::tuple{static_cast<Node*>(text), text->getTextStyle(), text->getTextBlock()},
+              std::tuple{static_cast<Node*>(labelBySetters), labelBySetters->getTextStyle(),
+                         labelBySetters->getTextBlock()},
+              std::tuple{static_cast<Node*>(textBySetters), textBySetters->getTextStyle(),
+                         textBySetters->getTextBlock()}}) {
+            EXPECT_EQ(style.dimensions, clamped) << c.name;
+            EXPECT_EQ(style.horizontal, c.style.horizontal) << c.name;
+            EXPECT_EQ(style.vertical, c.style.vertical) << c.name;
+            EXPECT_EQ(node->getContentSize(), block.size) << c.name;
+            expectSameBlock(label->getTextBlock(), block, c.name);
+        }
+        // A negative box lays out as an empty one.
+        TextStyle zeroed = c.style;
+        zeroed.dimensions = clamped;
+        expectSameBlock(layoutText(c.text, zeroed), label->getTextBlock(), c.name);
+    }
+}
+
+TEST_F(SceneNodesTest, LabelAndTextWidgetDrawTheirColourTimesTheNodes) {
+    class TextRecorder : public Renderer {
+      public:
+        void drawText(const AffineTransform&, const std::vector<TextLine>& lines,
+                      const std::string&, float fontSize, const Color4B& color) override {
+            drawn.push_back({lines.size(), fontSize, color});
+        }
+        struct Drawn {
+            std::size_t lines;
+            float fontSize;
+            Color4B color;
+        };
+        std::vector<Drawn> drawn;
+    };
+    const TextStyle style{"", 22, {}, TextAlignment::Left, VerticalAlignment::Top};
+    Label* label = Label::create();
+    ui::Text* text = ui::Text::create();
+    label->setText("two\nlines", style);
+    text->setText("two\nlines", style);
+    label->setTextColor({200, 100, 50, 255});
+    text->setTextColor({200, 100, 50, 255});
+    TextRecorder recorder;
+    for (Node* node : {static_cast<Node*>(label), static_cast<Node*>(text)}) {
+        node->setColor({255, 128, 0});
+        node->setOpacity(128);
+        node->visit(recorder, AffineTransform::identity());
+    }
+    ASSERT_EQ(recorder.drawn.size(), 2u);
+    for (const TextRecorder::Drawn& drawn : recorder.drawn) {
+        EXPECT_EQ(drawn.lines, 2u);
+        EXPECT_EQ(drawn.fontSize, 22);
+        EXPECT_EQ(drawn.color, Color4B(200, 50, 0, 128));
     }
 }
 

@@ -6,38 +6,36 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/backend/sdl/sdl_clip.h"
+#include "engine/backend/ttf/ttf_fonts.h"
 #include "engine/base/log.h"
 
-namespace ct {
+namespace ct::sdl {
+namespace {
 
 // A picture on the GPU (or in the software renderer's memory).
-class Texture {
+class SdlTexture final : public Texture {
   public:
     SDL_Texture* sdl = nullptr;  // owned
     int width = 0;
     int height = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
 
-    Texture() = default;
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
-    ~Texture() {
+    SdlTexture() = default;
+    ~SdlTexture() override {
         if (sdl != nullptr) {
             SDL_DestroyTexture(sdl);
         }
     }
 };
 
-}  // namespace ct
-
-namespace ct::sdl {
-namespace {
+// This renderer only ever hands out its own pictures.
+const SdlTexture* own(const Texture* texture) {
+    return static_cast<const SdlTexture*>(texture);
+}
 
 // Text pictures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
@@ -49,7 +47,7 @@ SDL_Color toSdl(const Color4B& c) {
 }
 
 struct TextEntry {
-    Texture texture;
+    SdlTexture texture;
     uint64_t lastUsed = 0;
 };
 
@@ -75,7 +73,7 @@ struct GridLevel {
     SDL_Texture* savedTarget = nullptr;
     AffineTransform savedToPixel;
     Clipper savedClipper;
-    Texture* texture = nullptr;  // null when the renderer has no target textures
+    SdlTexture* texture = nullptr;  // null when the renderer has no target textures
 };
 
 }  // namespace
@@ -97,19 +95,17 @@ struct SdlRenderer::Impl {
     std::vector<Vec2> worldPoints;
     bool reportedConcave = false;
 
-    std::unordered_map<std::string, std::unique_ptr<Texture>> textures;  // null: unreadable
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;              // null: unreadable
-    std::unordered_set<std::string> reportedFonts;
+    std::unordered_map<std::string, std::unique_ptr<SdlTexture>> textures;  // null: unreadable
     std::unordered_map<std::string, TextEntry> texts;
     std::string textKey;
     uint64_t frame = 0;
 
     std::vector<GridLevel> grids;
-    std::vector<std::unique_ptr<Texture>> gridTextures;  // one per nesting depth, reused
+    std::vector<std::unique_ptr<SdlTexture>> gridTextures;  // one per nesting depth, reused
     bool reportedNoTargets = false;
 
     // The batch of `picture` (null: solid colour).
-    void setBatch(const Texture* picture) {
+    void setBatch(const SdlTexture* picture) {
         SDL_Texture* texture = picture != nullptr ? picture->sdl : nullptr;
         const SDL_BlendMode blend = picture != nullptr ? picture->blend : SDL_BLENDMODE_BLEND;
         if ((texture != batchTexture || blend != batchBlend ||
@@ -150,7 +146,7 @@ struct SdlRenderer::Impl {
 
     // A convex primitive in world points, clipped by the present clip region.
     void emitConvex(const ClipPoint* points, std::size_t count, const Color4B& color,
-                    const Texture* texture) {
+                    const SdlTexture* texture) {
         setBatch(texture);
         const SDL_Color c = toSdl(color);
         if (clipper.keepsEverything()) {
@@ -166,7 +162,7 @@ struct SdlRenderer::Impl {
     // texture's size in 32 bits, and a full-screen picture on a 720 x 1280 frame already wraps
     // around (a wedge of wrong texels along the diagonal). Kept at a quarter of the limit.
     int piecesPerSide(const AffineTransform& toPixels, const Rect& rect,
-                      const Texture* texture) const {
+                      const SdlTexture* texture) const {
         if (!softwareRaster) {
             return 1;
         }
@@ -181,7 +177,7 @@ struct SdlRenderer::Impl {
         return std::min(64, static_cast<int>(std::ceil(std::sqrt(triangleArea / limit))));
     }
 
-    void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
+    void drawQuad(const AffineTransform& nodeToWorld, const Rect& rect, const SdlTexture* texture,
                   const Rect& uv, const Color4B& color) {
         // Texture rows run top down; node space runs bottom up.
         const float u0 = uv.getMinX(), u1 = uv.getMaxX();
@@ -217,7 +213,7 @@ struct SdlRenderer::Impl {
     // (a doubled stroke in 1:1 text). At other scales the triangles stay, whose pieces meet
     // exactly.
     int wholeTexelStart(const AffineTransform& m, const Vec2 (&pixels)[4], Vec2 uvLow, Vec2 uvHigh,
-                        const Texture* texture) const {
+                        const SdlTexture* texture) const {
         if (!softwareRaster || texture == nullptr || m.b != 0 || m.c != 0) {
             return 0;
         }
@@ -243,7 +239,7 @@ struct SdlRenderer::Impl {
 
     // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`.
     void drawQuadPiece(const AffineTransform& nodeToWorld, Vec2 low, Vec2 high, Vec2 uvLow,
-                       Vec2 uvHigh, const Texture* texture, const Color4B& color) {
+                       Vec2 uvHigh, const SdlTexture* texture, const Color4B& color) {
         const Vec2 corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
         const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
@@ -271,19 +267,13 @@ struct SdlRenderer::Impl {
         emitConvex(points, 4, color, texture);
     }
 
-    TTF_Font* font(const std::string& path, int pixels) {
-        auto [it, added] = fonts.try_emplace({path, pixels}, nullptr);
-        if (added) {
-            it->second = TTF_OpenFont(path.c_str(), pixels);
-            if (it->second == nullptr && reportedFonts.insert(path).second) {
-                logLevel(LogLevel::Warning, "font %s could not be opened (%s); text not drawn",
-                         path.c_str(), TTF_GetError());
-            }
-        }
-        return it->second;
+    // From the one font cache labels are measured with (it reports what cannot be opened).
+    static TTF_Font* font(const std::string& path, int pixels) {
+        return ttf::TtfFonts::instance().openFont(path, pixels);
     }
 
-    const Texture* textTexture(const std::string& fontPath, int pixels, const std::string& text) {
+    const SdlTexture* textTexture(const std::string& fontPath, int pixels,
+                                  const std::string& text) {
         textKey.assign(fontPath).append(1, '\x1f').append(std::to_string(pixels));
         textKey.append(1, '\x1f').append(text);
         auto it = texts.find(textKey);
@@ -299,7 +289,7 @@ struct SdlRenderer::Impl {
                 return nullptr;
             }
             it = texts.try_emplace(textKey).first;
-            Texture& t = it->second.texture;
+            SdlTexture& t = it->second.texture;
             t.sdl = SDL_CreateTextureFromSurface(sdl, surface);
             t.width = surface->w;
             t.height = surface->h;
@@ -312,11 +302,11 @@ struct SdlRenderer::Impl {
         return it->second.texture.sdl != nullptr ? &it->second.texture : nullptr;
     }
 
-    Texture* gridTexture(std::size_t depth, int width, int height) {
+    SdlTexture* gridTexture(std::size_t depth, int width, int height) {
         if (gridTextures.size() <= depth) {
             gridTextures.resize(depth + 1);
         }
-        std::unique_ptr<Texture>& slot = gridTextures[depth];
+        std::unique_ptr<SdlTexture>& slot = gridTextures[depth];
         if (slot && slot->width == width && slot->height == height) {
             return slot.get();
         }
@@ -332,7 +322,7 @@ struct SdlRenderer::Impl {
             }
             return nullptr;
         }
-        slot = std::make_unique<Texture>();
+        slot = std::make_unique<SdlTexture>();
         slot->sdl = target;
         slot->width = width;
         slot->height = height;
@@ -368,23 +358,14 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>(
     SDL_RendererInfo info;
     _impl->softwareRaster =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    // NOTE: SDL_ttf stays up for the whole process: label measurement keeps fonts open in the
-    // engine, and quitting here would pull FreeType from under them.
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        logLevel(LogLevel::Warning, "text not drawn: SDL_ttf failed to start (%s)", TTF_GetError());
-    }
+    // NOTE: SDL_ttf stays up for the whole process: the font cache outlives every renderer.
+    ttf::TtfFonts::instance().start();
 }
 
 SdlRenderer::~SdlRenderer() {
     _impl->texts.clear();
     _impl->textures.clear();
     _impl->gridTextures.clear();
-    for (auto& [key, font] : _impl->fonts) {
-        if (font != nullptr) {
-            TTF_CloseFont(font);
-        }
-    }
-    _impl->fonts.clear();
 }
 
 const SdlRenderer::Stats& SdlRenderer::getStats() const {
@@ -420,7 +401,7 @@ void SdlRenderer::flush() {
 }
 
 SDL_Texture* SdlRenderer::sdlTexture(const Texture* texture) {
-    return texture != nullptr ? texture->sdl : nullptr;
+    return texture != nullptr ? own(texture)->sdl : nullptr;
 }
 
 Texture* SdlRenderer::getTexture(const std::string& fullPath) {
@@ -442,7 +423,7 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
         }
         return nullptr;
     }
-    auto picture = std::make_unique<Texture>();
+    auto picture = std::make_unique<SdlTexture>();
     picture->sdl = texture;
     picture->width = surface->w;
     picture->height = surface->h;
@@ -456,15 +437,17 @@ Size SdlRenderer::getTextureSize(const Texture* texture) const {
     if (texture == nullptr) {
         return {};
     }
-    return {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    const SdlTexture* picture = own(texture);
+    return {static_cast<float>(picture->width), static_cast<float>(picture->height)};
 }
 
 void SdlRenderer::drawTexture(const AffineTransform& nodeToWorld, const Rect& rect,
                               const Texture* texture, const Rect& uv, const Color4B& color) {
-    if (texture == nullptr || texture->sdl == nullptr || color.a == 0) {
+    const SdlTexture* picture = own(texture);
+    if (picture == nullptr || picture->sdl == nullptr || color.a == 0) {
         return;
     }
-    _impl->drawQuad(nodeToWorld, rect, texture, uv, color);
+    _impl->drawQuad(nodeToWorld, rect, picture, uv, color);
 }
 
 void SdlRenderer::drawSolidRect(const AffineTransform& nodeToWorld, const Rect& rect,
@@ -533,7 +516,7 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
         if (line.text.empty()) {
             continue;
         }
-        const Texture* texture = _impl->textTexture(fontPath, pixels, line.text);
+        const SdlTexture* texture = _impl->textTexture(fontPath, pixels, line.text);
         if (texture == nullptr) {
             continue;
         }
@@ -615,7 +598,7 @@ void SdlRenderer::endGrid(const Rect& area, int cols, int rows, const std::vecto
     impl.toPixel = level.savedToPixel;
     impl.clipper = std::move(level.savedClipper);
 
-    const Texture* picture = level.texture;
+    const SdlTexture* picture = level.texture;
     // The picture may be a little larger than the area (whole pixels).
     const float uMax = area.size.width * impl.scale / static_cast<float>(picture->width);
     const float vMax = area.size.height * impl.scale / static_cast<float>(picture->height);

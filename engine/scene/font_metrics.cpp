@@ -1,0 +1,21 @@
+#include "engine/scene/font_metrics.h"
+
+namespace ct {
+namespace {
+
+// Constant-initialised: a backend installs its source from a static initialiser.
+FontMetrics* installed = nullptr;
+
+}  // namespace
+
+FontMetrics* getFontMetrics() {
+    return installed;
+}
+
+FontMetrics* setFontMetrics(FontMetrics* metrics) {
+    FontMetrics* previous = installed;
+    installed = metrics;
+    return previous;
+}
+
+}  // namespace ct
