@@ -10,13 +10,7 @@
 #include "engine/ui/image_view.h"
 
 Comment* Comment::create() {
-    auto* panel = new Comment();
-    if (!panel->init()) {
-        panel->release();
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return ct::createAutoreleased<Comment>();
 }
 
 Comment* Comment::createWithCallBack(std::function<void()> callback) {

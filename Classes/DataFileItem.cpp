@@ -67,13 +67,7 @@ ct::Node* require(const ct::Node* parent, const std::string& parentPath, const c
 
 DataFileItem* DataFileItem::createWithInfo(int faces, int body, int personality, bool seen,
                                            int number) {
-    auto* item = new DataFileItem();
-    if (!item->init(faces, body, personality, seen, number)) {
-        item->release();
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return ct::createAutoreleased<DataFileItem>(faces, body, personality, seen, number);
 }
 
 bool DataFileItem::init(int faces, int body, int personality, bool seen, int number) {

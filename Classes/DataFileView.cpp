@@ -24,13 +24,7 @@ void requirePicture(const ct::ui::ImageView* image, const std::string& file, con
 }  // namespace
 
 DataFileView* DataFileView::createWithFile(const std::string& file) {
-    auto* view = new DataFileView();
-    if (!view->init(file)) {
-        view->release();
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return ct::createAutoreleased<DataFileView>(file);
 }
 
 bool DataFileView::init(const std::string& file) {

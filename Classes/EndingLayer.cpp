@@ -6,13 +6,7 @@
 #include "engine/scene/sprite.h"
 
 EndingLayer* EndingLayer::create() {
-    auto* layer = new EndingLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ct::createAutoreleased<EndingLayer>();
 }
 
 bool EndingLayer::init() {

@@ -22,13 +22,7 @@ ct::Scene* GameOverLayer::Scene(const std::string& background, const std::string
 
 GameOverLayer* GameOverLayer::create(const std::string& background, const std::string& content,
                                      std::function<void()> callback) {
-    auto* layer = new GameOverLayer();
-    if (!layer->init(background, content, std::move(callback))) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ct::createAutoreleased<GameOverLayer>(background, content, std::move(callback));
 }
 
 bool GameOverLayer::init(const std::string& background, const std::string& content,

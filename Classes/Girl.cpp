@@ -15,13 +15,7 @@
 #include "engine/ui/text.h"
 
 Girl* Girl::createWithInfo(int faces, int body, int personality, int sound, bool touchable) {
-    auto* girl = new Girl();
-    if (!girl->init(faces, body, personality, sound, touchable)) {
-        girl->release();
-        return nullptr;
-    }
-    girl->autorelease();
-    return girl;
+    return ct::createAutoreleased<Girl>(faces, body, personality, sound, touchable);
 }
 
 bool Girl::init(int faces, int body, int personality, int sound, bool touchable) {

@@ -54,13 +54,7 @@ void darken(const ct::RefPtr<GuideLayer>& layer, const std::function<void()>& ca
 }  // namespace
 
 GuideLayer* GuideLayer::create() {
-    auto* layer = new GuideLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ct::createAutoreleased<GuideLayer>();
 }
 
 bool GuideLayer::init() {

@@ -23,13 +23,7 @@ void setInput(bool enabled) {
 }  // namespace
 
 Introduce* Introduce::create() {
-    auto* panel = new Introduce();
-    if (!panel->init()) {
-        panel->release();
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return ct::createAutoreleased<Introduce>();
 }
 
 Introduce* Introduce::createWithContent(const ct::ValueMap& content) {

@@ -35,13 +35,7 @@ void setInput(bool enabled) {
 }  // namespace
 
 TopBar* TopBar::create() {
-    auto* bar = new TopBar();
-    if (!bar->init()) {
-        bar->release();
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return ct::createAutoreleased<TopBar>();
 }
 
 TopBar* TopBar::createWithUseCallBack(CallBack use, CallBack video, CallBack share) {

@@ -67,13 +67,7 @@ ct::Scene* ZuGameScene::sceneWith(ZuLevelInfo* levelInfo) {
 }
 
 ZuGameScene* ZuGameScene::createWith(ZuLevelInfo* levelInfo) {
-    auto* layer = new ZuGameScene();
-    if (!layer->initWith(levelInfo)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ct::createAutoreleased<ZuGameScene>(&ZuGameScene::initWith, levelInfo);
 }
 
 bool ZuGameScene::initWith(ZuLevelInfo* levelInfo) {

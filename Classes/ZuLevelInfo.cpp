@@ -34,13 +34,7 @@ const ct::Value* requireKey(const ct::ValueMap& entry, const std::string& prefix
 }  // namespace
 
 ZuLevelInfo* ZuLevelInfo::create(const std::string& name, const ct::ValueMap& entry) {
-    auto* info = new ZuLevelInfo();
-    if (!info->initWith(name, entry)) {
-        info->release();
-        return nullptr;
-    }
-    info->autorelease();
-    return info;
+    return ct::createAutoreleased<ZuLevelInfo>(&ZuLevelInfo::initWith, name, entry);
 }
 
 bool ZuLevelInfo::initWith(const std::string& name, const ct::ValueMap& entry) {

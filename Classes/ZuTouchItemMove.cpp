@@ -18,13 +18,7 @@ float randomOffset(float extent) {
 }  // namespace
 
 ZuTouchItemMove* ZuTouchItemMove::create(ZuTouchItemPosition* position, const ct::Rect& zone) {
-    auto* move = new ZuTouchItemMove();
-    if (!move->initWith(position, zone)) {
-        move->release();
-        return nullptr;
-    }
-    move->autorelease();
-    return move;
+    return ct::createAutoreleased<ZuTouchItemMove>(&ZuTouchItemMove::initWith, position, zone);
 }
 
 bool ZuTouchItemMove::initWith(ZuTouchItemPosition* position, const ct::Rect& zone) {

@@ -12,13 +12,7 @@
 #include "engine/scene/node.h"
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
-    auto* render = new ZuTouchItemRender();
-    if (!render->initWithSetting(settings)) {
-        render->release();
-        return nullptr;
-    }
-    render->autorelease();
-    return render;
+    return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);
 }
 
 bool ZuTouchItemRender::initWithSetting(const ct::ValueMap& settings) {

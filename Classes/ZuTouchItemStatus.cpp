@@ -5,13 +5,7 @@
 #include "engine/base/log.h"
 
 ZuTouchItemStatus* ZuTouchItemStatus::create(int32_t status) {
-    auto* component = new ZuTouchItemStatus();
-    if (!component->initWithStatus(status)) {
-        component->release();
-        return nullptr;
-    }
-    component->autorelease();
-    return component;
+    return ct::createAutoreleased<ZuTouchItemStatus>(&ZuTouchItemStatus::initWithStatus, status);
 }
 
 bool ZuTouchItemStatus::initWithStatus(int32_t status) {

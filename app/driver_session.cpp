@@ -98,21 +98,6 @@ Json toJson(const ct::JavaValue& value) {
     return nullptr;
 }
 
-Json toJson(const ct::Value& value) {
-    switch (value.getType()) {
-        case ct::Value::Type::Bool:
-            return value.asBool();
-        case ct::Value::Type::Integer:
-            return value.asInt64();
-        case ct::Value::Type::Real:
-            return shortestDouble(value.asDouble());
-        case ct::Value::Type::String:
-            return value.asString();
-        default:
-            return nullptr;
-    }
-}
-
 // Frame times add up in binary: 120 frames of 1/60 s make 2.0000000000000013 s.
 double roundedSeconds(double value) {
     return std::round(value * 1e6) / 1e6;
@@ -559,13 +544,15 @@ std::string DriverSession::tapNode(const Request& request) {
 }
 
 std::string DriverSession::store(const Request&) {
-    Answer answer = okAnswer();
-    Json entries = Json::object();
-    for (const auto& entry : ct::KeyValueStore::getInstance()->entries()) {
-        entries[entry.key] = toJson(entry.value);
+    // Engine values are written by the one encoder the node tree uses too.
+    ct::ValueMap entries;
+    for (auto& entry : ct::KeyValueStore::getInstance()->entries()) {
+        entries.emplace(std::move(entry.key), std::move(entry.value));
     }
-    answer["store"] = std::move(entries);
-    return dump(answer);
+    std::string out = "{\"ok\":true,\"store\":";
+    json_text::appendMap(out, entries);
+    out += '}';
+    return out;
 }
 
 std::string DriverSession::storeSet(const Request& request) {

@@ -7,6 +7,7 @@
 #include "engine/scene/grid_node.h"
 #include "engine/scene/label.h"
 #include "engine/scene/node.h"
+#include "engine/scene/picture.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/shape_node.h"

@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev sqlite3 libpugixml-dev nlohmann-json3-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   python3
   xvfb xauth
 )

@@ -101,11 +101,28 @@ class RefPtr {
     T* _object = nullptr;
 };
 
-// The conventional create: allocate, run init, autorelease; null when init fails.
+namespace detail {
+
+template <typename T, typename... Args>
+bool runInit(T* object, Args&&... args) {
+    return object->init(std::forward<Args>(args)...);
+}
+
+// A member function given first is the init function to run ("&T::initWith").
+template <typename T, typename Class, typename... Params, typename... Args>
+bool runInit(T* object, bool (Class::*init)(Params...), Args&&... args) {
+    return (object->*init)(std::forward<Args>(args)...);
+}
+
+}  // namespace detail
+
+// The conventional create: allocate, run init, autorelease; null when init answers false. The
+// init is `init(args...)`, or the member function given first: createAutoreleased<T>(&T::initWith,
+// args...).
 template <typename T, typename... Args>
 T* createAutoreleased(Args&&... args) {
     T* object = new T();
-    if (!object->init(std::forward<Args>(args)...)) {
+    if (!detail::runInit(object, std::forward<Args>(args)...)) {
         object->release();
         return nullptr;
     }

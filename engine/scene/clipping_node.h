@@ -21,9 +21,6 @@ class ClippingNode : public Node {
     [[nodiscard]] Node* getStencil() const { return _stencil.get(); }
     void setInverted(bool inverted) { _inverted = inverted; }
     [[nodiscard]] bool isInverted() const { return _inverted; }
-    // Kept for content that sets it; outlines are geometric, so it changes nothing.
-    void setAlphaThreshold(float threshold) { _alphaThreshold = threshold; }
-    [[nodiscard]] float getAlphaThreshold() const { return _alphaThreshold; }
 
     // The stencil outline in world points given this node's node-to-world transform.
     [[nodiscard]] std::vector<Vec2> getStencilOutline(const AffineTransform& nodeToWorld) const;
@@ -41,7 +38,6 @@ class ClippingNode : public Node {
   private:
     RefPtr<Node> _stencil;
     bool _inverted = false;
-    float _alphaThreshold = 1;
 };
 
 // Whether `point` lies inside the simple polygon (edges count as inside).

@@ -4,23 +4,9 @@
 #include <string_view>
 
 #include "engine/scene/node.h"
+#include "engine/scene/picture.h"
 
 namespace ct {
-
-// The pixel size of a picture file (PNG, JPEG, GIF or BMP), read from its header and cached by
-// full path; (0, 0) when the file cannot be read. Pictures are at 1x of design points, so this is
-// also their size in points, headless or not.
-[[nodiscard]] Size getPictureSize(const std::string& fullPath);
-
-// The full path of the picture `file` names, through the search paths; "" for no name (nothing
-// looked up) or a file that is not found.
-[[nodiscard]] std::string findPicture(const std::string& file);
-
-// Draws `rect` (node space) filled with the picture at `fullPath`; nothing when the renderer has
-// no such picture.
-void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
-                 const std::string& fullPath, const Rect& rect, const Color4B& color,
-                 bool flippedX = false, bool flippedY = false);
 
 // A node showing one picture file. Its content size is the picture's size.
 class Sprite : public Node {
@@ -33,12 +19,12 @@ class Sprite : public Node {
 
     // Looks `file` up through the search paths; the content size becomes the picture's size.
     void setTexture(const std::string& file);
-    [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] const std::string& getFile() const { return _picture.getFile(); }
     [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
-        return _file;
+        return _picture.getFile();
     }
-    [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
-    [[nodiscard]] bool hasPicture() const { return !_fullPath.empty(); }
+    [[nodiscard]] const std::string& getFullPath() const { return _picture.getFullPath(); }
+    [[nodiscard]] bool hasPicture() const { return _picture.hasPicture(); }
 
     void setFlippedX(bool flipped) { _flippedX = flipped; }
     [[nodiscard]] bool isFlippedX() const { return _flippedX; }
@@ -48,8 +34,7 @@ class Sprite : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
-    std::string _file;
-    std::string _fullPath;
+    Picture _picture;
     bool _flippedX = false;
     bool _flippedY = false;
 };

@@ -4,7 +4,6 @@
 
 #include "engine/scene/label.h"
 #include "engine/scene/renderer.h"
-#include "engine/scene/sprite.h"
 
 namespace ct::ui {
 
@@ -34,11 +33,6 @@ bool Button::init(const std::string& normal, const std::string& pressed,
     return true;
 }
 
-void Button::load(Picture& picture, const std::string& file) {
-    picture.file = file;
-    picture.fullPath = findPicture(file);
-}
-
 void Button::loadTextures(const std::string& normal, const std::string& pressed,
                           const std::string& disabled) {
     loadTextureNormal(normal);
@@ -47,30 +41,30 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 }
 
 void Button::loadTextureNormal(const std::string& file) {
-    load(_normal, file);
-    setContentSize(getPictureSize(_normal.fullPath));
+    _normal.load(file);
+    setContentSize(_normal.getSize());
 }
 
 void Button::loadTexturePressed(const std::string& file) {
-    load(_pressed, file);
+    _pressed.load(file);
 }
 
 void Button::loadTextureDisabled(const std::string& file) {
-    load(_disabled, file);
+    _disabled.load(file);
 }
 
-const Button::Picture& Button::shownPicture() const {
-    if (!isEnabled() && !_disabled.fullPath.empty()) {
+const Picture& Button::shownPicture() const {
+    if (!isEnabled() && _disabled.hasPicture()) {
         return _disabled;
     }
-    if (isHighlighted() && !_pressed.fullPath.empty()) {
+    if (isHighlighted() && _pressed.hasPicture()) {
         return _pressed;
     }
     return _normal;
 }
 
 const std::string& Button::getShownFile() const {
-    return shownPicture().file;
+    return shownPicture().getFile();
 }
 
 std::optional<std::string_view> Button::getInspectorText() const {
@@ -136,8 +130,8 @@ void Button::setContentSize(const Size& size) {
 
 void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     const Size& size = getContentSize();
-    drawPicture(renderer, nodeToWorld, shownPicture().fullPath, Rect(0, 0, size.width, size.height),
-                Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    shownPicture().draw(renderer, nodeToWorld, Rect(0, 0, size.width, size.height),
+                        Color4B(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 }  // namespace ct::ui

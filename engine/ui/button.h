@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/picture.h"
 #include "engine/ui/widget.h"
 
 namespace ct {
@@ -26,7 +27,7 @@ class Button : public Widget {
     void loadTextureNormal(const std::string& file);
     void loadTexturePressed(const std::string& file);
     void loadTextureDisabled(const std::string& file);
-    [[nodiscard]] const std::string& getNormalFile() const { return _normal.file; }
+    [[nodiscard]] const std::string& getNormalFile() const { return _normal.getFile(); }
     // What tools read: the picture drawn now, and the title when there is one.
     [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
         return getShownFile();
@@ -34,8 +35,8 @@ class Button : public Widget {
     [[nodiscard]] std::optional<std::string_view> getInspectorText() const override;
     // Its own colour ("#rrggbb") and opacity: a greyed-out look is told apart by them.
     void describeProps(ValueMap& props) const override;
-    [[nodiscard]] const std::string& getPressedFile() const { return _pressed.file; }
-    [[nodiscard]] const std::string& getDisabledFile() const { return _disabled.file; }
+    [[nodiscard]] const std::string& getPressedFile() const { return _pressed.getFile(); }
+    [[nodiscard]] const std::string& getDisabledFile() const { return _disabled.getFile(); }
     // The file drawn in the present state.
     [[nodiscard]] const std::string& getShownFile() const;
 
@@ -53,11 +54,6 @@ class Button : public Widget {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
-    struct Picture {
-        std::string file;
-        std::string fullPath;
-    };
-    void load(Picture& picture, const std::string& file);
     // The picture for the present state: disabled, pressed, else normal.
     [[nodiscard]] const Picture& shownPicture() const;
 

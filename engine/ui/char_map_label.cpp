@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/picture.h"
 #include "engine/scene/renderer.h"
-#include "engine/scene/sprite.h"
 
 namespace ct::ui {
 

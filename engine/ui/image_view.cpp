@@ -1,7 +1,5 @@
 #include "engine/ui/image_view.h"
 
-#include "engine/scene/sprite.h"
-
 namespace ct::ui {
 
 ImageView* ImageView::create() {
@@ -25,15 +23,14 @@ bool ImageView::init(const std::string& file) {
 }
 
 void ImageView::loadTexture(const std::string& file) {
-    _file = file;
-    _fullPath = findPicture(file);
-    setContentSize(getPictureSize(_fullPath));
+    _picture.load(file);
+    setContentSize(_picture.getSize());
 }
 
 void ImageView::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     const Size& size = getContentSize();
-    drawPicture(renderer, nodeToWorld, _fullPath, Rect(0, 0, size.width, size.height),
-                Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    _picture.draw(renderer, nodeToWorld, Rect(0, 0, size.width, size.height),
+                  Color4B(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 }  // namespace ct::ui

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/picture.h"
 #include "engine/ui/widget.h"
 
 namespace ct::ui {
@@ -17,17 +18,16 @@ class ImageView : public Widget {
 
     // A local picture file, found through the search paths.
     void loadTexture(const std::string& file);
-    [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] const std::string& getFile() const { return _picture.getFile(); }
     [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
-        return _file;
+        return _picture.getFile();
     }
-    [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
+    [[nodiscard]] const std::string& getFullPath() const { return _picture.getFullPath(); }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
-    std::string _file;
-    std::string _fullPath;
+    Picture _picture;
 };
 
 }  // namespace ct::ui

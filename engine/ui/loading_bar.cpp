@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/scene/renderer.h"
-#include "engine/scene/sprite.h"
 
 namespace ct::ui {
 
@@ -30,9 +29,8 @@ bool LoadingBar::init(const std::string& file, float percent) {
 }
 
 void LoadingBar::loadTexture(const std::string& file) {
-    _file = file;
-    _fullPath = findPicture(file);
-    setContentSize(getPictureSize(_fullPath));
+    _picture.load(file);
+    setContentSize(_picture.getSize());
 }
 
 void LoadingBar::setPercent(float percent) {
@@ -40,10 +38,10 @@ void LoadingBar::setPercent(float percent) {
 }
 
 void LoadingBar::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (_fullPath.empty() || _percent <= 0) {
+    if (!_picture.hasPicture() || _percent <= 0) {
         return;
     }
-    const Texture* texture = renderer.getTexture(_fullPath);
+    const Texture* texture = _picture.getTexture(renderer);
     if (texture == nullptr) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/picture.h"
 #include "engine/ui/widget.h"
 
 namespace ct::ui {
@@ -17,9 +18,9 @@ class LoadingBar : public Widget {
     bool init(const std::string& file, float percent);
 
     void loadTexture(const std::string& file);
-    [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] const std::string& getFile() const { return _picture.getFile(); }
     [[nodiscard]] std::optional<std::string_view> getInspectorImage() const override {
-        return _file;
+        return _picture.getFile();
     }
     // Clamped to 0..100; not-a-number reads as 0 (a ratio over a zero total).
     void setPercent(float percent);
@@ -32,8 +33,7 @@ class LoadingBar : public Widget {
     void describeProps(ValueMap& props) const override { props["percent"] = _percent; }
 
   private:
-    std::string _file;
-    std::string _fullPath;
+    Picture _picture;
     float _percent = 0;
     Direction _direction = Direction::Left;
 };

@@ -1,8 +1,8 @@
 #include "engine/ui/panel.h"
 
 #include "engine/scene/label.h"
+#include "engine/scene/picture.h"
 #include "engine/scene/renderer.h"
-#include "engine/scene/sprite.h"
 
 namespace ct::ui {
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "engine/base/ref.h"
 
 namespace ct {
@@ -24,6 +27,22 @@ class FailingInit : public Ref {
     static inline int destroyed = 0;
     ~FailingInit() override { ++destroyed; }
     bool init() { return false; }
+};
+
+// Two init functions; each notes that it ran, with what, and fails on a negative value.
+class TwoInits : public Ref {
+  public:
+    static inline int destroyed = 0;
+    ~TwoInits() override { ++destroyed; }
+    bool init(int value) {
+        ran = "init " + std::to_string(value);
+        return value >= 0;
+    }
+    bool initWith(std::unique_ptr<int> value, const std::string& name) {
+        ran = "initWith " + name + " " + std::to_string(*value);
+        return *value >= 0;
+    }
+    std::string ran;
 };
 
 TEST(AutoreleasePool, DrainReleasesEachAutoreleasedReferenceOnce) {
@@ -79,6 +98,27 @@ TEST(CreateAutoreleased, FailedInitDestroysTheObjectAndAnswersNull) {
     EXPECT_EQ(createAutoreleased<FailingInit>(), nullptr);
     EXPECT_EQ(FailingInit::destroyed, 1);
     EXPECT_EQ(AutoreleasePool::getInstance().size(), 0u);
+}
+
+TEST(CreateAutoreleased, RunsTheInitFunctionGivenOrInitWithTheArguments) {
+    TwoInits::destroyed = 0;
+    TwoInits* plain = createAutoreleased<TwoInits>(3);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ran, "init 3");
+    // A move-only argument goes through to the member function named first.
+    TwoInits* named =
+        createAutoreleased<TwoInits>(&TwoInits::initWith, std::make_unique<int>(5), "five");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->ran, "initWith five 5");
+    EXPECT_EQ(named->getReferenceCount(), 1u);
+    EXPECT_TRUE(AutoreleasePool::getInstance().contains(named));
+
+    EXPECT_EQ(createAutoreleased<TwoInits>(-1), nullptr);
+    EXPECT_EQ(createAutoreleased<TwoInits>(&TwoInits::initWith, std::make_unique<int>(-1), "x"),
+              nullptr);
+    EXPECT_EQ(TwoInits::destroyed, 2) << "a failed init destroys its object at once";
+    AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(TwoInits::destroyed, 4);
 }
 
 }  // namespace

@@ -111,15 +111,40 @@ class SceneNodesTest : public EngineTest {
     std::filesystem::path dir;
 };
 
+// Every node kind that shows one picture file, made from a file name.
+const std::vector<std::pair<const char*, Node* (*)(const std::string&)>> kPictureNodes = {
+    {"Sprite", [](const std::string& file) -> Node* { return Sprite::create(file); }},
+    {"ImageView", [](const std::string& file) -> Node* { return ui::ImageView::create(file); }},
+    {"LoadingBar",
+     [](const std::string& file) -> Node* { return ui::LoadingBar::create(file, 100); }},
+    {"Button", [](const std::string& file) -> Node* { return ui::Button::create(file); }},
+};
+
 TEST_F(SceneNodesTest, ABadOrMissingPictureIsReportedOncePerFileNotPerNode) {
     std::ofstream(dir / "undecodable_once.png") << "not a picture";
     for (const char* file : {"undecodable_once.png", "missing_once.png"}) {
         test::LogCapture log;
         for (int spawn = 0; spawn < 15; ++spawn) {
-            EXPECT_EQ(Sprite::create(file)->getContentSize(), Size()) << file;
-            EXPECT_EQ(ui::ImageView::create(file)->getContentSize(), Size()) << file;
+            for (const auto& [kind, create] : kPictureNodes) {
+                EXPECT_EQ(create(file)->getContentSize(), Size()) << kind << " " << file;
+            }
         }
         EXPECT_EQ(log.count(file), 1) << file;
+    }
+}
+
+TEST_F(SceneNodesTest, EveryPictureNodeTakesThePictureSizeAndDrawsThePictureItFound) {
+    writePng("panel.png", 64, 32);
+    const std::string fullPath = (dir / "panel.png").string();
+    for (const auto& [kind, create] : kPictureNodes) {
+        Node* node = create("panel.png");
+        EXPECT_EQ(node->getContentSize(), Size(64, 32)) << kind;
+        EXPECT_EQ(node->getInspectorImage(), std::optional<std::string_view>("panel.png")) << kind;
+        RecordingRenderer renderer;
+        node->visit(renderer, AffineTransform::identity());
+        EXPECT_EQ(renderer.textures, std::vector<std::string>{fullPath}) << kind;
+        ASSERT_EQ(renderer.quads.size(), 1u) << kind;
+        EXPECT_EQ(renderer.quads[0].size, Size(64, 32)) << kind;
     }
 }
 

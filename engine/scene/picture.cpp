@@ -1,0 +1,145 @@
+#include "engine/scene/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/base/log.h"
+#include "engine/scene/renderer.h"
+#include "engine/storage/file_search.h"
+
+namespace ct {
+namespace {
+
+uint32_t bigEndian(const uint8_t* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+uint32_t littleEndian(const uint8_t* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+// JPEG keeps its size in the first start-of-frame segment, after any number of others.
+Size jpegSize(std::ifstream& in) {
+    in.seekg(2);
+    for (int guard = 0; guard < 1024; ++guard) {
+        uint8_t marker[4];
+        if (!in.read(reinterpret_cast<char*>(marker), 4) || marker[0] != 0xFF) {
+            return {};
+        }
+        const uint8_t type = marker[1];
+        const uint32_t length = bigEndian(marker + 2, 2);
+        const bool startOfFrame =
+            type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+        if (startOfFrame) {
+            uint8_t frame[5];
+            if (!in.read(reinterpret_cast<char*>(frame), 5)) {
+                return {};
+            }
+            return {static_cast<float>(bigEndian(frame + 3, 2)),
+                    static_cast<float>(bigEndian(frame + 1, 2))};
+        }
+        if (length < 2) {
+            return {};
+        }
+        in.seekg(length - 2, std::ios::cur);
+    }
+    return {};
+}
+
+Size readPictureSize(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    std::array<uint8_t, 26> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
+        return {};
+    }
+    const uint8_t* p = head.data();
+    static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::equal(png, png + 8, p)) {
+        return {static_cast<float>(bigEndian(p + 16, 4)), static_cast<float>(bigEndian(p + 20, 4))};
+    }
+    if (p[0] == 'G' && p[1] == 'I' && p[2] == 'F') {
+        return {static_cast<float>(littleEndian(p + 6, 2)),
+                static_cast<float>(littleEndian(p + 8, 2))};
+    }
+    if (p[0] == 'B' && p[1] == 'M') {
+        // Negative for pictures stored top-down; widened so the most negative one negates.
+        const auto height = static_cast<int64_t>(static_cast<int32_t>(littleEndian(p + 22, 4)));
+        return {static_cast<float>(littleEndian(p + 18, 4)),
+                static_cast<float>(height < 0 ? -height : height)};
+    }
+    if (p[0] == 0xFF && p[1] == 0xD8) {
+        in.clear();
+        return jpegSize(in);
+    }
+    return {};
+}
+
+}  // namespace
+
+Size getPictureSize(const std::string& fullPath) {
+    static std::unordered_map<std::string, Size> cache;
+    if (fullPath.empty()) {
+        return {};
+    }
+    if (auto hit = cache.find(fullPath); hit != cache.end()) {
+        return hit->second;
+    }
+    const Size size = readPictureSize(fullPath);
+    if (size == Size()) {
+        logLevel(LogLevel::Warning, "picture '%s' has no readable size", fullPath.c_str());
+    }
+    cache.emplace(fullPath, size);
+    return size;
+}
+
+std::string findPicture(const std::string& file) {
+    return file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
+}
+
+void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
+                 const std::string& fullPath, const Rect& rect, const Color4B& color, bool flippedX,
+                 bool flippedY) {
+    if (fullPath.empty() || color.a == 0) {
+        return;
+    }
+    const Texture* texture = renderer.getTexture(fullPath);
+    if (texture == nullptr) {
+        return;
+    }
+    // Mirroring is a transform about the rectangle's middle, so the uv stays the plain 0..1.
+    AffineTransform transform = nodeToWorld;
+    if (flippedX || flippedY) {
+        const float sx = flippedX ? -1.0f : 1.0f;
+        const float sy = flippedY ? -1.0f : 1.0f;
+        const AffineTransform mirror{sx,
+                                     0,
+                                     0,
+                                     sy,
+                                     flippedX ? 2 * rect.getMidX() : 0.0f,
+                                     flippedY ? 2 * rect.getMidY() : 0.0f};
+        transform = nodeToWorld.concat(mirror);
+    }
+    renderer.drawTexture(transform, rect, texture, Rect(0, 0, 1, 1), color);
+}
+
+void Picture::load(const std::string& file) {
+    _file = file;
+    _fullPath = findPicture(file);
+}
+
+const Texture* Picture::getTexture(Renderer& renderer) const {
+    return _fullPath.empty() ? nullptr : renderer.getTexture(_fullPath);
+}
+
+}  // namespace ct
