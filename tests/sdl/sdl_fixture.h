@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 
@@ -68,7 +68,7 @@ class SdlTest : public ::testing::Test {
     void start(Size frame, Size design, bool headless = true) {
         manager = SceneManager::getInstance();
         manager->setAnimationInterval(1.0 / 60.0);
-        sdl::SdlApp::Options options;
+        sdl::SdlPlatform::Options options;
         options.headless = headless;
         options.frameSize = frame;
         std::string error;
@@ -83,9 +83,9 @@ class SdlTest : public ::testing::Test {
         Clock::useSystemTime();
     }
 
-    [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getRenderer(); }
+    [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getSdlRenderer(); }
 
-    sdl::SdlApp app;
+    sdl::SdlPlatform app;
     SceneManager* manager = nullptr;
     Scene* scene = nullptr;
 };
