@@ -1,5 +1,7 @@
 #include "GameServices.h"
 
+#include <utility>
+
 #include "NativeStart.h"
 #include "Singleton.h"
 #include "TopBar.h"

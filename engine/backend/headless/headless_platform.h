@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/base/geometry.h"
 #include "engine/platform/platform.h"
