@@ -12,17 +12,6 @@
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
 
-void AppDelegate::initContextAttributes() {
-    ct::ContextAttributes attributes;
-    attributes.redBits = 8;
-    attributes.greenBits = 8;
-    attributes.blueBits = 8;
-    attributes.alphaBits = 8;
-    attributes.depthBits = 24;
-    attributes.stencilBits = 8;
-    setContextAttributes(attributes);
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
     prepare();
     ct::SceneManager::getInstance()->runWithScene(FrontLayer::Scene());

@@ -14,8 +14,6 @@ class AppDelegate : public ct::ApplicationDelegate {
     static constexpr float kDesignHeight = 900;
     static inline const ct::Size kDefaultFrameSize{640, 900};
 
-    // RGBA 8888, depth 24, stencil 8.
-    void initContextAttributes() override;
     // The launch sequence: prepare(), then the home screen as the first scene; always true.
     bool applicationDidFinishLaunching() override;
     // Everything the launch sets up before any scene: window and design resolution, the "res"

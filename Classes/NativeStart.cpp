@@ -12,7 +12,8 @@
 
 namespace {
 
-// Lives until the process ends, as the platform expects of its delegate.
+// Lives until the process ends, as the platform expects of its delegate (or until
+// endStartedApplication).
 std::unique_ptr<AppDelegate>& startedApplication() {
     static std::unique_ptr<AppDelegate> delegate;
     return delegate;
@@ -31,6 +32,10 @@ extern "C" JNIEXPORT void chronotap_native_start(JNIEnv* /*env*/, jobject /*acti
     }
 }
 
-ct::ApplicationDelegate* getStartedApplication() {
+AppDelegate* getStartedApplication() {
     return startedApplication().get();
+}
+
+void endStartedApplication() {
+    startedApplication().reset();
 }

@@ -23,6 +23,9 @@ class Singleton {
         }
     }
 
+    // Drops the held instance, as every other singleton's destroyInstance does.
+    static void destroyInstance() { setInstance(nullptr); }
+
   protected:
     Singleton() = default;
     ~Singleton() = default;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 
 namespace chronotap {
 
@@ -13,8 +13,8 @@ FrameCapture::~FrameCapture() = default;
 
 bool FrameCapture::save(const std::string& path, std::string& error) {
     if (!_app) {
-        auto app = std::make_unique<ct::sdl::SdlApp>();
-        ct::sdl::SdlApp::Options options;
+        auto app = std::make_unique<ct::sdl::SdlPlatform>();
+        ct::sdl::SdlPlatform::Options options;
         options.headless = true;
         options.frameSize = {static_cast<float>(_frameWidth), static_cast<float>(_frameHeight)};
         std::string why;
@@ -31,7 +31,7 @@ bool FrameCapture::save(const std::string& path, std::string& error) {
     return true;
 }
 
-bool saveLastFrame(ct::sdl::SdlApp& app, const std::string& path) {
+bool saveLastFrame(ct::sdl::SdlPlatform& app, const std::string& path) {
     if (path.empty()) {
         return true;
     }

@@ -4,7 +4,7 @@
 #include <string>
 
 namespace ct::sdl {
-class SdlApp;
+class SdlPlatform;
 }
 
 namespace chronotap {
@@ -24,11 +24,11 @@ class FrameCapture {
   private:
     int _frameWidth;
     int _frameHeight;
-    std::unique_ptr<ct::sdl::SdlApp> _app;
+    std::unique_ptr<ct::sdl::SdlPlatform> _app;
 };
 
 // Writes `app`'s last frame to `path` when a path is given, and says so on standard output (or
 // why not on standard error); false only when a screenshot was asked for and not written.
-bool saveLastFrame(ct::sdl::SdlApp& app, const std::string& path);
+bool saveLastFrame(ct::sdl::SdlPlatform& app, const std::string& path);
 
 }  // namespace chronotap

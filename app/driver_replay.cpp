@@ -7,20 +7,22 @@
 #include <optional>
 #include <string>
 
-#include "AppDelegate.h"
+#include "GameServices.h"
 #include "JniBriage.h"
 #include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_recording.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
+#include "engine/backend/headless/recording_url_opener.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/open_url.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/static_method_lookup.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
@@ -31,8 +33,8 @@ namespace {
 // The Java side the recording was made with.
 struct JavaSide {
     std::optional<DesktopJavaSide> desktop;
-    std::optional<ct::StaticMethodRecorder> driver;
-    std::optional<ct::NativeAlertRecorder> alerts;
+    std::optional<ct::RecordingStaticMethodBackend> driver;
+    std::optional<ct::RecordingNativeAlertPresenter> alerts;
     ct::StaticMethodBackend* previous = nullptr;
 
     explicit JavaSide(RecordingHeader::JavaSide kind) {
@@ -55,18 +57,18 @@ struct JavaSide {
     ~JavaSide() { ct::StaticMethodLookup::setBackend(previous); }
 };
 
-bool startScene(const Recording& recording, AppDelegate& delegate,
+bool startScene(const Recording& recording, GameServices& services,
                 std::unique_ptr<DriverScenes>& scenes, std::string& error) {
     const DriverStart& start = recording.header.start;
     if (recording.header.javaSide == RecordingHeader::JavaSide::Driver) {
         // As the driver starts.
         scenes = std::make_unique<DriverScenes>();
-        return scenes->start(start, error);
+        return scenes->start(start, services, error);
     }
     // As the runner starts.
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     if (start.kind == DriverStart::Kind::Level) {
-        delegate.prepare();
+        services.prepare();
         ct::Scene* level = createLevelScene(start.argument, error);
         if (level == nullptr) {
             return false;
@@ -74,7 +76,7 @@ bool startScene(const Recording& recording, AppDelegate& delegate,
         manager->runWithScene(level);
         return true;
     }
-    if (!delegate.applicationDidFinishLaunching()) {
+    if (!services.launch()) {
         error = "the game could not start";
         return false;
     }
@@ -105,11 +107,17 @@ int runReplay(const ReplayOptions& options) {
         const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
         res = fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
     }
-    ct::FileSearch::getInstance()->setResourceDirectory(res);
-    if (ct::KeyValueStore::open(options.storePath) != ct::KeyValueStore::OpenResult::Opened) {
+    // The doubles outlive the services: they put back what they replaced when they go.
+    ct::RecordingURLOpener urls;  // nothing is opened
+    JavaSide javaSide(header.javaSide);
+    GameServices services;
+    GameServices::Options servicesOptions;
+    servicesOptions.resourceDirectory = res;
+    servicesOptions.storePath = options.storePath;
+    servicesOptions.clock = header.clock;
+    if (services.open(std::move(servicesOptions)) != ct::KeyValueStore::OpenResult::Opened) {
         std::fprintf(stderr, "chronotap: --replay: the store %s could not be opened\n",
                      options.storePath.c_str());
-        ct::KeyValueStore::close();
         return 2;
     }
     ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
@@ -118,40 +126,31 @@ int runReplay(const ReplayOptions& options) {
                      "chronotap: --replay: the store %s holds %zu keys; a replay starts from the "
                      "recorded store, in an empty one\n",
                      options.storePath.c_str(), keys);
-        ct::KeyValueStore::close();
         return 2;
     }
     for (const auto& entry : header.store) {
         store->setValueForKey(entry.key, entry.type, entry.value);
     }
-    ct::Clock::setCurrentTime(header.clock);
 
-    ct::URLOpenRecorder urls;  // nothing is opened
-    JavaSide javaSide(header.javaSide);
     JniBriage::registerNatives();
-    AppDelegate delegate;
-    delegate.initContextAttributes();
-    ct::sdl::SdlApp app;
-    ct::sdl::SdlApp::Options appOptions;
+    ct::sdl::SdlPlatform app;
+    ct::sdl::SdlPlatform::Options appOptions;
     appOptions.headless = true;
     appOptions.frameSize = {static_cast<float>(header.frameWidth),
                             static_cast<float>(header.frameHeight)};
     std::unique_ptr<DriverScenes> scenes;
-    const auto shutDown = [&app, &scenes] {
+    const auto shutDown = [&app, &scenes, &services] {
         ct::StaticMethodLookup::setNativeCallObserver({});
-        ct::SceneManager::destroyInstance();
+        services.close();
         scenes.reset();
         app.shutdown();
-        ct::AudioEngine::destroyInstance();
-        ct::KeyValueStore::close();
-        ct::Clock::useSystemTime();
     };
     if (!app.init(appOptions, &error)) {
         std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
         shutDown();
         return 1;
     }
-    if (!startScene(*recording, delegate, scenes, error)) {
+    if (!startScene(*recording, services, scenes, error)) {
         std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
         shutDown();
         return 1;
@@ -213,7 +212,7 @@ int runReplay(const ReplayOptions& options) {
             }
         }
         if (run + 1 == frames) {
-            app.renderFrame();
+            app.presentFrame();
         } else {
             manager->stepFrame();
         }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppDelegate.h"
+#include "GameServices.h"
 #include "ZuGameScene.h"
 #include "ZuPlayerInfo.h"
 #include "ZuWorld.h"
-#include "engine/backend/headless/headless_app.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/scene/scene.h"
@@ -38,19 +37,10 @@ ct::Scene* createLevelScene(const std::string& name, std::string& error) {
     return ZuGameScene::sceneWith(level);
 }
 
-DriverScenes::DriverScenes() = default;
-
-DriverScenes::~DriverScenes() {
-    if (_delegate) {
-        ZuPlayerInfo::destroyInstance();
-    }
-}
-
-bool DriverScenes::start(const DriverStart& start, std::string& error) {
+bool DriverScenes::start(const DriverStart& start, GameServices& services, std::string& error) {
     switch (start.kind) {
         case DriverStart::Kind::Launch:
-            _delegate = std::make_unique<AppDelegate>();
-            if (!ct::HeadlessApp::launch(*_delegate)) {
+            if (!services.launch()) {
                 error = "The launch sequence failed (the log says why).";
                 return false;
             }
@@ -71,10 +61,7 @@ bool DriverScenes::start(const DriverStart& start, std::string& error) {
             return true;
         }
         case DriverStart::Kind::Level: {
-            auto delegate = std::make_unique<AppDelegate>();
-            delegate->initContextAttributes();
-            delegate->prepare();
-            _delegate = std::move(delegate);
+            services.prepare();
             ct::Scene* level = createLevelScene(start.argument, error);
             if (level == nullptr) {
                 _usageError = true;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "driver_options.h"
 
+class GameServices;
+
 namespace ct {
-class ApplicationDelegate;
 class Scene;
 }  // namespace ct
 
@@ -18,28 +18,21 @@ namespace chronotap {
 
 // The game scene of the level `name`, with the record the level selection would hand it (from
 // the player progress) and the random generator seeded from the clock, as for a world. Needs
-// the launch prepared (AppDelegate::prepare). Null, with a sentence naming the level in `error`,
+// the launch prepared (GameServices::prepare). Null, with a sentence naming the level in `error`,
 // for a name the level configuration does not define and for the present year, never played.
 [[nodiscard]] ct::Scene* createLevelScene(const std::string& name, std::string& error);
 
-// Starts a session's first scene: the game's whole launch sequence, a world on its own or the
-// game scene of one level.
+// Starts a session's first scene: the game's whole launch sequence (through the started
+// application of `services`), a world on its own or the game scene of one level.
 class DriverScenes {
   public:
-    DriverScenes();
-    ~DriverScenes();
-    DriverScenes(const DriverScenes&) = delete;
-    DriverScenes& operator=(const DriverScenes&) = delete;
-
     // False with a sentence in `error` when the scene cannot be started.
-    bool start(const DriverStart& start, std::string& error);
+    bool start(const DriverStart& start, GameServices& services, std::string& error);
     // After a failed start: the start names no level that can be played, a fault of the
     // command line rather than of the content or the machine.
     [[nodiscard]] bool isUsageError() const { return _usageError; }
 
   private:
-    // Lives as long as the session: the engine calls it back (background, foreground).
-    std::unique_ptr<ct::ApplicationDelegate> _delegate;
     bool _usageError = false;
 };
 

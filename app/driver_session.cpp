@@ -18,15 +18,17 @@
 #include "driver_recording.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/recording_audio_backend.h"
-#include "engine/backend/headless/headless_app.h"
+#include "engine/backend/headless/headless_platform.h"
+#include "engine/backend/headless/recording_audio_backend.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
+#include "engine/backend/headless/recording_url_opener.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/native_alert.h"
 #include "engine/platform/open_url.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/platform/static_method_lookup.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/platform/transition.h"
 #include "engine/platform/view.h"
 #include "engine/scene/scene.h"
@@ -187,20 +189,16 @@ DriverSession::DriverSession(DriverOptions options)
     : _options(std::move(options)), _inspector(std::make_unique<NodeInspector>()) {}
 
 DriverSession::~DriverSession() {
-    // The recording's end line first, while the frame count is there. The scenes go next: their
-    // teardown may still reach the Java side, audio and the store.
+    // The recording's end line first, while the frame count is there; the services close with
+    // the scenes first, whose teardown may still reach the Java side, audio and the store.
     _recorder.reset();
     _capture.reset();
-    ct::SceneManager::destroyInstance();
+    _services.close();
+    _platform.shutdown();
     _scenes.reset();
-    _java.reset();  // uninstalls itself
+    _java.reset();
     _alerts.reset();
     _urls.reset();
-    if (_started) {
-        ct::AudioEngine::destroyInstance();
-        ct::KeyValueStore::close();
-        ct::Clock::useSystemTime();
-    }
 }
 
 bool DriverSession::start(std::string& error) {
@@ -208,7 +206,7 @@ bool DriverSession::start(std::string& error) {
         return false;
     }
     _scenes = std::make_unique<DriverScenes>();
-    return _scenes->start(_options.start, error);
+    return _scenes->start(_options.start, _services, error);
 }
 
 bool DriverSession::isBadStart() const {
@@ -225,7 +223,6 @@ bool DriverSession::startWithScene(ct::Scene* scene, std::string& error) {
 
 bool DriverSession::setUp(std::string& error) {
     _log = std::make_unique<LogRecorder>();
-    _started = true;
 
     std::string resources = _options.resourceDirectory;
     if (resources.empty()) {
@@ -237,9 +234,42 @@ bool DriverSession::setUp(std::string& error) {
         error = "The resource folder '" + resources + "' does not exist.";
         return false;
     }
-    ct::FileSearch::getInstance()->setResourceDirectory(resources);
 
-    switch (ct::KeyValueStore::open(_options.storePath)) {
+    // Every method of the bridge is there; the two measurements answer 1.0.
+    _java = std::make_unique<ct::RecordingStaticMethodBackend>();
+    for (const auto& method : JniBriage::kStaticMethods) {
+        const bool measurement = method.signature.ends_with(")F");
+        _java->answer(JniBriage::kClassName, method.name, method.signature,
+                      measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
+    }
+    _java->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
+        _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
+    });
+
+    // Native alerts and the addresses the game asks the platform to open are written down,
+    // neither shown nor opened.
+    _alerts = std::make_unique<ct::RecordingNativeAlertPresenter>();
+    _urls = std::make_unique<ct::RecordingURLOpener>();
+
+    // One load after another: the calls are written down in the order the game asks.
+    auto audio = std::make_unique<ct::RecordingAudioBackend>();
+    audio->setLoadThreads(1);
+    audio->setCheckSoundHeaders(true);  // a file that is no sound fails, as in a window
+    _audio = audio.get();
+
+    GameServices::Options services;
+    services.resourceDirectory = resources;
+    services.storePath = _options.storePath;
+    // Virtual from the start, so that time stands still between commands.
+    if (_options.time) {
+        services.clock = *_options.time;
+    } else {
+        using namespace std::chrono;
+        services.clock = duration<double>(system_clock::now().time_since_epoch()).count();
+    }
+    services.audio = std::move(audio);
+    services.javaSide = _java.get();
+    switch (_services.open(std::move(services))) {
         case ct::KeyValueStore::OpenResult::Opened:
         case ct::KeyValueStore::OpenResult::Recovered:  // logged by the store
             break;
@@ -251,49 +281,17 @@ bool DriverSession::setUp(std::string& error) {
             error = "The store '" + _options.storePath + "' could not be opened.";
             return false;
     }
-
-    // Virtual from the start, so that time stands still between commands.
-    if (_options.time) {
-        ct::Clock::setCurrentTime(*_options.time);
-    } else {
-        using namespace std::chrono;
-        ct::Clock::setCurrentTime(duration<double>(system_clock::now().time_since_epoch()).count());
-    }
-
-    // Every method of the bridge is there; the two measurements answer 1.0.
-    _java = std::make_unique<ct::StaticMethodRecorder>();
-    for (const auto& method : JniBriage::kStaticMethods) {
-        const bool measurement = method.signature.ends_with(")F");
-        _java->answer(JniBriage::kClassName, method.name, method.signature,
-                      measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
-    }
-    _java->setOnCall([this](const ct::StaticMethodRecorder::Call&) {
-        _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
-    });
-    _java->install();
     JniBriage::registerNatives();
-
-    // Native alerts and the addresses the game asks the platform to open are written down,
-    // neither shown nor opened.
-    _alerts = std::make_unique<ct::NativeAlertRecorder>();
-    _urls = std::make_unique<ct::URLOpenRecorder>();
-
-    // One load after another: the calls are written down in the order the game asks.
-    auto audio = std::make_unique<ct::RecordingAudioBackend>();
-    audio->setLoadThreads(1);
-    audio->setCheckSoundHeaders(true);  // a file that is no sound fails, as in a window
-    _audio = audio.get();
-    ct::AudioEngine::getInstance()->setBackend(std::move(audio));
     _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's
 
-    // What the launch sets up too; a world or a level started on its own needs the same.
-    ct::SceneManager* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
-    manager->setView(
-        ct::View::create("chronotap", ct::Size(static_cast<float>(_options.frameWidth),
-                                               static_cast<float>(_options.frameHeight))));
+    // The services set the launch's frame rate and design resolution too: a world or a level
+    // started on its own needs the same.
+    _platform = ct::HeadlessPlatform({ct::Size(static_cast<float>(_options.frameWidth),
+                                               static_cast<float>(_options.frameHeight)),
+                                      "chronotap"});
+    if (!_platform.init(&error)) {
+        return false;
+    }
     _capture = std::make_unique<FrameCapture>(_options.frameWidth, _options.frameHeight);
     if (!_options.recordPath.empty()) {
         RecordingHeader header;
@@ -364,12 +362,7 @@ ct::Node& DriverSession::requireRoot() const {
 }
 
 uint64_t DriverSession::runFrames(uint64_t frames) {
-    ct::SceneManager* manager = ct::SceneManager::getInstance();
-    uint64_t run = 0;
-    for (; run < frames && manager->isAnimating() && !manager->isEndRequested(); ++run) {
-        manager->stepFrame();
-    }
-    return run;
+    return ct::runFrames(_platform, frames);
 }
 
 namespace {
@@ -393,7 +386,7 @@ std::string DriverSession::advance(const Request& request) {
     if (!(seconds >= 0) || seconds > kMaxAdvanceSeconds) {
         throw RequestError("'seconds' must be from 0 to 86400.");
     }
-    return dump(timeAnswer(runFrames(ct::HeadlessApp::framesFor(seconds))));
+    return dump(timeAnswer(runFrames(ct::framesFor(seconds))));
 }
 
 std::string DriverSession::touch(const Request& request) {

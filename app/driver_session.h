@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "GameServices.h"
 #include "driver_options.h"
+#include "engine/backend/headless/headless_platform.h"
 
 namespace ct {
-class NativeAlertRecorder;
 class Node;
 class RecordingAudioBackend;
+class RecordingNativeAlertPresenter;
+class RecordingStaticMethodBackend;
+class RecordingURLOpener;
 class Scene;
-class StaticMethodRecorder;
-class URLOpenRecorder;
 }  // namespace ct
 
 namespace chronotap {
@@ -76,25 +78,27 @@ class DriverSession {
     // The scene the tree is read from: the running scene, or the one a transition shows.
     [[nodiscard]] ct::Node* inspectedRoot() const;
     [[nodiscard]] ct::Node& requireRoot() const;
-    // Runs whole frames; answers how many ran.
+    // Runs whole frames (ct::runFrames); answers how many ran.
     uint64_t runFrames(uint64_t frames);
     // Began, one frame, ended, one frame; answers how many frames ran.
     uint64_t tapAt(float x, float y, int id);
 
     DriverOptions _options;
     std::unique_ptr<LogRecorder> _log;
-    std::unique_ptr<ct::StaticMethodRecorder> _java;
+    // The test doubles below outlive the services; the platform opens after them.
+    GameServices _services;
+    ct::HeadlessPlatform _platform;
+    std::unique_ptr<ct::RecordingStaticMethodBackend> _java;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
-    std::unique_ptr<ct::NativeAlertRecorder> _alerts;
-    std::unique_ptr<ct::URLOpenRecorder> _urls;
+    std::unique_ptr<ct::RecordingNativeAlertPresenter> _alerts;
+    std::unique_ptr<ct::RecordingURLOpener> _urls;
     std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;
     std::unique_ptr<InputRecorder> _recorder;
     std::set<int> _activeTouches;  // touch ids that began and have not ended
     size_t _treeAnswerSize = 0;    // of the last tree answer, to reserve the next
-    bool _started = false;
     bool _quit = false;
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "AppDelegate.h"
 #include "FrontLayer.h"
+#include "GameServices.h"
 #include "JniBriage.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
@@ -23,8 +23,9 @@
 #include "driver_replay.h"
 #include "driver_scenes.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/headless/recording_url_opener.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/base.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -225,7 +226,7 @@ int runGame(int argc, char** argv) {
     }
     if (!options.headless) {
         std::string reason;
-        if (!ct::sdl::SdlApp::hasDisplay(&reason)) {
+        if (!ct::sdl::SdlPlatform::hasDisplay(&reason)) {
             options.headless = true;
             if (!options.quitAfterGiven) {
                 options.quitAfter = kDefaultHeadlessSeconds;
@@ -244,11 +245,41 @@ int runGame(int argc, char** argv) {
         options.quitAfter = kAutoplayForever;
     }
 
-    ct::FileSearch::getInstance()->setResourceDirectory(options.res);
+    // The Java side of the bridge, answered here: message boxes, adverts and sharing as
+    // overlays in the game's own window.
+    DesktopJavaSide javaSide;
+    ct::StaticMethodBackend* previousJavaSide = javaSide.install();
+    javaSide.setPresentsNativeAlerts(true);
+    struct RestoreJavaSide {
+        ct::StaticMethodBackend* previous;
+        ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
+    } restoreJavaSide{previousJavaSide};
+    // A headless run writes the web addresses the game asks for down and names them when it
+    // quits; a window hands them to the desktop's browser.
+    std::optional<ct::RecordingURLOpener> openedURLs;
+    if (options.headless) {
+        openedURLs.emplace();
+    }
+
     if (options.store.empty()) {
         options.store = ct::KeyValueStore::defaultPath();
     }
-    const auto opened = ct::KeyValueStore::open(options.store);
+    GameServices services;
+    GameServices::Options servicesOptions;
+    servicesOptions.resourceDirectory = options.res;
+    servicesOptions.storePath = options.store;
+    if (!options.record.empty()) {
+        // Virtual from here on, moving with the frames, so that a replay sees the same clock.
+        using namespace std::chrono;
+        servicesOptions.clock = duration<double>(system_clock::now().time_since_epoch()).count();
+    }
+    // Headless runs go faster than real time: no sound (the engine's default backend) rather
+    // than a rush.
+    if (!options.headless) {
+        servicesOptions.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+        servicesOptions.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
+    }
+    const auto opened = services.open(std::move(servicesOptions));
     if (opened == ct::KeyValueStore::OpenResult::Locked) {
         std::fprintf(stderr,
                      "chronotap: %s is in use by another chronotap; progress is not saved\n",
@@ -260,57 +291,18 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
                      options.store.c_str());
     }
-
-    if (!options.record.empty()) {
-        // Virtual from here on, moving with the frames, so that a replay sees the same clock.
-        using namespace std::chrono;
-        ct::Clock::setCurrentTime(duration<double>(system_clock::now().time_since_epoch()).count());
-    }
     auto* manager = ct::SceneManager::getInstance();
-    // Headless runs go faster than real time: no sound (the null backend) rather than a rush.
-    if (!options.headless) {
-        ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
-    }
-    // The Java side of the bridge, answered here: message boxes, adverts and sharing as
-    // overlays in the game's own window.
-    DesktopJavaSide javaSide;
-    ct::StaticMethodBackend* previousJavaSide = javaSide.install();
-    javaSide.setPresentsNativeAlerts(true);
-    AppDelegate delegate;
-    delegate.initContextAttributes();
-    struct RestoreJavaSide {
-        ct::StaticMethodBackend* previous;
-        ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
-    } restoreJavaSide{previousJavaSide};
-    // A window hands web addresses to the desktop's browser; a headless run writes them down
-    // and names them when it quits.
-    std::optional<ct::URLOpenRecorder> openedURLs;
-    struct RestoreURLOpener {
-        std::optional<ct::URLOpener> previous;
-        ~RestoreURLOpener() {
-            if (previous) {
-                ct::setURLOpener(std::move(*previous));
-            }
-        }
-    } restoreURLOpener;
-    if (options.headless) {
-        openedURLs.emplace();
-    } else {
-        restoreURLOpener.previous =
-            ct::setURLOpener([](std::string_view url) { ct::sdl::openURLOnDesktop(url); });
-    }
-    ct::sdl::SdlApp app;
-    ct::sdl::SdlApp::Options appOptions;
+
+    ct::sdl::SdlPlatform app;
+    ct::sdl::SdlPlatform::Options appOptions;
     appOptions.headless = options.headless;
     appOptions.frameSize = {static_cast<float>(options.frameWidth),
                             static_cast<float>(options.frameHeight)};
     std::string error;
     // Everything the run set up, torn down in this order on every way out.
-    const auto shutDown = [&app] {
-        ct::SceneManager::destroyInstance();
+    const auto shutDown = [&app, &services] {
+        services.close();
         app.shutdown();
-        ct::AudioEngine::destroyInstance();
-        ct::KeyValueStore::close();
     };
     if (!app.init(appOptions, &error)) {
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
@@ -331,10 +323,10 @@ int runGame(int argc, char** argv) {
             return 1;
         }
     }
-    app.setDelegate(&delegate);
+    app.setDelegate(&services.application());
     if (options.start.kind == DriverStart::Kind::Level) {
         // What the launch sets up, with the level's game scene in place of the home screen.
-        delegate.prepare();
+        services.prepare();
         std::string levelProblem;
         ct::Scene* level = createLevelScene(options.start.argument, levelProblem);
         if (level == nullptr) {
@@ -345,7 +337,7 @@ int runGame(int argc, char** argv) {
             return 2;
         }
         manager->runWithScene(level);
-    } else if (!delegate.applicationDidFinishLaunching()) {
+    } else if (!services.launch()) {
         // The launch finds the view in place and sets the design resolution and the first scene.
         std::fprintf(stderr, "chronotap: the game could not start\n");
         shutDown();
@@ -375,7 +367,7 @@ int runGame(int argc, char** argv) {
 
     uint64_t frames = 0;
     if (options.headless) {
-        frames = app.advance(options.quitAfter);
+        frames = ct::advance(app, options.quitAfter);
         std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
                     static_cast<unsigned long long>(frames), manager->getTotalTime());
         for (const std::string& url : openedURLs->getURLs()) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the launch sets up before any screen, for the benchmarks of whole screens: the game's
-// content, a store in memory with the launch's flag, the design resolution and a fixed random
-// sequence; and its teardown.
+// content, a store in memory with the launch's flag, the design resolution (the game's services,
+// GameServices) and a fixed random sequence; and its teardown.
 
 #include <benchmark/benchmark.h>
 
@@ -9,17 +9,20 @@
 #include <filesystem>
 #include <functional>
 
-#include "AppDelegate.h"
-#include "ZuPlayerInfo.h"
+#include "GameServices.h"
 #include "bench_res.h"
 #include "engine/base/ref.h"
-#include "engine/layout/layout_loader.h"
 #include "engine/platform/scene_manager.h"
 #include "engine/scene/scene.h"
-#include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
 
 namespace ct::bench {
+
+// The services of the benchmark running now.
+inline GameServices& gameServices() {
+    static GameServices services;
+    return services;
+}
 
 // False, and the benchmark skipped, when `contentFile` is not in the content.
 inline bool prepareGame(benchmark::State& state, const char* contentFile) {
@@ -27,13 +30,10 @@ inline bool prepareGame(benchmark::State& state, const char* contentFile) {
         state.SkipWithError("no such content in res/");
         return false;
     }
-    FileSearch::getInstance()->setSearchPaths({resourceDirectory().string()});
-    KeyValueStore::open(":memory:");
+    GameServices::Options options;
+    options.searchPaths = {resourceDirectory().string()};
+    gameServices().open(std::move(options));
     KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", true);
-    SceneManager* manager = SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ResolutionPolicy::FixedWidth);
     srand48(2015);
     return true;
 }
@@ -54,10 +54,7 @@ inline void measureSceneBuilds(benchmark::State& state, const std::function<Scen
 }
 
 inline void tearDownGame() {
-    SceneManager::destroyInstance();
-    ZuPlayerInfo::destroyInstance();
-    LayoutLoader::destroyInstance();
-    KeyValueStore::close();
+    gameServices().close();
 }
 
 }  // namespace ct::bench

@@ -1,5 +1,6 @@
 // The whole launch, headless, against the content in res/: reading the configurations,
-// preloading every sound, the first scene, and all of it through the application delegate.
+// preloading every sound, the first scene, and all of it through the application delegate the
+// native start hook creates.
 // Goal: the whole launch under 150 ms.
 //
 // Sound goes through SDL_mixer with SDL's dummy audio driver (unless SDL_AUDIODRIVER says
@@ -10,12 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "AppDelegate.h"
 #include "FrontLayer.h"
+#include "GameServices.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/headless/headless_app.h"
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/base/log.h"
 #include "engine/platform.h"
@@ -29,37 +29,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A process start: no engine, no player progress, no loaded sounds; the store file remains.
-void freshProcess() {
-    ZuPlayerInfo::destroyInstance();
-    ct::SceneManager::destroyInstance();
-    ct::AudioEngine::destroyInstance();
-    ct::AudioEngine::getInstance()->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
-    ct::FileSearch* search = ct::FileSearch::getInstance();
-    search->setResourceDirectory(ct::bench::resourceDirectory().string());
-    search->setSearchPaths({});
-    search->purgeCache();
-}
-
-// A store file in a temporary folder, as on a device; opened once for the whole run.
+// A store file in a temporary folder, as on a device; it outlives every process start.
 class StoreFile {
   public:
     StoreFile() {
         char pattern[] = "/tmp/chronotap-bench-launch-XXXXXX";
         if (mkdtemp(pattern)) {
             _dir = pattern;
-            ct::KeyValueStore::open((_dir / "store.sqlite").string());
         }
     }
     ~StoreFile() {
-        ct::KeyValueStore::close();
         std::error_code ignored;
         fs::remove_all(_dir, ignored);
+    }
+    [[nodiscard]] std::string path() const {
+        return _dir.empty() ? ":memory:" : (_dir / "store.sqlite").string();
     }
 
   private:
     fs::path _dir;
 };
+
+// A process start: the services closed and opened again, so no engine, no player progress, no
+// loaded sounds; the store file remains.
+void freshProcess(GameServices& services, const std::string& storePath = ":memory:") {
+    GameServices::Options options;
+    options.resourceDirectory = ct::bench::resourceDirectory().string();
+    options.storePath = storePath;
+    options.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+    services.open(std::move(options));
+}
 
 // Content errors and missing files would flood the output at every iteration.
 void quietLog() {
@@ -80,18 +79,17 @@ void reportContent(benchmark::State& state) {
 
 void BM_LaunchWhole(benchmark::State& state) {
     StoreFile store;
+    GameServices services;
     quietLog();
     for (auto _ : state) {
         state.PauseTiming();
-        freshProcess();
+        freshProcess(services, store.path());
         ct::SceneManager::getInstance()->setView(ct::View::create("bench", {720, 1280}));
-        AppDelegate delegate;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ct::HeadlessApp::launch(delegate));
+        benchmark::DoNotOptimize(services.launch());
         ct::SceneManager::getInstance()->stepFrame();
     }
     reportContent(state);
-    freshProcess();
 }
 // Fixed counts: the untimed set-up of each iteration (a sound device opened) outweighs the timed
 // part.
@@ -100,41 +98,42 @@ BENCHMARK(BM_LaunchWhole)->Unit(benchmark::kMillisecond)->Iterations(30);
 // Phase 1: the player-progress singleton reads both configurations and every level record.
 void BM_LaunchReadConfigurations(benchmark::State& state) {
     StoreFile store;
+    GameServices services;
     quietLog();
     for (auto _ : state) {
         state.PauseTiming();
-        freshProcess();
+        freshProcess(services, store.path());
         ct::FileSearch::getInstance()->addSearchPath("res");
         state.ResumeTiming();
         benchmark::DoNotOptimize(ZuPlayerInfo::getInstance());
     }
     reportContent(state);
-    freshProcess();
 }
 BENCHMARK(BM_LaunchReadConfigurations)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Phase 2: every voice, effect and music file preloaded.
 void BM_LaunchPreloading(benchmark::State& state) {
+    GameServices services;
     quietLog();
     for (auto _ : state) {
         state.PauseTiming();
-        freshProcess();
+        freshProcess(services);
         ct::FileSearch::getInstance()->addSearchPath("res");
         state.ResumeTiming();
         benchmark::DoNotOptimize(PreLoading().loading());
     }
     reportContent(state);
-    freshProcess();
 }
 BENCHMARK(BM_LaunchPreloading)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Phase 3: the home screen built and run as the first scene, through its first frame.
 void BM_LaunchFirstScene(benchmark::State& state) {
     StoreFile store;
+    GameServices services;
     quietLog();
     for (auto _ : state) {
         state.PauseTiming();
-        freshProcess();
+        freshProcess(services, store.path());
         ct::FileSearch::getInstance()->addSearchPath("res");
         ZuPlayerInfo::getInstance();
         state.ResumeTiming();
@@ -142,7 +141,6 @@ void BM_LaunchFirstScene(benchmark::State& state) {
         manager->runWithScene(FrontLayer::Scene());
         manager->stepFrame();
     }
-    freshProcess();
 }
 BENCHMARK(BM_LaunchFirstScene)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/base.h"
 #include "engine/platform.h"

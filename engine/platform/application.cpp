@@ -3,18 +3,6 @@
 #include "engine/platform/view.h"
 
 namespace ct {
-namespace {
-ContextAttributes gAttributes;
-}
-
-void ApplicationDelegate::setContextAttributes(const ContextAttributes& attributes) {
-    gAttributes = attributes;
-}
-
-const ContextAttributes& ApplicationDelegate::getContextAttributes() {
-    return gAttributes;
-}
-
 View* View::create(const std::string& title, const Size& frameSize) {
     return createAutoreleased<View>(title, frameSize);
 }

@@ -29,13 +29,4 @@ void showNativeAlert(std::string_view message, std::string_view title) {
     logLevel(LogLevel::Info, "alert \"%s\": %s", alert.title.c_str(), alert.message.c_str());
 }
 
-NativeAlertRecorder::NativeAlertRecorder() {
-    _previous =
-        setNativeAlertPresenter([this](const NativeAlert& alert) { _alerts.push_back(alert); });
-}
-
-NativeAlertRecorder::~NativeAlertRecorder() {
-    setNativeAlertPresenter(std::move(_previous));
-}
-
 }  // namespace ct

@@ -28,12 +28,4 @@ void openURL(std::string_view url) {
     logLevel(LogLevel::Info, "open URL: %.*s", static_cast<int>(url.size()), url.data());
 }
 
-URLOpenRecorder::URLOpenRecorder() {
-    _previous = setURLOpener([this](std::string_view url) { _urls.emplace_back(url); });
-}
-
-URLOpenRecorder::~URLOpenRecorder() {
-    setURLOpener(std::move(_previous));
-}
-
 }  // namespace ct

@@ -197,15 +197,15 @@ void SceneManager::dispatchQueuedInput() {
     std::erase_if(_touches, [](const auto& entry) { return entry.second == nullptr; });
 }
 
-void SceneManager::stepFrame(double dt) {
+void SceneManager::stepFrame(double dt, Renderer* renderer) {
     applyNextScene();
     if (!_input.empty()) {
         dispatchQueuedInput();
     }
     _scheduler->update(dt);
     _actionManager->update(dt);
-    if (_renderer != nullptr && _running != nullptr) {
-        _running->visit(*_renderer, AffineTransform::identity());
+    if (renderer != nullptr && _running != nullptr) {
+        _running->visit(*renderer, AffineTransform::identity());
     }
     AutoreleasePool::getInstance().drain();
     ++_totalFrames;

@@ -34,7 +34,7 @@ enum class ResolutionPolicy {
 //   2. input: queued touches are dispatched;
 //   3. the scheduler: per-frame updates, then timers;
 //   4. actions;
-//   5. drawing, when a renderer is attached;
+//   5. drawing, when the frame is given a renderer;
 //   6. the autorelease pool is drained;
 //   7. the frame count, the total time and the clock advance.
 class SceneManager {
@@ -85,12 +85,11 @@ class SceneManager {
     using TouchObserver = std::function<void(TouchPhase phase, int id, const Vec2& designLocation)>;
     void setTouchObserver(TouchObserver observer) { _touchObserver = std::move(observer); }
 
-    void stepFrame(double dt);
+    // Draws the running scene through `renderer` when one is given (a platform presenting the
+    // frame); frames without one only step.
+    void stepFrame(double dt, Renderer* renderer);
     // One frame of the animation interval.
-    void stepFrame() { stepFrame(_animationInterval); }
-
-    void setRenderer(Renderer* renderer) { _renderer = renderer; }
-    [[nodiscard]] Renderer* getRenderer() const { return _renderer; }
+    void stepFrame(Renderer* renderer = nullptr) { stepFrame(_animationInterval, renderer); }
 
     [[nodiscard]] Scheduler* getScheduler() const { return _scheduler.get(); }
     [[nodiscard]] ActionManager* getActionManager() const { return _actionManager.get(); }
@@ -133,8 +132,6 @@ class SceneManager {
     std::vector<QueuedTouch> _dispatching;
     std::map<int, RefPtr<Touch>> _touches;
     TouchObserver _touchObserver;
-
-    Renderer* _renderer = nullptr;  // not owned
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;

@@ -16,6 +16,7 @@
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
 #include "desktop_java_side.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
 #include "engine/platform/native_alert.h"
 #include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
@@ -353,7 +354,7 @@ TEST_F(DesktopJavaSideTest, NativeAlertsShowAsOverlaysWhileAsked) {
     press("Confirm");
 
     java.setPresentsNativeAlerts(false);
-    ct::NativeAlertRecorder alerts;
+    ct::RecordingNativeAlertPresenter alerts;
     ct::showNativeAlert("m", "t");
     EXPECT_TRUE(java.getOverlays().empty());
     EXPECT_EQ(alerts.getAlerts().size(), 1u);

@@ -12,7 +12,9 @@
 #include "Message_CXX.h"
 #include "driver_session.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "engine/backend/headless/recording_url_opener.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/base.h"
 #include "engine/events.h"
 #include "engine/platform.h"
@@ -488,8 +490,8 @@ TEST_F(DriverSessionTest, AlertsAndUrlsAnswerEverythingSinceTheStartInOrder) {
 }
 
 TEST(DriverSessionRecordersTest, TheSessionPutsBackTheAlertPresenterAndUrlOpenerItFound) {
-    ct::NativeAlertRecorder outerAlerts;
-    ct::URLOpenRecorder outerUrls;
+    ct::RecordingNativeAlertPresenter outerAlerts;
+    ct::RecordingURLOpener outerUrls;
     {
         DriverSession session(DriverOptions{});
         std::string error;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The launch with the committed res/ (through the automation driver): nothing is logged, and
-every effect, voice and music file the content names is preloaded and found.
+"""The launch with the committed res/ (through the automation driver): nothing is logged but the
+start hook's own line, and every effect, voice and music file the content names is preloaded
+and found.
 
     test_launch_with_content.py CHRONOTAP RES
 """
@@ -24,7 +25,11 @@ def main():
         return 1
     answers = [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
     log, audio = answers[1]["lines"], answers[2]["calls"]
-    problems = [f"logged: {line}" for line in log]
+    # The native start hook names itself once, as on the phone; anything else is a problem.
+    start_hook = "main: chronotap_native_start"
+    problems = [f"logged: {line}" for line in log if line != start_hook]
+    if log.count(start_hook) != 1:
+        problems.append(f"the start hook logged {log.count(start_hook)} times, not once")
 
     # Every voice of every speech file the girl's statuses name, the 11 effects, the 7 loops.
     config = plistlib.loads((res / "girlconfig.plist").read_bytes())

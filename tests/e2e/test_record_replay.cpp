@@ -16,7 +16,7 @@
 
 #include "driver_autoplay.h"
 #include "driver_recording.h"
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "support/scratch_folder.h"
 #include "tests/e2e/driver_play.h"
 

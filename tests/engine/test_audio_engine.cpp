@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/audio/recording_audio_backend.h"
+#include "engine/backend/headless/recording_audio_backend.h"
 #include "engine/storage/file_search.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/recording_url_opener.h"
 #include "engine/platform/open_url.h"
 #include "support/engine_fixture.h"
 
@@ -24,7 +25,7 @@ TEST(OpenURL, ARecorderKeepsTheAddressesInOrderAndPutsTheOuterOpenerBack) {
     const URLOpener previous =
         setURLOpener([&outer](std::string_view url) { outer.emplace_back(url); });
     {
-        URLOpenRecorder recorder;
+        RecordingURLOpener recorder;
         openURL("https://a.example");
         openURL("https://b.example");
         EXPECT_EQ(recorder.getURLs(),

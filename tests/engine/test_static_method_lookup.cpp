@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/headless/recording_static_method_backend.h"
 #include "engine/platform/static_method_lookup.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
 using ct::JavaValue;
 using ct::MethodSignature;
+using ct::RecordingStaticMethodBackend;
 using ct::StaticMethodLookup;
-using ct::StaticMethodRecorder;
 using Type = JavaValue::Type;
 
 struct SignatureCase {
@@ -66,7 +66,7 @@ TEST(JavaValueTest, TextsForRecordsQuoteAndEscape) {
 class LookupTest : public ::testing::Test {
   protected:
     void TearDown() override { StaticMethodLookup::setBackend(nullptr); }
-    StaticMethodRecorder java;
+    RecordingStaticMethodBackend java;
     ct::test::LogCapture log;
 };
 
@@ -115,7 +115,7 @@ TEST_F(LookupTest, AnAnswerOfTheWrongKindBecomesTheZeroOfTheResult) {
 
 TEST_F(LookupTest, ADestroyedBackendUninstallsItself) {
     {
-        StaticMethodRecorder other;
+        RecordingStaticMethodBackend other;
         other.install();
         EXPECT_EQ(StaticMethodLookup::getBackend(), &other);
     }
@@ -141,7 +141,7 @@ TEST_F(LookupTest, TheRecorderKeepsEveryCallInOrderAndTellsItsOwner) {
     java.answer("a/B", "g", "()V");
     std::vector<std::string> seen;
     java.setOnCall(
-        [&](const StaticMethodRecorder::Call& call) { seen.push_back(call.methodName); });
+        [&](const RecordingStaticMethodBackend::Call& call) { seen.push_back(call.methodName); });
     java.install();
     StaticMethodLookup::find("a/B", "f", "(Ljava/lang/String;I)V")->call({"x", 1});
     StaticMethodLookup::find("a/B", "g", "()V")->call();

@@ -1,6 +1,7 @@
 #pragma once
-// Game tests: a fresh engine, an empty store in memory, a fresh player-progress singleton,
-// the recording audio backend and content written by the test into a temporary "res" folder.
+// Game tests: the game's services opened afresh for each test (GameServices): a fresh engine, an
+// empty store in memory, fresh game singletons, the recording audio backend and content written
+// by the test into a temporary "res" folder.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "GameServices.h"
 #include "ZuPlayerInfo.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/recording_audio_backend.h"
+#include "engine/backend/headless/recording_audio_backend.h"
 #include "engine/storage/file_search.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/storage/property_list.h"
@@ -22,43 +24,37 @@ namespace game::test {
 class GameTest : public ct::test::EngineTest {
   protected:
     void SetUp() override {
-        ct::test::EngineTest::SetUp();
         char pattern[] = "/tmp/chronotap-game-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         res = pattern;
+        GameServices::Options options;
         // "res" points at the test's folder, as the runner's --res would.
-        ct::FileSearch* search = ct::FileSearch::getInstance();
-        search->setResourceDirectory(res.string());
-        search->setSearchPaths({"res"});
-        search->purgeCache();
-        ct::KeyValueStore::open(":memory:");
-        ct::KeyValueStore::getInstance()->reset();
-        ct::AudioEngine::destroyInstance();
-        installAudio();
-        ZuPlayerInfo::destroyInstance();
+        options.resourceDirectory = res.string();
+        options.searchPaths = {"res"};
+        options.audio = recordingAudio();
+        services.open(std::move(options));
+        audio->clearCalls();  // the volumes handed over
+        ct::test::EngineTest::SetUp();
     }
     void TearDown() override {
-        ZuPlayerInfo::destroyInstance();
-        ct::AudioEngine::destroyInstance();
-        ct::KeyValueStore::close();
-        ct::FileSearch* search = ct::FileSearch::getInstance();
-        search->setSearchPaths({});
-        search->setResourceDirectory("");
-        search->purgeCache();
+        services.close();
         std::error_code ignored;
         std::filesystem::remove_all(res, ignored);
         ct::test::EngineTest::TearDown();
     }
 
-    // A fresh audio engine writing down its backend calls; effects load in parallel, as on a
-    // device.
+    // A fresh audio engine writing down its backend calls.
     void installAudio() {
         ct::AudioEngine::destroyInstance();
+        ct::AudioEngine::getInstance()->setBackend(recordingAudio());
+        audio->clearCalls();  // the volumes handed over
+    }
+    // Effects load in parallel, as on a device.
+    std::unique_ptr<ct::RecordingAudioBackend> recordingAudio() {
         auto backend = std::make_unique<ct::RecordingAudioBackend>();
         backend->setLoadThreads(0);
         audio = backend.get();
-        ct::AudioEngine::getInstance()->setBackend(std::move(backend));
-        audio->clearCalls();  // the volumes handed over
+        return backend;
     }
     // The file names (not paths) of the backend calls of `op`, in the order they were made.
     std::vector<std::string> files(std::string_view op) const {
@@ -106,6 +102,7 @@ class GameTest : public ct::test::EngineTest {
 
     static ct::KeyValueStore& store() { return *ct::KeyValueStore::getInstance(); }
 
+    GameServices services;
     std::filesystem::path res;
     ct::RecordingAudioBackend* audio = nullptr;  // owned by the audio engine
 };

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "JniBriage.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/platform/native_alert.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/java_side.h"
 
@@ -54,7 +55,7 @@ class ScreenTest : public GameTest {
         // What the launch stores before any screen exists.
         store().setBoolForKey("FiveSwitch", true);
         store().setBoolForKey("status_0_0_0", true);
-        alerts = std::make_unique<ct::NativeAlertRecorder>();
+        alerts = std::make_unique<ct::RecordingNativeAlertPresenter>();
         chronotap::test::answerEveryBridgeMethod(java);
         java.install();
     }
@@ -78,8 +79,8 @@ class ScreenTest : public GameTest {
         return calls;
     }
 
-    ct::StaticMethodRecorder java;
-    std::unique_ptr<ct::NativeAlertRecorder> alerts;
+    ct::RecordingStaticMethodBackend java;
+    std::unique_ptr<ct::RecordingNativeAlertPresenter> alerts;
 };
 
 }  // namespace game::test

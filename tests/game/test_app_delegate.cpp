@@ -44,7 +44,8 @@ class AppDelegateTest : public GameTest {
         }
     }
 
-    bool launch() { return ct::HeadlessApp::launch(delegate); }
+    // As the runner launches: the delegate the start hook created.
+    bool launch() { return services.launch(); }
 
     // What survives a process restart is the store and the content.
     void restartProcess() {
@@ -54,8 +55,6 @@ class AppDelegateTest : public GameTest {
         ct::FileSearch::getInstance()->setSearchPaths({});
         installAudio();
     }
-
-    AppDelegate delegate;
 };
 
 TEST_F(AppDelegateTest, LaunchSetsUpTheGameAndRunsTheHomeScreen) {
@@ -155,32 +154,20 @@ TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrameLoop) {
     const uint64_t before = manager->getTotalFrames();
     const std::vector<std::string> music = files("playMusic");
 
-    delegate.applicationDidEnterBackground();
+    services.application().applicationDidEnterBackground();
     EXPECT_FALSE(manager->isAnimating());
     EXPECT_EQ(advance(1.0), 0u);
     EXPECT_EQ(manager->getTotalFrames(), before);
     EXPECT_TRUE(engine->isBackgroundMusicPlaying());
     EXPECT_EQ(files("playMusic"), music) << "the music is neither stopped nor started again";
 
-    delegate.applicationWillEnterForeground();
+    services.application().applicationWillEnterForeground();
     EXPECT_TRUE(manager->isAnimating());
     EXPECT_EQ(advance(0.5), 30u);
     EXPECT_TRUE(engine->isBackgroundMusicPlaying());
     EXPECT_FLOAT_EQ(engine->getBackgroundMusicVolume(), 0.7f);
     EXPECT_TRUE(audio->getCalls("stopMusic").empty());
     EXPECT_FLOAT_EQ(lastVolume("setMusicVolume"), 0.7f);
-}
-
-TEST_F(AppDelegateTest, AsksForRgba8888Depth24Stencil8) {
-    ct::ApplicationDelegate::setContextAttributes({1, 1, 1, 1, 1, 1});
-    delegate.initContextAttributes();
-    const ct::ContextAttributes& attributes = ct::ApplicationDelegate::getContextAttributes();
-    EXPECT_EQ(attributes.redBits, 8);
-    EXPECT_EQ(attributes.greenBits, 8);
-    EXPECT_EQ(attributes.blueBits, 8);
-    EXPECT_EQ(attributes.alphaBits, 8);
-    EXPECT_EQ(attributes.depthBits, 24);
-    EXPECT_EQ(attributes.stencilBits, 8);
 }
 
 TEST(NativeStart, LogsItsNameAndCreatesOneDelegate) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameServices.h"
 #include "GoogleAD_CXX.h"
 #include "JniBriage.h"
 #include "JniTestC.h"
@@ -14,8 +15,9 @@
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
+#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
 #include "engine/platform/native_alert.h"
-#include "engine/platform/static_method_lookup_recorder.h"
 #include "engine/platform/transition.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/key_value_store.h"
@@ -28,35 +30,34 @@
 namespace {
 
 using ct::JavaValue;
-using ct::StaticMethodRecorder;
+using ct::RecordingStaticMethodBackend;
 
 // A Java side with the whole contract, answering the measurements with `scale` and `metrics`.
 class BridgeTest : public ct::test::EngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
         valid_fun = nullptr;
         for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
             java.answer(JniBriage::kClassName, method.name, method.signature);
         }
         java.answer(JniBriage::kClassName, "getScale", "()F", 2.0f);
         java.answer(JniBriage::kClassName, "getDisplayMetrics", "()F", 3.0f);
-        java.install();
-        ASSERT_EQ(ct::KeyValueStore::open(":memory:"), ct::KeyValueStore::OpenResult::Opened);
+        GameServices::Options options;
+        options.javaSide = &java;
+        ASSERT_EQ(services.open(std::move(options)), ct::KeyValueStore::OpenResult::Opened);
+        EngineTest::SetUp();
         player = ZuPlayerInfo::getInstance();
         player->setPills(0);
     }
     void TearDown() override {
-        ZuPlayerInfo::destroyInstance();
-        ct::KeyValueStore::close();
+        services.close();
         valid_fun = nullptr;
-        ct::StaticMethodLookup::setBackend(nullptr);
         EngineTest::TearDown();
     }
 
     std::vector<std::string> calls() const {
         std::vector<std::string> texts;
-        for (const StaticMethodRecorder::Call& call : java.getCalls()) {
+        for (const RecordingStaticMethodBackend::Call& call : java.getCalls()) {
             texts.push_back(call.toString());
         }
         return texts;
@@ -64,9 +65,10 @@ class BridgeTest : public ct::test::EngineTest {
     void confirm() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "CallFun")); }
     void earnPill() { ASSERT_TRUE(java.callNative(JniBriage::kClassName, "AddItem")); }
 
-    StaticMethodRecorder java;
+    RecordingStaticMethodBackend java;
+    ct::RecordingNativeAlertPresenter alerts;
+    GameServices services;
     ZuPlayerInfo* player = nullptr;
-    ct::NativeAlertRecorder alerts;
 };
 
 TEST_F(BridgeTest, EachOperationCallsItsJavaMethodWithItsArgumentsInOrder) {
@@ -91,7 +93,7 @@ TEST_F(BridgeTest, EachOperationCallsItsJavaMethodWithItsArgumentsInOrder) {
                            "getScale()",
                            "getDisplayMetrics()",
                        }));
-    for (const StaticMethodRecorder::Call& call : java.getCalls()) {
+    for (const RecordingStaticMethodBackend::Call& call : java.getCalls()) {
         EXPECT_EQ(call.className, JniBriage::kClassName);
     }
     EXPECT_TRUE(alerts.getAlerts().empty());
@@ -252,7 +254,7 @@ TEST_F(BridgeTest, APillRewardWithoutRunningSceneIsGrantedAtOnce) {
 }
 
 TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
-    java.setOnCall([this](const StaticMethodRecorder::Call& call) {
+    java.setOnCall([this](const RecordingStaticMethodBackend::Call& call) {
         if (call.methodName == "showUnityAds" || call.methodName == "shareToWeixin") {
             earnPill();
         }
@@ -267,7 +269,7 @@ TEST_F(BridgeTest, VideoAndShareRewardsArriveWhenTheJavaSideReportsThem) {
 class PillRewardTest : public game::test::ScreenTest {
   protected:
     void TearDown() override {
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
         ScreenTest::TearDown();
     }
     TopBar* levelWithBar() {

@@ -19,6 +19,7 @@
 #include "Introduce.h"
 #include "LevelLayer.h"
 #include "ZuPlayerInfo.h"
+#include "engine/backend/headless/recording_url_opener.h"
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image_view.h"
@@ -167,7 +168,7 @@ TEST_F(FrontLayerTest, TheGuideEndsWithANewBarTheFlagTheIntroductionTheMusicAndT
 TEST_F(FrontLayerTest, TheRatingRequestComesOnceWhenDueAndItsAgreeStepOpensTheStorePage) {
     laterLaunch(2);
     ZuPlayerInfo::getInstance()->setShowComment(true);
-    ct::URLOpenRecorder urls;
+    ct::RecordingURLOpener urls;
     enter();
     const auto panels = childrenOf<Comment>(home);
     ASSERT_EQ(panels.size(), 1u);

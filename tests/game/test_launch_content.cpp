@@ -1,7 +1,6 @@
 // The launch against the game's own content in res/.
 #include <cstdlib>
 
-#include "AppDelegate.h"
 #include "ContentHelpers.h"
 #include "PreLoading.h"
 #include "tests/game/game_fixture.h"
@@ -28,8 +27,7 @@ class LaunchContentTest : public GameTest {
 
 TEST_F(LaunchContentTest, LaunchesWithoutAContentErrorAndPreloadsEverySound) {
     ct::test::LogCapture log;
-    AppDelegate delegate;
-    ASSERT_TRUE(ct::HeadlessApp::launch(delegate));
+    ASSERT_TRUE(services.launch());
     for (const auto& line : log.lines()) {
         EXPECT_LT(line.level, ct::LogLevel::Warning) << line.text;
     }
@@ -42,8 +40,7 @@ TEST_F(LaunchContentTest, LaunchesWithoutAContentErrorAndPreloadsEverySound) {
 }
 
 TEST_F(LaunchContentTest, APlayThroughCanBeCompleted) {
-    AppDelegate delegate;
-    ASSERT_TRUE(ct::HeadlessApp::launch(delegate));
+    ASSERT_TRUE(services.launch());
     ZuPlayerInfo& player = *ZuPlayerInfo::getInstance();
     ASSERT_GT(player.unfinishedLevelCount(), 0);
     EXPECT_FALSE(player.isUnlock("20XX"));

@@ -37,7 +37,7 @@ class TopBarTest : public game::test::ScreenTest {
         level->addChild(field, 0);
     }
     void TearDown() override {
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
         ScreenTest::TearDown();
     }
 
@@ -366,7 +366,7 @@ TEST_F(TopBarTest, ASceneReplacedWhileTheMenuFoldsTakesInput) {
 class TopBarWithoutLayoutTest : public game::test::GameTest {
   protected:
     void TearDown() override {
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
         GameTest::TearDown();
     }
 };

@@ -7,7 +7,7 @@
 
 #include "JniBriage.h"
 #include "ZuPlayerInfo.h"
-#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/image_view.h"
 #include "engine/ui/widget.h"
@@ -499,7 +499,7 @@ TEST_F(WorldTest, PlayedWithRealTapsOnPicturesAndTheTimelinesEvents) {
 }
 
 TEST_F(WorldTest, EveryHundredthTouchShowsAnAdvertWhenFiveSwitchIsOn) {
-    ct::StaticMethodRecorder java;
+    ct::RecordingStaticMethodBackend java;
     java.answer(JniBriage::kClassName, "showInterstitial", "()V");
     ct::StaticMethodBackend* previous = java.install();
     load(worldSettings(0, 0, 1000));

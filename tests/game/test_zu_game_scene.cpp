@@ -53,7 +53,7 @@ class ZuGameSceneTest : public ScreenTest {
         srand48(2015);
     }
     void TearDown() override {
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
         valid_fun = nullptr;
         ScreenTest::TearDown();
     }
@@ -311,7 +311,7 @@ TEST_F(ZuGameSceneTest, TheUseItemGuideComesAtTheTenthPointOfAStageOfAtLeastTen)
         }
         EXPECT_EQ(store().getBoolForKey("FirstPlayArrow"), c.guide);
         EXPECT_TRUE(game->isStageEnded());
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(ZuGameSceneTest, TheFirstPointOfTheGameShowsTheFirstPlayGuideEvenWhenItEn
         EXPECT_EQ(game->isStageEnded(), before == 11);
         collect();
         EXPECT_EQ(panels().size(), 1u) << "once";
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
     }
 }
 
@@ -493,7 +493,7 @@ TEST_F(ZuGameSceneTest, TheLastStageOfTheLastLevelEndsThePlayThroughWithTheTurns
         EXPECT_DOUBLE_EQ(fade()->getDuration(), 2.0);
         advance(2.0);
         EXPECT_NE(shown<FrontLayer>(), nullptr);
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
     }
 }
 
@@ -532,7 +532,7 @@ TEST_F(ZuGameSceneTest, ABrokenGuideIsReportedOnceAndThePlayGoesOn) {
         collect(2);
         EXPECT_EQ(log.count("content error"), 1) << "reported once";
         EXPECT_TRUE(game->isStageEnded());
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
     }
 }
 
@@ -640,7 +640,7 @@ TEST_F(ZuGameSceneTest, InputSwitchedOffAtTheStageEndIsBackAfterTheFadeHome) {
         EXPECT_TRUE(inputOn());
         advance(3);
         EXPECT_TRUE(inputOn());
-        Singleton<TopBar>::setInstance(nullptr);
+        Singleton<TopBar>::destroyInstance();
     }
 }
 

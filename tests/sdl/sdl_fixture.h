@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
@@ -63,7 +63,7 @@ class SdlTest : public ::testing::Test {
     void start(Size frame, Size design, bool headless = true) {
         manager = SceneManager::getInstance();
         manager->setAnimationInterval(1.0 / 60.0);
-        sdl::SdlApp::Options options;
+        sdl::SdlPlatform::Options options;
         options.headless = headless;
         options.frameSize = frame;
         std::string error;
@@ -78,9 +78,9 @@ class SdlTest : public ::testing::Test {
         Clock::useSystemTime();
     }
 
-    [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getRenderer(); }
+    [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getSdlRenderer(); }
 
-    sdl::SdlApp app;
+    sdl::SdlPlatform app;
     SceneManager* manager = nullptr;
     Scene* scene = nullptr;
 };

@@ -555,7 +555,7 @@ TEST_F(SdlRenderTest, UnbalancedClipsAndGridsAreLoggedNotFatal) {
 class SdlWindowTest : public SdlRenderTest {
   protected:
     void SetUp() override {
-        if (!sdl::SdlApp::hasDisplay()) {
+        if (!sdl::SdlPlatform::hasDisplay()) {
             GTEST_SKIP() << "no display";
         }
         headless = false;

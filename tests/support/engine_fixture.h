@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/actions.h"
-#include "engine/backend/headless/headless_app.h"
+#include "engine/backend/headless/headless_platform.h"
 #include "engine/base.h"
 #include "engine/events.h"
 #include "engine/platform.h"
@@ -59,7 +59,7 @@ class EngineTest : public ::testing::Test {
         Clock::useSystemTime();
     }
 
-    uint64_t advance(double seconds) { return HeadlessApp::advance(seconds); }
+    uint64_t advance(double seconds) { return ct::advance(platform, seconds); }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             manager->stepFrame();
@@ -74,6 +74,7 @@ class EngineTest : public ::testing::Test {
         touch(TouchPhase::Ended, at, id);
     }
 
+    HeadlessPlatform platform;
     SceneManager* manager = nullptr;
     Scene* scene = nullptr;
 };

@@ -3,11 +3,11 @@
 // measurements answer 1, the other methods do nothing.
 
 #include "JniBriage.h"
-#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
 
 namespace chronotap::test {
 
-inline void answerEveryBridgeMethod(ct::StaticMethodRecorder& java) {
+inline void answerEveryBridgeMethod(ct::RecordingStaticMethodBackend& java) {
     for (const JniBriage::Method& method : JniBriage::kStaticMethods) {
         if (method.role == JniBriage::Role::Measurement) {
             java.answer(JniBriage::kClassName, method.name, method.signature, 1.0f);
@@ -28,7 +28,7 @@ class CompleteJavaSide {
     CompleteJavaSide(const CompleteJavaSide&) = delete;
     CompleteJavaSide& operator=(const CompleteJavaSide&) = delete;
 
-    ct::StaticMethodRecorder java;
+    ct::RecordingStaticMethodBackend java;
 };
 
 }  // namespace chronotap::test

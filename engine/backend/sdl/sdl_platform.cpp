@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_app.h"
+#include "engine/backend/sdl/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -86,7 +86,7 @@ Image readPng(const std::string& path) {
     return image;
 }
 
-struct SdlApp::Impl {
+struct SdlPlatform::Impl {
     bool initialized = false;
     bool headless = false;
     SDL_Window* window = nullptr;
@@ -267,10 +267,7 @@ struct SdlApp::Impl {
         renderer->beginFrame(manager->getScale(), static_cast<int>(output.height),
                              Color4B(0, 0, 0, 255));
         if (step) {
-            Renderer* previous = manager->getRenderer();
-            manager->setRenderer(renderer.get());
-            manager->stepFrame();
-            manager->setRenderer(previous);
+            manager->stepFrame(renderer.get());
         } else if (root != nullptr) {
             const Node* parent = root->getParent();
             root->visit(*renderer, parent != nullptr ? parent->getNodeToWorldTransform()
@@ -315,7 +312,7 @@ struct SdlApp::Impl {
     }
 };
 
-Image SdlApp::Impl::readBack() const {
+Image SdlPlatform::Impl::readBack() const {
     Image image;
     const Size output = outputSize();
     image.width = static_cast<int>(output.width);
@@ -329,13 +326,16 @@ Image SdlApp::Impl::readBack() const {
     return image;
 }
 
-SdlApp::SdlApp() : _impl(std::make_unique<Impl>()) {}
+SdlPlatform::SdlPlatform() : _impl(std::make_unique<Impl>()) {}
 
-SdlApp::~SdlApp() {
+SdlPlatform::SdlPlatform(Options options)
+    : _options(std::move(options)), _impl(std::make_unique<Impl>()) {}
+
+SdlPlatform::~SdlPlatform() {
     shutdown();
 }
 
-bool SdlApp::hasDisplay(std::string* reason) {
+bool SdlPlatform::hasDisplay(std::string* reason) {
 #ifdef __linux__
     // Without these, probing the drivers finds nothing and only prints their complaints.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -384,7 +384,13 @@ bool SdlApp::hasDisplay(std::string* reason) {
     return real;
 }
 
-bool SdlApp::init(const Options& options, std::string* error) {
+bool SdlPlatform::init(const Options& options, std::string* error) {
+    _options = options;
+    return init(error);
+}
+
+bool SdlPlatform::init(std::string* error) {
+    const Options& options = _options;
     shutdown();
     Impl& impl = *_impl;
     auto fail = [&](const char* what) {
@@ -469,7 +475,7 @@ bool SdlApp::init(const Options& options, std::string* error) {
     return true;
 }
 
-void SdlApp::shutdown() {
+void SdlPlatform::shutdown() {
     Impl& impl = *_impl;
     impl.renderer.reset();
     if (impl.sdlRenderer != nullptr) {
@@ -490,27 +496,31 @@ void SdlApp::shutdown() {
     }
 }
 
-bool SdlApp::isInitialized() const {
+bool SdlPlatform::isInitialized() const {
     return _impl->renderer != nullptr;
 }
 
-bool SdlApp::isHeadless() const {
+bool SdlPlatform::isHeadless() const {
     return _impl->headless;
 }
 
-Size SdlApp::getFrameSize() const {
+Size SdlPlatform::getFrameSize() const {
     return _impl->outputSize();
 }
 
-SdlRenderer* SdlApp::getRenderer() const {
+Renderer* SdlPlatform::getRenderer() const {
     return _impl->renderer.get();
 }
 
-void SdlApp::setDelegate(ApplicationDelegate* delegate) {
+SdlRenderer* SdlPlatform::getSdlRenderer() const {
+    return _impl->renderer.get();
+}
+
+void SdlPlatform::setDelegate(ApplicationDelegate* delegate) {
     _impl->delegate = delegate;
 }
 
-void SdlApp::pumpEvents() {
+void SdlPlatform::pumpEvents() {
     if (!_impl->initialized) {
         return;
     }
@@ -520,7 +530,7 @@ void SdlApp::pumpEvents() {
     }
 }
 
-void SdlApp::renderFrame() {
+void SdlPlatform::presentFrame() {
     if (!isInitialized()) {
         SceneManager::getInstance()->stepFrame();
         return;
@@ -529,54 +539,35 @@ void SdlApp::renderFrame() {
     SDL_RenderPresent(_impl->sdlRenderer);
 }
 
-void SdlApp::drawScene() {
+void SdlPlatform::drawScene() {
     if (isInitialized()) {
         _impl->draw(false);
     }
 }
 
-Image SdlApp::captureFrame() {
+Image SdlPlatform::captureFrame() {
     if (!isInitialized()) {
         return {};
     }
     return _impl->capture(nullptr);
 }
 
-Image SdlApp::captureFrame(Node& root) {
+Image SdlPlatform::captureFrame(Node& root) {
     if (!isInitialized()) {
         return {};
     }
     return _impl->capture(&root);
 }
 
-bool SdlApp::saveScreenshot(const std::string& path) {
+bool SdlPlatform::saveScreenshot(const std::string& path) {
     return writePng(captureFrame(), path);
 }
 
-bool SdlApp::saveScreenshot(Node& root, const std::string& path) {
+bool SdlPlatform::saveScreenshot(Node& root, const std::string& path) {
     return writePng(captureFrame(root), path);
 }
 
-uint64_t SdlApp::advance(double seconds) {
-    SceneManager* manager = SceneManager::getInstance();
-    if (!(seconds > 0)) {
-        return 0;
-    }
-    const double counted = std::round(seconds / manager->getAnimationInterval());
-    const uint64_t frames = counted < 1 ? 1 : static_cast<uint64_t>(counted);
-    uint64_t run = 0;
-    for (; run < frames && manager->isAnimating() && !manager->isEndRequested(); ++run) {
-        pumpEvents();
-        if (run + 1 == frames) {
-            renderFrame();
-        } else {
-            manager->stepFrame();
-        }
-    }
-    return run;
-}
-
-uint64_t SdlApp::runLoop(double seconds) {
+uint64_t SdlPlatform::runLoop(double seconds) {
     // Whole frames of the animation interval, as many as real time asks for (up to a few per
     // pass, so a slow renderer does not slow the game down), only the last of them drawn.
     constexpr uint64_t kMaxStepsPerPass = 4;
@@ -614,7 +605,7 @@ uint64_t SdlApp::runLoop(double seconds) {
             ++frames;
         }
         if (due > 0) {
-            renderFrame();
+            presentFrame();
             ++frames;
             gameTime += static_cast<double>(due) * interval;
         }

@@ -1,4 +1,4 @@
-#include "engine/platform/static_method_lookup_recorder.h"
+#include "engine/backend/headless/recording_static_method_backend.h"
 
 #include <utility>
 
@@ -28,9 +28,9 @@ JavaValue zeroOf(JavaValue::Type type) {
 
 }  // namespace
 
-class StaticMethodRecorder::Handle : public StaticMethodHandle {
+class RecordingStaticMethodBackend::Handle : public StaticMethodHandle {
   public:
-    Handle(StaticMethodRecorder& owner, Call call, Answer answer, JavaValue::Type result)
+    Handle(RecordingStaticMethodBackend& owner, Call call, Answer answer, JavaValue::Type result)
         : _owner(owner), _call(std::move(call)), _answer(std::move(answer)), _result(result) {}
 
     std::optional<JavaValue> invoke(std::span<const JavaValue> arguments) override {
@@ -50,13 +50,13 @@ class StaticMethodRecorder::Handle : public StaticMethodHandle {
     }
 
   private:
-    StaticMethodRecorder& _owner;
+    RecordingStaticMethodBackend& _owner;
     Call _call;
     Answer _answer;
     JavaValue::Type _result;
 };
 
-std::string StaticMethodRecorder::Call::toString() const {
+std::string RecordingStaticMethodBackend::Call::toString() const {
     std::string text = methodName + "(";
     for (size_t i = 0; i < arguments.size(); ++i) {
         text += i ? ", " : "";
@@ -65,27 +65,27 @@ std::string StaticMethodRecorder::Call::toString() const {
     return text + ")";
 }
 
-void StaticMethodRecorder::answer(std::string_view className, std::string_view methodName,
-                                  std::string_view descriptor, JavaValue result) {
+void RecordingStaticMethodBackend::answer(std::string_view className, std::string_view methodName,
+                                          std::string_view descriptor, JavaValue result) {
     answer(className, methodName, descriptor,
            [result = std::move(result)](std::span<const JavaValue>) { return result; });
 }
 
-void StaticMethodRecorder::answer(std::string_view className, std::string_view methodName,
-                                  std::string_view descriptor, Answer answer) {
+void RecordingStaticMethodBackend::answer(std::string_view className, std::string_view methodName,
+                                          std::string_view descriptor, Answer answer) {
     _answers[Key(className, methodName, descriptor)] = std::move(answer);
 }
 
-void StaticMethodRecorder::forget(std::string_view className, std::string_view methodName,
-                                  std::string_view descriptor) {
+void RecordingStaticMethodBackend::forget(std::string_view className, std::string_view methodName,
+                                          std::string_view descriptor) {
     _answers.erase(Key(className, methodName, descriptor));
 }
 
-void StaticMethodRecorder::forgetAll() {
+void RecordingStaticMethodBackend::forgetAll() {
     _answers.clear();
 }
 
-std::vector<StaticMethodRecorder::Call> StaticMethodRecorder::getCalls(
+std::vector<RecordingStaticMethodBackend::Call> RecordingStaticMethodBackend::getCalls(
     std::string_view methodName) const {
     std::vector<Call> calls;
     for (const Call& call : _calls) {
@@ -96,11 +96,12 @@ std::vector<StaticMethodRecorder::Call> StaticMethodRecorder::getCalls(
     return calls;
 }
 
-bool StaticMethodRecorder::callNative(std::string_view className, std::string_view methodName) {
+bool RecordingStaticMethodBackend::callNative(std::string_view className,
+                                              std::string_view methodName) {
     return StaticMethodLookup::callNativeMethod(className, methodName, "()V");
 }
 
-std::unique_ptr<StaticMethodHandle> StaticMethodRecorder::resolve(
+std::unique_ptr<StaticMethodHandle> RecordingStaticMethodBackend::resolve(
     std::string_view className, std::string_view methodName, std::string_view descriptor,
     const MethodSignature& signature) {
     const auto it = _answers.find(Key(className, methodName, descriptor));

@@ -16,13 +16,13 @@ namespace ct {
 // records every call with its arguments in order, and calls the module's natives (CallFun,
 // AddItem...) only when its owner says so, on the owner's thread.
 //
-//     StaticMethodRecorder java;
+//     RecordingStaticMethodBackend java;
 //     java.answer("app/chronotap/JniBriage", "getScale", "()F", 2.0f);
 //     java.install();
 //     ... game code calls getScale() ...
 //     java.getCalls()[0].toString() == "getScale()"
 //     java.callNative("app/chronotap/JniBriage", "CallFun");
-class StaticMethodRecorder : public StaticMethodBackend {
+class RecordingStaticMethodBackend : public StaticMethodBackend {
   public:
     struct Call {
         std::string className;
@@ -36,9 +36,9 @@ class StaticMethodRecorder : public StaticMethodBackend {
     // Computes a method's result from its arguments.
     using Answer = std::function<JavaValue(std::span<const JavaValue>)>;
 
-    StaticMethodRecorder() = default;
+    RecordingStaticMethodBackend() = default;
     // Uninstalls itself when it is the installed backend.
-    ~StaticMethodRecorder() override = default;
+    ~RecordingStaticMethodBackend() override = default;
 
     // Makes this the Java side the module talks to; answers the previous one.
     StaticMethodBackend* install() { return StaticMethodLookup::setBackend(this); }

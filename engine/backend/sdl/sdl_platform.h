@@ -1,6 +1,6 @@
 #pragma once
-// The SDL backend's application: a window (or an offscreen frame), its renderer, input as
-// engine touches, and screenshots. The runner and the automation driver both drive it.
+// The SDL backend's platform: a window (or an offscreen frame), its renderer, input as engine
+// touches, and screenshots. The runner and the automation driver both drive it.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/platform/platform.h"
 
 namespace ct {
 class ApplicationDelegate;
@@ -36,7 +37,7 @@ bool writePng(const Image& image, const std::string& path);
 // cannot open it. The windowed runner's opener (ct::setURLOpener).
 bool openURLOnDesktop(std::string_view url);
 
-class SdlApp {
+class SdlPlatform : public Platform {
   public:
     struct Options {
         // Offscreen video driver and the software renderer: no display needed, same pixels on
@@ -48,32 +49,37 @@ class SdlApp {
         bool fitToScreen = true;
     };
 
-    SdlApp();
-    ~SdlApp();
-    SdlApp(const SdlApp&) = delete;
-    SdlApp& operator=(const SdlApp&) = delete;
+    SdlPlatform();
+    explicit SdlPlatform(Options options);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     // Whether a window can be opened here; if not, `reason` says why.
     [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
 
-    // Opens the window or the offscreen frame and gives the scene manager its view (the frame
-    // in pixels). False, with the reason, when video cannot start.
+    // Opens the window or the offscreen frame of the options and gives the scene manager its
+    // view (the frame in pixels). False, with the reason, when video cannot start.
+    bool init(std::string* error = nullptr) override;
+    // The same with these options from now on.
     bool init(const Options& options, std::string* error = nullptr);
-    void shutdown();
-    [[nodiscard]] bool isInitialized() const;
+    void shutdown() override;
+    [[nodiscard]] bool isInitialized() const override;
     [[nodiscard]] bool isHeadless() const;
     // In pixels.
     [[nodiscard]] Size getFrameSize() const;
-    [[nodiscard]] SdlRenderer* getRenderer() const;
+    [[nodiscard]] Renderer* getRenderer() const override;
+    [[nodiscard]] SdlRenderer* getSdlRenderer() const;
 
     // Minimising and restoring the window send the delegate to the background and back.
-    void setDelegate(ApplicationDelegate* delegate);
+    void setDelegate(ApplicationDelegate* delegate) override;
 
     // Handles what happened since the last call: mouse and fingers become touches queued for
     // the next frame (design coordinates), closing the window ends the scene manager.
-    void pumpEvents();
-    // Steps one frame of the animation interval with drawing, and shows it.
-    void renderFrame();
+    void pumpEvents() override;
+    // Steps one frame of the animation interval drawn through the renderer, and shows it
+    // (without a window, only steps it).
+    void presentFrame() override;
     // Draws the scene as it is now, without stepping it (nothing is shown).
     void drawScene();
     // Draws the scene as it is now and reads the pixels back.
@@ -83,17 +89,13 @@ class SdlApp {
     [[nodiscard]] Image captureFrame(Node& root);
     bool saveScreenshot(Node& root, const std::string& path);
 
-    // Virtual time, as fast as the CPU allows: round(seconds / interval) frames (at least one
-    // for any positive time) while the frame loop animates, only the last one drawn. Answers
-    // the frames run.
-    uint64_t advance(double seconds);
-
     // Real time: pumps events and renders frames at the animation interval until the scene
     // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
     // frames run.
     uint64_t runLoop(double seconds);
 
   private:
+    Options _options;
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,0 +1,35 @@
+#include "engine/platform/platform.h"
+
+#include <cmath>
+
+#include "engine/platform/scene_manager.h"
+
+namespace ct {
+
+uint64_t framesFor(double seconds) {
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    const double frames = std::round(seconds / SceneManager::getInstance()->getAnimationInterval());
+    return frames < 1 ? 1 : static_cast<uint64_t>(frames);
+}
+
+uint64_t runFrames(Platform& platform, uint64_t frames) {
+    SceneManager* manager = SceneManager::getInstance();
+    uint64_t run = 0;
+    for (; run < frames && manager->isAnimating() && !manager->isEndRequested(); ++run) {
+        platform.pumpEvents();
+        if (run + 1 == frames) {
+            platform.presentFrame();
+        } else {
+            manager->stepFrame();
+        }
+    }
+    return run;
+}
+
+uint64_t advance(Platform& platform, double seconds) {
+    return runFrames(platform, framesFor(seconds));
+}
+
+}  // namespace ct
