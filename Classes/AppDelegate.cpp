@@ -5,12 +5,12 @@
 #include "GameConstants.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/view.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/view.h"
+#include "ct/scene/scene.h"
+#include "ct/storage/file_search.h"
+#include "ct/storage/key_value_store.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
     prepare();

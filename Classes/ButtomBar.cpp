@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/shape_node.h"
-#include "engine/ui/button.h"
-#include "engine/ui/char_map_label.h"
-#include "engine/ui/text.h"
+#include "ct/actions/action.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/layout/timeline.h"
+#include "ct/scene/clipping_node.h"
+#include "ct/scene/shape_node.h"
+#include "ct/ui/button.h"
+#include "ct/ui/char_map_label.h"
+#include "ct/ui/text.h"
 
 ButtomBar* ButtomBar::instance = nullptr;
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/log.h"
-#include "engine/base/ref.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
+#include "ct/base/log.h"
+#include "ct/base/ref.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/ui/button.h"
+#include "ct/ui/image_view.h"
 
 Comment* Comment::create() {
     return ct::createAutoreleased<Comment>();

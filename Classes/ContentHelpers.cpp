@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "GameConstants.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/property_list.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/base/log.h"
+#include "ct/storage/file_search.h"
+#include "ct/storage/property_list.h"
 
 void loadConfig(ct::ValueMap& dictionary, const std::string& fileName) {
     dictionary.clear();

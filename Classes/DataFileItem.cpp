@@ -8,10 +8,10 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "engine/base/log.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/ui/panel.h"
-#include "engine/ui/text.h"
+#include "ct/base/log.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/ui/panel.h"
+#include "ct/ui/text.h"
 
 namespace {
 

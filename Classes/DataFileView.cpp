@@ -2,13 +2,13 @@
 
 #include "ContentHelpers.h"
 #include "DataFileItem.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/shape_node.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions/action.h"
+#include "ct/base/log.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/clipping_node.h"
+#include "ct/scene/shape_node.h"
+#include "ct/storage/key_value_store.h"
+#include "ct/ui/image_view.h"
 
 namespace {
 

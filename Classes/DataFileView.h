@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/ui/widget.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/ui/widget.h"
 
 namespace ct {
 class ClippingNode;

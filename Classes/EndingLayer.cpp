@@ -1,9 +1,9 @@
 #include "EndingLayer.h"
 
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch_listener.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/sprite.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch_listener.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/sprite.h"
 
 EndingLayer* EndingLayer::create() {
     return ct::createAutoreleased<EndingLayer>();

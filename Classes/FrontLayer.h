@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/base/ref.h"
-#include "engine/scene/scene.h"
+#include "ct/base/ref.h"
+#include "ct/scene/scene.h"
 
 class DataFileView;
 namespace ct {

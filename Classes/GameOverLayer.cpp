@@ -2,13 +2,13 @@
 
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/action.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/label.h"
-#include "engine/scene/scene.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions/action.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/base/log.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/label.h"
+#include "ct/scene/scene.h"
+#include "ct/ui/image_view.h"
 
 ct::Scene* GameOverLayer::Scene(const std::string& background, const std::string& content,
                                 std::function<void()> callback) {

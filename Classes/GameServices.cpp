@@ -6,12 +6,12 @@
 #include "Singleton.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/static_method_lookup.h"
-#include "engine/storage/file_search.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/platform/clock.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/static_method_lookup.h"
+#include "ct/storage/file_search.h"
 
 GameServices::GameServices() = default;
 

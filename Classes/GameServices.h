@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/open_url.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/platform/native_alert.h"
+#include "ct/platform/open_url.h"
+#include "ct/storage/key_value_store.h"
 
 namespace ct {
 class StaticMethodBackend;

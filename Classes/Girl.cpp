@@ -5,14 +5,14 @@
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/platform/clock.h"
-#include "engine/scene/node.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/text.h"
+#include "ct/actions/action.h"
+#include "ct/base/log.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/layout/timeline.h"
+#include "ct/platform/clock.h"
+#include "ct/scene/node.h"
+#include "ct/ui/image_view.h"
+#include "ct/ui/text.h"
 
 Girl* Girl::createWithInfo(int faces, int body, int personality, int sound, bool touchable) {
     return ct::createAutoreleased<Girl>(faces, body, personality, sound, touchable);

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/ui/widget.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/base/value.h"
+#include "ct/ui/widget.h"
 
 namespace ct {
 class Node;

@@ -5,14 +5,14 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "engine/actions/action.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/color_layer.h"
-#include "engine/scene/label.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions/action.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/base/ref.h"
+#include "ct/base/value.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/color_layer.h"
+#include "ct/scene/label.h"
+#include "ct/ui/image_view.h"
 
 namespace {
 

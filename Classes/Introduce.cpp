@@ -4,13 +4,13 @@
 #include <string>
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/base/ref.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/ui/button.h"
-#include "engine/ui/text.h"
+#include "ct/actions/action.h"
+#include "ct/base/ref.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/ui/button.h"
+#include "ct/ui/text.h"
 
 namespace {
 

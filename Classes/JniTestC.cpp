@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "JniBriage.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/static_method_lookup.h"
+#include "ct/platform/native_alert.h"
+#include "ct/platform/static_method_lookup.h"
 
 namespace {
 

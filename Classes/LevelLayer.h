@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/ui/widget.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/ui/widget.h"
 
 class ZuLevelInfo;
 namespace ct {

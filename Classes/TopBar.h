@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Singleton.h"
-#include "engine/base/geometry.h"
-#include "engine/ui/widget.h"
+#include "ct/base/geometry.h"
+#include "ct/ui/widget.h"
 
 namespace ct {
 class Node;

@@ -6,8 +6,8 @@
 
 #include "ContentHelpers.h"
 #include "ZuWorld.h"
-#include "engine/base/log.h"
-#include "engine/storage/file_search.h"
+#include "ct/base/log.h"
+#include "ct/storage/file_search.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemRender.h"
 #include "ZuTouchItemStatus.h"
-#include "engine/base/geometry.h"
-#include "engine/base/value.h"
-#include "engine/scene/node.h"
+#include "ct/base/geometry.h"
+#include "ct/base/value.h"
+#include "ct/scene/node.h"
 
 class ZuTouchItem;
 class ZuWorld;

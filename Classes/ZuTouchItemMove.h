@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "ZuTouchItemPosition.h"
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/scene/component.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/scene/component.h"
 
 // How the movement component talks to its character.
 class ZuTouchItemMoveDelegate {

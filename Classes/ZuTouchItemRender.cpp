@@ -1,15 +1,15 @@
 #include "ZuTouchItemRender.h"
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/events/touch_listener.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/node.h"
+#include "ct/actions/action.h"
+#include "ct/base/log.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch.h"
+#include "ct/events/touch_listener.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/layout/timeline.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/node.h"
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);

@@ -8,9 +8,9 @@
 
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemStatus.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/scene/component.h"
+#include "ct/base/ref.h"
+#include "ct/base/value.h"
+#include "ct/scene/component.h"
 
 namespace ct {
 class Action;

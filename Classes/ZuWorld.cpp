@@ -5,13 +5,13 @@
 #include "ContentHelpers.h"
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch_listener.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/base/log.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch_listener.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/storage/key_value_store.h"
+#include "ct/ui/image_view.h"
 
 namespace {
 

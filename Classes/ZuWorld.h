@@ -6,10 +6,10 @@
 
 #include "ZuLevelInfo.h"
 #include "ZuTouchItem.h"
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/scene/scene.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/base/value.h"
+#include "ct/scene/scene.h"
 
 namespace ct {
 class TouchListener;

@@ -6,8 +6,8 @@
 
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/scheduler.h"
-#include "engine/platform/scene_manager.h"
+#include "ct/actions/scheduler.h"
+#include "ct/platform/scene_manager.h"
 
 std::function<void(int)> valid_fun;
 

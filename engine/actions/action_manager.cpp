@@ -1,10 +1,10 @@
-#include "engine/actions/action_manager.h"
+#include "ct/actions/action_manager.h"
 
 #include <algorithm>
 
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/scene/node.h"
+#include "ct/actions/action.h"
+#include "ct/base/log.h"
+#include "ct/scene/node.h"
 
 namespace ct {
 

@@ -1,8 +1,8 @@
-#include "engine/actions/scheduler.h"
+#include "ct/actions/scheduler.h"
 
 #include <algorithm>
 
-#include "engine/scene/node.h"
+#include "ct/scene/node.h"
 
 namespace ct {
 namespace {

@@ -1,17 +1,17 @@
-#include "engine/scene/node.h"
+#include "ct/scene/node.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/actions/action.h"
-#include "engine/actions/action_manager.h"
-#include "engine/actions/scheduler.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/component.h"
+#include "ct/actions/action.h"
+#include "ct/actions/action_manager.h"
+#include "ct/actions/scheduler.h"
+#include "ct/base/log.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/component.h"
 
 namespace ct {
 namespace {

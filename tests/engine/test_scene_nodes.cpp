@@ -6,8 +6,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "engine/storage/file_search.h"
-#include "engine/ui.h"
+#include "ct/storage/file_search.h"
+#include "ct/ui.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <numbers>
 
-#include "engine/scene/label.h"
+#include "ct/scene/label.h"
 #include "sdl/scenes.h"
 
 namespace ct::test {

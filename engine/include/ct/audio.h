@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ct/audio/audio_engine.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ct/layout/layout_loader.h"
+#include "ct/layout/timeline.h"
