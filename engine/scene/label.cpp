@@ -11,6 +11,7 @@
 #include "ct/base/text.h"
 #include "ct/scene/font_metrics.h"
 #include "ct/storage/file_search.h"
+#include "engine/scene/detail/text_layout.h"
 
 namespace ct {
 namespace {

@@ -3,6 +3,7 @@
 #include "ct/scene/label.h"
 #include "ct/scene/picture.h"
 #include "ct/scene/renderer.h"
+#include "engine/scene/detail/text_layout.h"
 
 namespace ct::ui {
 

@@ -8,6 +8,7 @@
 
 #include "ct/storage/file_search.h"
 #include "ct/ui.h"
+#include "engine/scene/detail/text_layout.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 

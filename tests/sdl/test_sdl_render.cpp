@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ct/scene/label.h"
+#include "engine/scene/detail/text_layout.h"
 #include "sdl/scenes.h"
 
 namespace ct::test {

@@ -30,15 +30,6 @@ struct TextBlock {
     float lineHeight = 0;
 };
 
-// Breaks `text` into lines ('\n' always breaks; with a width, words wrap and a word wider than
-// the box breaks between characters) and places them in the box.
-[[nodiscard]] TextBlock layoutText(const std::string& text, const TextStyle& style);
-// The font file a font name stands for ("" when neither it nor the system font is found).
-[[nodiscard]] std::string resolveFontPath(const std::string& fontName);
-// Width of one line of text in points.
-[[nodiscard]] float measureTextWidth(const std::string& fontPath, float fontSize,
-                                     const std::string& text);
-
 // The text of a node that shows text (a label, a text widget): the string, its style and the
 // laid-out block, and the text's own colour. Every change lays the text out again and gives the
 // owner the block's box as its content size. A negative box size counts as 0.
@@ -132,13 +123,5 @@ class Label : public Node {
   private:
     TextLayout _layout{*this, 12};
 };
-
-// Draws a laid-out block with `color` (already multiplied with what the node displays).
-void drawTextBlock(Renderer& renderer, const AffineTransform& nodeToWorld, const TextBlock& block,
-                   float fontSize, const Color4B& color);
-// A colour of a node's own (its text, a panel's background) times the node's displayed colour and
-// opacity.
-[[nodiscard]] Color4B multiplyColor(const Color4B& own, const Color3B& displayed,
-                                    uint8_t displayedOpacity);
 
 }  // namespace ct

@@ -19,6 +19,9 @@ class EventDispatcher;
 class Renderer;
 class Scheduler;
 class Touch;
+namespace detail {
+class NodeAccess;
+}
 
 // The scene-graph node. Children are kept sorted for drawing by (local z-order, order of
 // arrival): among siblings of equal z-order the one added (or re-ordered) first is drawn first,
@@ -186,8 +189,8 @@ class Node : public Ref {
     void detachChild(Node* child, bool cleanup);
 
   private:
-    friend class Scheduler;
-    friend class ActionManager;
+    // The scheduler's and the action manager's way to their bookkeeping (a private header).
+    friend class detail::NodeAccess;
 
     void insertChild(Node* child, int localZOrder);
 
@@ -220,10 +223,14 @@ class Node : public Ref {
     std::vector<RefPtr<Component>> _components;
     int _componentsLocked = 0;
 
-    // Bookkeeping of the scheduler and the action manager (slots avoid lookups per frame).
-    int _updateSlot = -1;
-    std::vector<RefPtr<Action>> _actions;
-    bool _inActionManager = false;
+    // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
+    // needs no lookups.
+    struct Bookkeeping {
+        int updateSlot = -1;
+        std::vector<RefPtr<Action>> actions;
+        bool inActionManager = false;
+    };
+    Bookkeeping _bookkeeping;
 };
 
 }  // namespace ct
