@@ -5,12 +5,10 @@
 #include "GameConstants.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/platform/view.h"
-#include "ct/scene/scene.h"
-#include "ct/storage/file_search.h"
-#include "ct/storage/key_value_store.h"
+#include "ct/audio.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
     prepare();

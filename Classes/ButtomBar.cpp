@@ -5,14 +5,10 @@
 #include <string_view>
 
 #include "ContentHelpers.h"
-#include "ct/actions/action.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/layout/timeline.h"
-#include "ct/scene/clipping_node.h"
-#include "ct/scene/shape_node.h"
-#include "ct/ui/button.h"
-#include "ct/ui/char_map_label.h"
-#include "ct/ui/text.h"
+#include "ct/actions.h"
+#include "ct/layout.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 ButtomBar* ButtomBar::instance = nullptr;
 

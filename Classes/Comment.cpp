@@ -3,11 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "ct/base/log.h"
-#include "ct/base/ref.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/ui/button.h"
-#include "ct/ui/image_view.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/ui.h"
 
 Comment* Comment::create() {
     return ct::createAutoreleased<Comment>();

@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "GameConstants.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/base/log.h"
-#include "ct/storage/file_search.h"
-#include "ct/storage/property_list.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 void loadConfig(ct::ValueMap& dictionary, const std::string& fileName) {
     dictionary.clear();

@@ -8,10 +8,9 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "ct/base/log.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/ui/panel.h"
-#include "ct/ui/text.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
 
 #include "ContentHelpers.h"
 #include "DataFileItem.h"
-#include "ct/actions/action.h"
-#include "ct/base/log.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/clipping_node.h"
-#include "ct/scene/shape_node.h"
-#include "ct/storage/key_value_store.h"
-#include "ct/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ct/base/geometry.h"
-#include "ct/base/ref.h"
-#include "ct/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class ClippingNode;

@@ -1,9 +1,8 @@
 #include "EndingLayer.h"
 
-#include "ct/events/event_dispatcher.h"
-#include "ct/events/touch_listener.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/sprite.h"
+#include "ct/events.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 
 EndingLayer* EndingLayer::create() {
     return ct::createAutoreleased<EndingLayer>();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ct/base/ref.h"
-#include "ct/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class DataFileView;
 namespace ct {

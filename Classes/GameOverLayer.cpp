@@ -2,13 +2,12 @@
 
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "ct/actions/action.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/base/log.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/label.h"
-#include "ct/scene/scene.h"
-#include "ct/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 ct::Scene* GameOverLayer::Scene(const std::string& background, const std::string& content,
                                 std::function<void()> callback) {

@@ -6,12 +6,10 @@
 #include "Singleton.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/platform/clock.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/platform/static_method_lookup.h"
-#include "ct/storage/file_search.h"
+#include "ct/audio.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
 
 GameServices::GameServices() = default;
 

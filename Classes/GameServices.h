@@ -27,10 +27,9 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/platform/native_alert.h"
-#include "ct/platform/open_url.h"
-#include "ct/storage/key_value_store.h"
+#include "ct/audio.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
 
 namespace ct {
 class StaticMethodBackend;

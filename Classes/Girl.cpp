@@ -5,14 +5,12 @@
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
-#include "ct/actions/action.h"
-#include "ct/base/log.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/layout/timeline.h"
-#include "ct/platform/clock.h"
-#include "ct/scene/node.h"
-#include "ct/ui/image_view.h"
-#include "ct/ui/text.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 Girl* Girl::createWithInfo(int faces, int body, int personality, int sound, bool touchable) {
     return ct::createAutoreleased<Girl>(faces, body, personality, sound, touchable);

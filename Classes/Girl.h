@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "ct/base/geometry.h"
-#include "ct/base/ref.h"
-#include "ct/base/value.h"
-#include "ct/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

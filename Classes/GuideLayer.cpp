@@ -5,14 +5,12 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "ct/actions/action.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/base/ref.h"
-#include "ct/base/value.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/color_layer.h"
-#include "ct/scene/label.h"
-#include "ct/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 namespace {
 

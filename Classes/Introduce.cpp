@@ -4,13 +4,12 @@
 #include <string>
 
 #include "ContentHelpers.h"
-#include "ct/actions/action.h"
-#include "ct/base/ref.h"
-#include "ct/events/event_dispatcher.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/ui/button.h"
-#include "ct/ui/text.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
-#include "ct/base/value.h"
-#include "ct/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

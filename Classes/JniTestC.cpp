@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "JniBriage.h"
-#include "ct/platform/native_alert.h"
-#include "ct/platform/static_method_lookup.h"
+#include "ct/platform.h"
 
 namespace {
 

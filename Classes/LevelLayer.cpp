@@ -13,17 +13,12 @@
 #include "ZuGameScene.h"
 #include "ZuLevelInfo.h"
 #include "ZuPlayerInfo.h"
-#include "ct/actions/action.h"
-#include "ct/base/log.h"
-#include "ct/events/event_dispatcher.h"
-#include "ct/events/touch.h"
-#include "ct/events/touch_listener.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/platform/transition.h"
-#include "ct/ui/button.h"
-#include "ct/ui/image_view.h"
-#include "ct/ui/page_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/ui.h"
 
 namespace {
 

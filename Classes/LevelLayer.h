@@ -5,9 +5,8 @@
 #include <set>
 #include <string>
 
-#include "ct/base/geometry.h"
-#include "ct/base/ref.h"
-#include "ct/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 class ZuLevelInfo;
 namespace ct {

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "JniTestC.h"
-#include "ct/actions/action.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/scene.h"
+#include "ct/actions.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 #include "valid_fun.h"
 
 namespace {

@@ -15,15 +15,13 @@
 #include "Message_CXX.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "ct/actions/action.h"
-#include "ct/actions/ripple.h"
-#include "ct/base/log.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/platform/transition.h"
-#include "ct/scene/grid_node.h"
-#include "ct/storage/key_value_store.h"
-#include "ct/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

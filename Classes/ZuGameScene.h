@@ -2,8 +2,8 @@
 
 #include "ZuLevelInfo.h"
 #include "ZuWorld.h"
-#include "ct/base/ref.h"
-#include "ct/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class TopBar;
 namespace ct::ui {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "GameConstants.h"
-#include "ct/base/log.h"
-#include "ct/storage/key_value_store.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 namespace {
 

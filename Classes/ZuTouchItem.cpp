@@ -6,8 +6,8 @@
 
 #include "ContentHelpers.h"
 #include "ZuWorld.h"
-#include "ct/base/log.h"
-#include "ct/storage/file_search.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 namespace {
 

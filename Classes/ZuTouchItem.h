@@ -7,9 +7,8 @@
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemRender.h"
 #include "ZuTouchItemStatus.h"
-#include "ct/base/geometry.h"
-#include "ct/base/value.h"
-#include "ct/scene/node.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class ZuTouchItem;
 class ZuWorld;

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "ZuTouchItemPosition.h"
-#include "ct/base/geometry.h"
-#include "ct/base/ref.h"
-#include "ct/scene/component.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 // How the movement component talks to its character.
 class ZuTouchItemMoveDelegate {

@@ -1,15 +1,12 @@
 #include "ZuTouchItemRender.h"
 
 #include "ContentHelpers.h"
-#include "ct/actions/action.h"
-#include "ct/base/log.h"
-#include "ct/events/event_dispatcher.h"
-#include "ct/events/touch.h"
-#include "ct/events/touch_listener.h"
-#include "ct/layout/layout_loader.h"
-#include "ct/layout/timeline.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/scene/node.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);

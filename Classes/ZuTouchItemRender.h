@@ -8,9 +8,8 @@
 
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemStatus.h"
-#include "ct/base/ref.h"
-#include "ct/base/value.h"
-#include "ct/scene/component.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 namespace ct {
 class Action;

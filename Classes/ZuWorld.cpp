@@ -5,13 +5,12 @@
 #include "ContentHelpers.h"
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/base/log.h"
-#include "ct/events/event_dispatcher.h"
-#include "ct/events/touch_listener.h"
-#include "ct/platform/scene_manager.h"
-#include "ct/storage/key_value_store.h"
-#include "ct/ui/image_view.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -6,10 +6,8 @@
 
 #include "ZuLevelInfo.h"
 #include "ZuTouchItem.h"
-#include "ct/base/geometry.h"
-#include "ct/base/ref.h"
-#include "ct/base/value.h"
-#include "ct/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 namespace ct {
 class TouchListener;

@@ -6,8 +6,8 @@
 
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "ct/actions/scheduler.h"
-#include "ct/platform/scene_manager.h"
+#include "ct/actions.h"
+#include "ct/platform.h"
 
 std::function<void(int)> valid_fun;
 
