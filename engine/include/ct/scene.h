@@ -1,5 +1,13 @@
 #pragma once
 
+// The scene graph: scenes, layers, sprites, labels, shapes, clipping and grid nodes.
+//
+//     ct::Scene* scene = ct::Scene::create();
+//     ct::Sprite* girl = ct::Sprite::create("girl.png");  // a missing file logs, never null
+//     girl->setPosition(320, 480);
+//     scene->addChild(girl, 1, "girl");
+//     scene->addChild(ct::Label::createWithSystemFont("Hello", "Arial", 24), 2);
+
 #include "ct/scene/clipping_node.h"
 #include "ct/scene/color_layer.h"
 #include "ct/scene/component.h"
