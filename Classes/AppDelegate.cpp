@@ -5,12 +5,10 @@
 #include "GameConstants.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/view.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/audio.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
     prepare();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/geometry.h"
-#include "engine/platform/application.h"
+#include "ct/base.h"
+#include "ct/platform.h"
 
 // The game's application delegate: the launch sequence, and the frame loop stopped in the
 // background and restarted in the foreground. It holds no state; any runner (headless, SDL,

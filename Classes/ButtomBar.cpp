@@ -5,14 +5,10 @@
 #include <string_view>
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/shape_node.h"
-#include "engine/ui/button.h"
-#include "engine/ui/char_map_label.h"
-#include "engine/ui/text.h"
+#include "ct/actions.h"
+#include "ct/layout.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 ButtomBar* ButtomBar::instance = nullptr;
 

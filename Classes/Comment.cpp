@@ -3,11 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/log.h"
-#include "engine/base/ref.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/ui.h"
 
 Comment* Comment::create() {
     return ct::createAutoreleased<Comment>();

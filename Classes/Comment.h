@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/ui/widget.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

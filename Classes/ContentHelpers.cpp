@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "GameConstants.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/property_list.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 void loadConfig(ct::ValueMap& dictionary, const std::string& fileName) {
     dictionary.clear();

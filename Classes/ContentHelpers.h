@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/value.h"
+#include "ct/base.h"
 
 // Resolves `fileName` through the file search paths and replaces the dictionary's contents
 // with the property list it names; a missing or unreadable file leaves the dictionary empty.

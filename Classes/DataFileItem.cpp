@@ -8,10 +8,9 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "engine/base/log.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/ui/panel.h"
-#include "engine/ui/text.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/ui.h"
 
 namespace {
 

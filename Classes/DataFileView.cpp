@@ -2,13 +2,12 @@
 
 #include "ContentHelpers.h"
 #include "DataFileItem.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/shape_node.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class ClippingNode;

@@ -1,9 +1,8 @@
 #include "EndingLayer.h"
 
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch_listener.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/sprite.h"
+#include "ct/events.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 
 EndingLayer* EndingLayer::create() {
     return ct::createAutoreleased<EndingLayer>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/scene.h"
+#include "ct/scene.h"
 
 namespace ct {
 class TouchListener;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/base/ref.h"
-#include "engine/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class DataFileView;
 namespace ct {

@@ -2,13 +2,12 @@
 
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/action.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/label.h"
-#include "engine/scene/scene.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 ct::Scene* GameOverLayer::Scene(const std::string& background, const std::string& content,
                                 std::function<void()> callback) {

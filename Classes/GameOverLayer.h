@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/widget.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Label;

@@ -6,12 +6,10 @@
 #include "Singleton.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/static_method_lookup.h"
-#include "engine/storage/file_search.h"
+#include "ct/audio.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
 
 GameServices::GameServices() = default;
 

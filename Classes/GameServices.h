@@ -27,10 +27,9 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/open_url.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/audio.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
 
 namespace ct {
 class StaticMethodBackend;

@@ -5,14 +5,12 @@
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/platform/clock.h"
-#include "engine/scene/node.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/text.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 Girl* Girl::createWithInfo(int faces, int body, int personality, int sound, bool touchable) {
     return ct::createAutoreleased<Girl>(faces, body, personality, sound, touchable);

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

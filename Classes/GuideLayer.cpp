@@ -5,14 +5,12 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "engine/actions/action.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/color_layer.h"
-#include "engine/scene/label.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/scene/scene.h"
+#include "ct/scene.h"
 
 namespace ct {
 class ColorLayer;

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/base/ref.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/ui/button.h"
-#include "engine/ui/text.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
-#include "engine/base/value.h"
-#include "engine/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

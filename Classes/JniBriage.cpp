@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "engine/platform/static_method_lookup.h"
+#include "ct/platform.h"
 #include "valid_fun.h"
 
 // What a JVM calls. Both ignore the environment and the class, and only queue their effect on

@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "JniBriage.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/static_method_lookup.h"
+#include "ct/platform.h"
 
 namespace {
 

@@ -13,17 +13,12 @@
 #include "ZuGameScene.h"
 #include "ZuLevelInfo.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/events/touch_listener.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/transition.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/page_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 #include <set>
 #include <string>
 
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 class ZuLevelInfo;
 namespace ct {

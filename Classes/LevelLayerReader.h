@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/layout/layout_loader.h"
+#include "ct/layout.h"
 
 // Builds the root of "LevelLayer.csb" as a LevelLayer. Screens register it with the layout loader
 // under "LevelLayerReader" before they load that file.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "JniTestC.h"
-#include "engine/actions/action.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/scene.h"
+#include "ct/actions.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 #include "valid_fun.h"
 
 namespace {

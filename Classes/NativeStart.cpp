@@ -4,7 +4,7 @@
 
 #include "AppDelegate.h"
 #include "GameConstants.h"
-#include "engine/base/log.h"
+#include "ct/base.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>

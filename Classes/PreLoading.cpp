@@ -2,8 +2,8 @@
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
+#include "ct/audio.h"
+#include "ct/base.h"
 
 const std::vector<std::string>& PreLoading::effectFiles() {
     static const std::vector<std::string> files = {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/value.h"
+#include "ct/base.h"
 
 // Preloads every sound the game plays, so that no first play waits for its file: the voices
 // of every girl status, then the effects and the music.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Singleton.h"
-#include "engine/base/geometry.h"
-#include "engine/ui/widget.h"
+#include "ct/base.h"
+#include "ct/ui.h"
 
 namespace ct {
 class Node;

@@ -15,15 +15,13 @@
 #include "Message_CXX.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/action.h"
-#include "engine/actions/ripple.h"
-#include "engine/base/log.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/transition.h"
-#include "engine/scene/grid_node.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "ZuLevelInfo.h"
 #include "ZuWorld.h"
-#include "engine/base/ref.h"
-#include "engine/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class TopBar;
 namespace ct::ui {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "GameConstants.h"
-#include "engine/base/log.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
+#include "ct/base.h"
 
 // The record of one level: its description from one entry of the level configuration, and its
 // progress, which lives only in the key-value store under keys made of the level's name and a

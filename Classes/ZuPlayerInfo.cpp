@@ -6,8 +6,8 @@
 
 #include "ContentHelpers.h"
 #include "GameConstants.h"
-#include "engine/base/log.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 
 #include "PersonalityType.h"
 #include "ZuLevelInfo.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
+#include "ct/base.h"
 
 // The player's progress across levels: the level and personality configurations, one level
 // record per level, pills, turns and the girl's attributes. Everything that outlives the

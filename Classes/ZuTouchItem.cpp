@@ -6,8 +6,8 @@
 
 #include "ContentHelpers.h"
 #include "ZuWorld.h"
-#include "engine/base/log.h"
-#include "engine/storage/file_search.h"
+#include "ct/base.h"
+#include "ct/storage.h"
 
 namespace {
 

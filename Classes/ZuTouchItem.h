@@ -7,9 +7,8 @@
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemRender.h"
 #include "ZuTouchItemStatus.h"
-#include "engine/base/geometry.h"
-#include "engine/base/value.h"
-#include "engine/scene/node.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 class ZuTouchItem;
 class ZuWorld;

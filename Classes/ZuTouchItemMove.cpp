@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ZuTouchItem.h"
-#include "engine/base/log.h"
+#include "ct/base.h"
 
 namespace {
 

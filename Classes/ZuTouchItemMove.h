@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "ZuTouchItemPosition.h"
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/scene/component.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 // How the movement component talks to its character.
 class ZuTouchItemMoveDelegate {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/base/geometry.h"
-#include "engine/scene/component.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 // Direction bits: one vertical and one horizontal bit may be combined. The horizontal bit is
 // also the facing of a character.

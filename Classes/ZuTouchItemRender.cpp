@@ -1,15 +1,12 @@
 #include "ZuTouchItemRender.h"
 
 #include "ContentHelpers.h"
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/events/touch_listener.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/layout/timeline.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/node.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);

@@ -8,9 +8,8 @@
 
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemStatus.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/scene/component.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 namespace ct {
 class Action;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/base/log.h"
+#include "ct/base.h"
 
 ZuTouchItemStatus* ZuTouchItemStatus::create(int32_t status) {
     return ct::createAutoreleased<ZuTouchItemStatus>(&ZuTouchItemStatus::initWithStatus, status);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/component.h"
+#include "ct/scene.h"
 
 // What a character is doing. The numbers are stored in item property lists ("Status").
 enum TouchItemStatus : int32_t {

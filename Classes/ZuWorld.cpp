@@ -5,13 +5,12 @@
 #include "ContentHelpers.h"
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch_listener.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
+#include "ct/audio.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/platform.h"
+#include "ct/storage.h"
+#include "ct/ui.h"
 
 namespace {
 

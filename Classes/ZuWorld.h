@@ -6,10 +6,8 @@
 
 #include "ZuLevelInfo.h"
 #include "ZuTouchItem.h"
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/base/value.h"
-#include "engine/scene/scene.h"
+#include "ct/base.h"
+#include "ct/scene.h"
 
 namespace ct {
 class TouchListener;

@@ -6,8 +6,8 @@
 
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/actions/scheduler.h"
-#include "engine/platform/scene_manager.h"
+#include "ct/actions.h"
+#include "ct/platform.h"
 
 std::function<void(int)> valid_fun;
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ct/actions/scheduler.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/transition.h"
+#include "ct/scene/node.h"
+#include "ct/scene/scene.h"
 #include "desktop_java_side.h"
 #include "driver_autoplay.h"
 #include "driver_inspect.h"
-#include "engine/actions/scheduler.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/transition.h"
-#include "engine/scene/node.h"
-#include "engine/scene/scene.h"
 
 namespace chronotap {
 namespace {

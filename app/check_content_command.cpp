@@ -37,12 +37,12 @@
 #include "ZuTouchItem.h"
 #include "ZuTouchItemRender.h"
 #include "ZuWorld.h"
-#include "engine/backend/sdl/sdl_audio.h"
-#include "engine/backend/sdl/sdl_platform.h"
-#include "engine/base/log.h"
-#include "engine/base/text.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/storage/property_list.h"
+#include "ct/base/log.h"
+#include "ct/base/text.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/sdl/sdl_audio.h"
+#include "ct/sdl/sdl_platform.h"
+#include "ct/storage/property_list.h"
 
 namespace chronotap {
 namespace {

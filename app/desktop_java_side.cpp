@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/actions/scheduler.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/events/touch_listener.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/transition.h"
-#include "engine/scene/color_layer.h"
-#include "engine/scene/label.h"
-#include "engine/scene/node.h"
-#include "engine/scene/scene.h"
+#include "ct/actions/scheduler.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch.h"
+#include "ct/events/touch_listener.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/transition.h"
+#include "ct/scene/color_layer.h"
+#include "ct/scene/label.h"
+#include "ct/scene/node.h"
+#include "ct/scene/scene.h"
 
 namespace chronotap {
 

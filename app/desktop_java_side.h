@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "JniBriage.h"
-#include "engine/base/geometry.h"
-#include "engine/base/ref.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/static_method_lookup.h"
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/platform/native_alert.h"
+#include "ct/platform/static_method_lookup.h"
 
 namespace ct {
 class Node;

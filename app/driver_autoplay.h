@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/geometry.h"
-#include "engine/base/value.h"
-#include "engine/events/touch.h"
+#include "ct/base/geometry.h"
+#include "ct/base/value.h"
+#include "ct/events/touch.h"
 
 namespace chronotap {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/backend/sdl/sdl_platform.h"
+#include "ct/sdl/sdl_platform.h"
 
 namespace chronotap {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ct/scene/node.h"
 #include "driver_json.h"
-#include "engine/scene/node.h"
 
 namespace chronotap {
 namespace {

@@ -8,8 +8,8 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/base/geometry.h"
-#include "engine/base/value.h"
+#include "ct/base/geometry.h"
+#include "ct/base/value.h"
 
 namespace ct {
 class Node;

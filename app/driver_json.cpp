@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/base/text.h"
+#include "ct/base/text.h"
 
 namespace chronotap::json_text {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/value.h"
+#include "ct/base/value.h"
 
 namespace chronotap::json_text {
 

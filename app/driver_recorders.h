@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace chronotap {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/static_method_lookup.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/static_method_lookup.h"
 
 namespace chronotap {
 namespace {

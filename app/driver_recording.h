@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ct/base/geometry.h"
+#include "ct/events/touch.h"
+#include "ct/storage/key_value_store.h"
 #include "driver_options.h"
-#include "engine/base/geometry.h"
-#include "engine/events/touch.h"
-#include "engine/storage/key_value_store.h"
 
 namespace chronotap {
 

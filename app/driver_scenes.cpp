@@ -7,10 +7,10 @@
 #include "ZuGameScene.h"
 #include "ZuPlayerInfo.h"
 #include "ZuWorld.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/file_search.h"
+#include "ct/platform/clock.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/scene.h"
+#include "ct/storage/file_search.h"
 
 namespace chronotap {
 

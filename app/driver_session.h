@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GameServices.h"
+#include "ct/headless/headless_platform.h"
 #include "driver_options.h"
-#include "engine/backend/headless/headless_platform.h"
 
 namespace ct {
 class Node;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ct/base/text.h"
+#include "ct/storage/key_value_store.h"
 #include "driver_json.h"
-#include "engine/base/text.h"
-#include "engine/storage/key_value_store.h"
 
 namespace chronotap {
 namespace {

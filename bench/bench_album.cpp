@@ -10,12 +10,12 @@
 #include "ContentHelpers.h"
 #include "DataFileView.h"
 #include "bench_res.h"
-#include "engine/base/ref.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/base/ref.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage/file_search.h"
+#include "ct/storage/key_value_store.h"
 #include "steady_frames.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "AppDelegate.h"
 #include "ButtomBar.h"
 #include "bench_res.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
-#include "engine/storage/file_search.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage/file_search.h"
 #include "steady_frames.h"
 
 namespace {

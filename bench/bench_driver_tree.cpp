@@ -7,10 +7,10 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "ct/events.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 #include "driver_session.h"
-#include "engine/events.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // One frame of the engine with N nodes, each moving (a move-to) and updated every frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/actions.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
+#include "ct/actions.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 #include "steady_frames.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "GameServices.h"
 #include "bench_res.h"
-#include "engine/base/ref.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/base/ref.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/scene.h"
+#include "ct/storage/key_value_store.h"
 
 namespace ct::bench {
 

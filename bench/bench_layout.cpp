@@ -8,12 +8,12 @@
 #include <string>
 
 #include "alloc_counter.h"
-#include "engine/base/log.h"
-#include "engine/base/ref.h"
-#include "engine/layout.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
-#include "engine/storage/file_search.h"
+#include "ct/base/log.h"
+#include "ct/base/ref.h"
+#include "ct/layout.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage/file_search.h"
 
 namespace {
 

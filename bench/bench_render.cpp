@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/sdl/sdl_platform.h"
-#include "engine/backend/sdl/sdl_renderer.h"
-#include "engine/base.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
+#include "ct/base.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/sdl/sdl_platform.h"
+#include "ct/sdl/sdl_renderer.h"
 
 namespace {
 

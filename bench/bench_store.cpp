@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/storage/key_value_store.h"
+#include "ct/storage/key_value_store.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "AppDelegate.h"
 #include "ZuWorld.h"
 #include "bench_res.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/property_list.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
+#include "ct/storage/file_search.h"
+#include "ct/storage/property_list.h"
 #include "steady_frames.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "alloc_counter.h"
-#include "engine/platform/scene_manager.h"
+#include "ct/platform/scene_manager.h"
 
 namespace ct::bench {
 

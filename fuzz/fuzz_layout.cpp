@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/base/log.h"
-#include "engine/base/ref.h"
-#include "engine/layout.h"
+#include "ct/base/log.h"
+#include "ct/base/ref.h"
+#include "ct/layout.h"
+#include "ct/scene/node.h"
 #include "engine/layout/detail/layout_parser.h"
-#include "engine/scene/node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = [] {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/log.h"
-#include "engine/storage/property_list.h"
+#include "ct/base/log.h"
+#include "ct/storage/property_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

@@ -1,9 +1,9 @@
-#include "engine/actions/action.h"
+#include "ct/actions/action.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/node.h"
+#include "ct/scene/node.h"
 
 namespace ct {
 namespace {

@@ -1,12 +1,15 @@
-#include "engine/actions/action_manager.h"
+#include "ct/actions/action_manager.h"
 
 #include <algorithm>
 
-#include "engine/actions/action.h"
-#include "engine/base/log.h"
-#include "engine/scene/node.h"
+#include "ct/actions/action.h"
+#include "ct/base/log.h"
+#include "ct/scene/node.h"
+#include "engine/scene/detail/node_access.h"
 
 namespace ct {
+
+using detail::NodeAccess;
 
 ActionManager::~ActionManager() {
     removeAllActions();
@@ -21,9 +24,9 @@ void ActionManager::addAction(Action* action, Node* target) {
               "an action runs on one target at a time");
     action->startWithTarget(target);
     action->_firstFrame = _updating ? _frame + 1 : _frame;
-    target->_actions.emplace_back(action);
-    if (!target->_inActionManager) {
-        target->_inActionManager = true;
+    NodeAccess::actions(*target).emplace_back(action);
+    if (bool& managed = NodeAccess::inActionManager(*target); !managed) {
+        managed = true;
         target->retain();
         _targets.push_back(target);
     }
@@ -35,11 +38,12 @@ void ActionManager::update(double dt) {
     const std::size_t targetCount = _targets.size();
     for (std::size_t i = 0; i < targetCount; ++i) {
         Node* target = _targets[i];
+        std::vector<RefPtr<Action>>& actions = NodeAccess::actions(*target);
         if (target->isRunning()) {
             // Index loop: an action may run further actions on its own target.
-            const std::size_t actionCount = target->_actions.size();
+            const std::size_t actionCount = actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
-                Action* action = target->_actions[j].get();
+                Action* action = actions[j].get();
                 if (action->isStopped() || action->_firstFrame > _frame) {
                     continue;
                 }
@@ -50,14 +54,14 @@ void ActionManager::update(double dt) {
                 }
             }
         }
-        std::erase_if(target->_actions, [](const RefPtr<Action>& a) { return a->isStopped(); });
+        std::erase_if(actions, [](const RefPtr<Action>& a) { return a->isStopped(); });
     }
     _updating = false;
 
     // Let go of nodes without actions; releasing may destroy them, so do it after the sweep.
     for (Node*& target : _targets) {
-        if (target->_actions.empty()) {
-            target->_inActionManager = false;
+        if (NodeAccess::actions(*target).empty()) {
+            NodeAccess::inActionManager(*target) = false;
             _releasing.push_back(target);
             target = nullptr;
         }
@@ -73,11 +77,12 @@ void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
     targets.swap(_targets);
     for (Node* target : targets) {
-        for (auto& action : target->_actions) {
+        std::vector<RefPtr<Action>>& actions = NodeAccess::actions(*target);
+        for (auto& action : actions) {
             action->stop();
         }
-        target->_actions.clear();
-        target->_inActionManager = false;
+        actions.clear();
+        NodeAccess::inActionManager(*target) = false;
     }
     for (Node* target : targets) {
         target->release();

@@ -1,11 +1,11 @@
-#include "engine/actions/ripple.h"
+#include "ct/actions/ripple.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/base/log.h"
-#include "engine/scene/grid_node.h"
+#include "ct/base/log.h"
+#include "ct/scene/grid_node.h"
 
 namespace ct {
 

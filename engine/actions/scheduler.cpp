@@ -1,10 +1,14 @@
-#include "engine/actions/scheduler.h"
+#include "ct/actions/scheduler.h"
 
 #include <algorithm>
 
-#include "engine/scene/node.h"
+#include "ct/scene/node.h"
+#include "engine/scene/detail/node_access.h"
 
 namespace ct {
+
+using detail::NodeAccess;
+
 namespace {
 constexpr double kEpsilon = 1e-7;
 }
@@ -28,19 +32,19 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::scheduleUpdate(Node* node) {
-    if (node == nullptr || node->_updateSlot >= 0) {
+    if (node == nullptr || NodeAccess::updateSlot(*node) >= 0) {
         return;
     }
-    node->_updateSlot = static_cast<int>(_updates.size());
+    NodeAccess::updateSlot(*node) = static_cast<int>(_updates.size());
     _updates.push_back(node);
 }
 
 void Scheduler::unscheduleUpdate(Node* node) {
-    if (node == nullptr || node->_updateSlot < 0) {
+    if (node == nullptr || NodeAccess::updateSlot(*node) < 0) {
         return;
     }
-    _updates[static_cast<std::size_t>(node->_updateSlot)] = nullptr;
-    node->_updateSlot = -1;
+    _updates[static_cast<std::size_t>(NodeAccess::updateSlot(*node))] = nullptr;
+    NodeAccess::updateSlot(*node) = -1;
     _dirty = true;
 }
 
@@ -98,7 +102,7 @@ void Scheduler::unscheduleAllForNode(Node* node, bool includeUpdate) {
 void Scheduler::unscheduleAll() {
     for (Node*& node : _updates) {
         if (node) {
-            node->_updateSlot = -1;
+            NodeAccess::updateSlot(*node) = -1;
             node = nullptr;
         }
     }
@@ -165,7 +169,7 @@ void Scheduler::update(double dt) {
 void Scheduler::compact() {
     std::erase(_updates, nullptr);
     for (std::size_t i = 0; i < _updates.size(); ++i) {
-        _updates[i]->_updateSlot = static_cast<int>(i);
+        NodeAccess::updateSlot(*_updates[i]) = static_cast<int>(i);
     }
     std::erase_if(_timers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
     _dirty = false;

@@ -1,4 +1,4 @@
-#include "engine/audio/audio_engine.h"
+#include "ct/audio/audio_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/base/log.h"
-#include "engine/storage/file_search.h"
+#include "ct/base/log.h"
+#include "ct/storage/file_search.h"
 
 namespace ct {
 namespace {

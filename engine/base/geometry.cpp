@@ -1,4 +1,4 @@
-#include "engine/base/geometry.h"
+#include "ct/base/geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 #include <cstdarg>
 #include <cstdio>

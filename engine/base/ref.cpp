@@ -1,8 +1,8 @@
-#include "engine/base/ref.h"
+#include "ct/base/ref.h"
 
 #include <algorithm>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct {
 

@@ -1,4 +1,4 @@
-#include "engine/base/text.h"
+#include "ct/base/text.h"
 
 namespace ct {
 

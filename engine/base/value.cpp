@@ -1,11 +1,11 @@
-#include "engine/base/value.h"
+#include "ct/base/value.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/events/event_dispatcher.h"
+#include "ct/events/event_dispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/base/log.h"
-#include "engine/events/touch_listener.h"
-#include "engine/scene/node.h"
+#include "ct/base/log.h"
+#include "ct/events/touch_listener.h"
+#include "ct/scene/node.h"
 
 namespace ct {
 namespace {

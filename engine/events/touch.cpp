@@ -1,8 +1,8 @@
-#include "engine/events/touch.h"
+#include "ct/events/touch.h"
 
 #include <algorithm>
 
-#include "engine/events/touch_listener.h"
+#include "ct/events/touch_listener.h"
 
 namespace ct {
 

@@ -1,10 +1,10 @@
-#include "engine/layout/layout_loader.h"
+#include "ct/layout/layout_loader.h"
 
+#include "ct/scene/node.h"
 #include "engine/layout/detail/layout_builder.h"
 #include "engine/layout/detail/layout_cache.h"
 #include "engine/layout/detail/layout_parser.h"
 #include "engine/layout/detail/layout_properties.h"
-#include "engine/scene/node.h"
 
 namespace ct {
 namespace {

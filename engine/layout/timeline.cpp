@@ -1,13 +1,13 @@
-#include "engine/layout/timeline.h"
+#include "ct/layout/timeline.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/log.h"
-#include "engine/scene/node.h"
-#include "engine/scene/sprite.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
+#include "ct/base/log.h"
+#include "ct/scene/node.h"
+#include "ct/scene/sprite.h"
+#include "ct/ui/button.h"
+#include "ct/ui/image_view.h"
 
 namespace ct {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/platform/application.h"
+#include "ct/platform/application.h"
 
-#include "engine/platform/view.h"
+#include "ct/platform/view.h"
 
 namespace ct {
 View* View::create(const std::string& title, const Size& frameSize) {

@@ -1,4 +1,4 @@
-#include "engine/platform/clock.h"
+#include "ct/platform/clock.h"
 
 #include <chrono>
 

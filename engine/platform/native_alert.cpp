@@ -1,8 +1,8 @@
-#include "engine/platform/native_alert.h"
+#include "ct/platform/native_alert.h"
 
 #include <utility>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct {
 namespace {

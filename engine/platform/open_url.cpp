@@ -1,8 +1,8 @@
-#include "engine/platform/open_url.h"
+#include "ct/platform/open_url.h"
 
 #include <utility>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct {
 namespace {

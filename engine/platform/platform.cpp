@@ -1,8 +1,8 @@
-#include "engine/platform/platform.h"
+#include "ct/platform/platform.h"
 
 #include <cmath>
 
-#include "engine/platform/scene_manager.h"
+#include "ct/platform/scene_manager.h"
 
 namespace ct {
 

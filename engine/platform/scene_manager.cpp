@@ -1,16 +1,16 @@
-#include "engine/platform/scene_manager.h"
+#include "ct/platform/scene_manager.h"
 
 #include <cmath>
 
-#include "engine/actions/action_manager.h"
-#include "engine/actions/scheduler.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/transition.h"
-#include "engine/platform/view.h"
-#include "engine/scene/renderer.h"
-#include "engine/scene/scene.h"
+#include "ct/actions/action_manager.h"
+#include "ct/actions/scheduler.h"
+#include "ct/base/log.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/platform/clock.h"
+#include "ct/platform/transition.h"
+#include "ct/platform/view.h"
+#include "ct/scene/renderer.h"
+#include "ct/scene/scene.h"
 
 namespace ct {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/platform/static_method_lookup.h"
+#include "ct/platform/static_method_lookup.h"
 
 #include <atomic>
 #include <charconv>
 #include <map>
 #include <mutex>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct {
 namespace {

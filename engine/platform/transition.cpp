@@ -1,11 +1,11 @@
-#include "engine/platform/transition.h"
+#include "ct/platform/transition.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/events/event_dispatcher.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/renderer.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/renderer.h"
 
 namespace ct {
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/scene/clipping_node.h"
+#include "ct/scene/clipping_node.h"
 
-#include "engine/scene/renderer.h"
-#include "engine/scene/shape_node.h"
+#include "ct/scene/renderer.h"
+#include "ct/scene/shape_node.h"
 
 namespace ct {
 

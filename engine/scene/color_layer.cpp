@@ -1,6 +1,6 @@
-#include "engine/scene/color_layer.h"
+#include "ct/scene/color_layer.h"
 
-#include "engine/scene/renderer.h"
+#include "ct/scene/renderer.h"
 
 namespace ct {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/font_metrics.h"
+#include "ct/scene/font_metrics.h"
 
 namespace ct {
 namespace {

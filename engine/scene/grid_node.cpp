@@ -1,9 +1,9 @@
-#include "engine/scene/grid_node.h"
+#include "ct/scene/grid_node.h"
 
 #include <algorithm>
 
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/renderer.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/renderer.h"
 
 namespace ct {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/label.h"
+#include "ct/scene/label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "engine/base/log.h"
-#include "engine/base/text.h"
-#include "engine/scene/font_metrics.h"
-#include "engine/storage/file_search.h"
+#include "ct/base/log.h"
+#include "ct/base/text.h"
+#include "ct/scene/font_metrics.h"
+#include "ct/storage/file_search.h"
+#include "engine/scene/detail/text_layout.h"
 
 namespace ct {
 namespace {

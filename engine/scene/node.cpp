@@ -1,17 +1,17 @@
-#include "engine/scene/node.h"
+#include "ct/scene/node.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/actions/action.h"
-#include "engine/actions/action_manager.h"
-#include "engine/actions/scheduler.h"
-#include "engine/base/log.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/component.h"
+#include "ct/actions/action.h"
+#include "ct/actions/action_manager.h"
+#include "ct/actions/scheduler.h"
+#include "ct/base/log.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/component.h"
 
 namespace ct {
 namespace {
@@ -462,7 +462,7 @@ void Node::unscheduleUpdate() {
     getScheduler()->unscheduleUpdate(this);
 }
 bool Node::isUpdateScheduled() const {
-    return _updateSlot >= 0;
+    return _bookkeeping.updateSlot >= 0;
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
@@ -492,13 +492,13 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
-    for (auto& action : _actions) {
+    for (auto& action : _bookkeeping.actions) {
         action->stop();
     }
 }
 
 void Node::stopAction(Action* action) {
-    for (auto& running : _actions) {
+    for (auto& running : _bookkeeping.actions) {
         if (running.get() == action) {
             running->stop();
         }
@@ -506,7 +506,7 @@ void Node::stopAction(Action* action) {
 }
 
 void Node::stopActionByTag(int tag) {
-    for (auto& action : _actions) {
+    for (auto& action : _bookkeeping.actions) {
         if (action->getTag() == tag && !action->isStopped()) {
             action->stop();
             return;
@@ -515,7 +515,7 @@ void Node::stopActionByTag(int tag) {
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    for (auto& action : _actions) {
+    for (auto& action : _bookkeeping.actions) {
         if (action->getTag() == tag) {
             action->stop();
         }
@@ -523,7 +523,7 @@ void Node::stopAllActionsByTag(int tag) {
 }
 
 Action* Node::getActionByTag(int tag) const {
-    for (const auto& action : _actions) {
+    for (const auto& action : _bookkeeping.actions) {
         if (action->getTag() == tag && !action->isStopped()) {
             return action.get();
         }
@@ -532,8 +532,9 @@ Action* Node::getActionByTag(int tag) const {
 }
 
 std::size_t Node::getNumberOfRunningActions() const {
-    return static_cast<std::size_t>(std::count_if(
-        _actions.begin(), _actions.end(), [](const RefPtr<Action>& a) { return !a->isStopped(); }));
+    return static_cast<std::size_t>(
+        std::count_if(_bookkeeping.actions.begin(), _bookkeeping.actions.end(),
+                      [](const RefPtr<Action>& a) { return !a->isStopped(); }));
 }
 
 EventDispatcher* Node::getEventDispatcher() const {

@@ -1,4 +1,4 @@
-#include "engine/scene/picture.h"
+#include "ct/scene/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <unordered_map>
 
-#include "engine/base/log.h"
-#include "engine/scene/renderer.h"
-#include "engine/storage/file_search.h"
+#include "ct/base/log.h"
+#include "ct/scene/renderer.h"
+#include "ct/storage/file_search.h"
 
 namespace ct {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/scene/scene.h"
+#include "ct/scene/scene.h"
 
-#include "engine/platform/scene_manager.h"
+#include "ct/platform/scene_manager.h"
 
 namespace ct {
 namespace {

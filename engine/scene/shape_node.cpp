@@ -1,10 +1,10 @@
-#include "engine/scene/shape_node.h"
+#include "ct/scene/shape_node.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/scene/renderer.h"
+#include "ct/scene/renderer.h"
 
 namespace ct {
 namespace {

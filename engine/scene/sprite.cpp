@@ -1,4 +1,4 @@
-#include "engine/scene/sprite.h"
+#include "ct/scene/sprite.h"
 
 namespace ct {
 

@@ -1,4 +1,4 @@
-#include "engine/storage/file_search.h"
+#include "ct/storage/file_search.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/base/log.h"
-#include "engine/storage/property_list.h"
+#include "ct/base/log.h"
+#include "ct/storage/property_list.h"
 
 namespace ct {
 namespace {

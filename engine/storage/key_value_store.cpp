@@ -1,4 +1,4 @@
-#include "engine/storage/key_value_store.h"
+#include "ct/storage/key_value_store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 #include "engine/storage/detail/store_conversions.h"
 #include "engine/storage/detail/store_file_lock.h"
 

@@ -1,4 +1,4 @@
-#include "engine/storage/property_list.h"
+#include "ct/storage/property_list.h"
 
 #include <unistd.h>
 
@@ -14,8 +14,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "engine/base/log.h"
-#include "engine/base/text.h"
+#include "ct/base/log.h"
+#include "ct/base/text.h"
 
 namespace ct {
 namespace {

@@ -1,9 +1,9 @@
-#include "engine/ui/button.h"
+#include "ct/ui/button.h"
 
 #include <cstdio>
 
-#include "engine/scene/label.h"
-#include "engine/scene/renderer.h"
+#include "ct/scene/label.h"
+#include "ct/scene/renderer.h"
 
 namespace ct::ui {
 

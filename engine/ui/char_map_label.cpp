@@ -1,9 +1,9 @@
-#include "engine/ui/char_map_label.h"
+#include "ct/ui/char_map_label.h"
 
 #include <algorithm>
 
-#include "engine/scene/picture.h"
-#include "engine/scene/renderer.h"
+#include "ct/scene/picture.h"
+#include "ct/scene/renderer.h"
 
 namespace ct::ui {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/image_view.h"
+#include "ct/ui/image_view.h"
 
 namespace ct::ui {
 

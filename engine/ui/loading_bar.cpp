@@ -1,9 +1,9 @@
-#include "engine/ui/loading_bar.h"
+#include "ct/ui/loading_bar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/renderer.h"
+#include "ct/scene/renderer.h"
 
 namespace ct::ui {
 

@@ -1,9 +1,9 @@
-#include "engine/ui/page_view.h"
+#include "ct/ui/page_view.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/events/touch.h"
+#include "ct/events/touch.h"
 
 namespace ct::ui {
 

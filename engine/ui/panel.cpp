@@ -1,8 +1,9 @@
-#include "engine/ui/panel.h"
+#include "ct/ui/panel.h"
 
-#include "engine/scene/label.h"
-#include "engine/scene/picture.h"
-#include "engine/scene/renderer.h"
+#include "ct/scene/label.h"
+#include "ct/scene/picture.h"
+#include "ct/scene/renderer.h"
+#include "engine/scene/detail/text_layout.h"
 
 namespace ct::ui {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/text.h"
+#include "ct/ui/text.h"
 
 namespace ct::ui {
 

@@ -1,9 +1,9 @@
-#include "engine/ui/widget.h"
+#include "ct/ui/widget.h"
 
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch.h"
-#include "engine/events/touch_listener.h"
-#include "engine/scene/clipping_node.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch.h"
+#include "ct/events/touch_listener.h"
+#include "ct/scene/clipping_node.h"
 
 namespace ct::ui {
 

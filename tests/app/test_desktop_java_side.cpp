@@ -15,10 +15,10 @@
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
+#include "ct/headless/recording_native_alert_presenter.h"
+#include "ct/platform/native_alert.h"
+#include "ct/storage/key_value_store.h"
 #include "desktop_java_side.h"
-#include "engine/backend/headless/recording_native_alert_presenter.h"
-#include "engine/platform/native_alert.h"
-#include "engine/storage/key_value_store.h"
 #include "support/engine_fixture.h"
 #include "valid_fun.h"
 

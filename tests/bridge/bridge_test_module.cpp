@@ -14,10 +14,10 @@
 #include "VideoAD_CXX.h"
 #include "WeiboShare.h"
 #include "ZuPlayerInfo.h"
-#include "engine/backend/jni/jni_strings.h"
-#include "engine/platform/native_alert.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/scene/scene.h"
+#include "ct/jni/jni_strings.h"
+#include "ct/platform/native_alert.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/scene/scene.h"
 #include "valid_fun.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (JNIEnv**), stood in for here by a JavaVM-like type with that signature.
 #include <gtest/gtest.h>
 
-#include "engine/backend/jni/jni_attach.h"
+#include "ct/jni/jni_attach.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/backend/jni/jni_strings.h"
+#include "ct/jni/jni_strings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/layout.h"
-#include "engine/storage/file_search.h"
+#include "ct/layout.h"
+#include "ct/storage/file_search.h"
 #include "support/engine_fixture.h"
 #include "support/res_files.h"
 

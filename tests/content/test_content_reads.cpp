@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/property_list.h"
+#include "ct/storage/property_list.h"
 #include "support/engine_fixture.h"
 #include "support/res_files.h"
 

@@ -18,7 +18,7 @@
 #include <random>
 #include <string>
 
-#include "engine/storage/key_value_store.h"
+#include "ct/storage/key_value_store.h"
 #include "support/scratch_folder.h"
 
 namespace {

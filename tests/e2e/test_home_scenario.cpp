@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "engine/storage/property_list.h"
+#include "ct/storage/property_list.h"
 #include "tests/e2e/driver_play.h"
 
 namespace chronotap {

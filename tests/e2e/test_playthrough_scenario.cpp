@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ct/storage/property_list.h"
 #include "driver_autoplay.h"
-#include "engine/storage/property_list.h"
 #include "tests/e2e/driver_play.h"
 
 namespace chronotap {

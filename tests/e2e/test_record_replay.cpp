@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "ct/sdl/sdl_platform.h"
 #include "driver_autoplay.h"
 #include "driver_recording.h"
-#include "engine/backend/sdl/sdl_platform.h"
 #include "support/scratch_folder.h"
 #include "tests/e2e/driver_play.h"
 

@@ -1,4 +1,4 @@
-#include "engine/audio/audio_engine.h"
+#include "ct/audio/audio_engine.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/backend/headless/recording_audio_backend.h"
-#include "engine/storage/file_search.h"
+#include "ct/headless/recording_audio_backend.h"
+#include "ct/storage/file_search.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 

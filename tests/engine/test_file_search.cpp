@@ -1,4 +1,4 @@
-#include "engine/storage/file_search.h"
+#include "ct/storage/file_search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

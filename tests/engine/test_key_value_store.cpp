@@ -1,4 +1,4 @@
-#include "engine/storage/key_value_store.h"
+#include "ct/storage/key_value_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/layout.h"
-#include "engine/storage/file_search.h"
-#include "engine/ui.h"
+#include "ct/layout.h"
+#include "ct/storage/file_search.h"
+#include "ct/ui.h"
 #include "support/engine_fixture.h"
 
 namespace ct {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/headless/recording_url_opener.h"
-#include "engine/platform/open_url.h"
+#include "ct/headless/recording_url_opener.h"
+#include "ct/platform/open_url.h"
 #include "support/engine_fixture.h"
 
 namespace ct::test {

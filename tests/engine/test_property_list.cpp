@@ -1,4 +1,4 @@
-#include "engine/storage/property_list.h"
+#include "ct/storage/property_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

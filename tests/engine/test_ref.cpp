@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/ref.h"
+#include "ct/base/ref.h"
 
 namespace ct {
 namespace {

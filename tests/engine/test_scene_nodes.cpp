@@ -6,8 +6,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "engine/storage/file_search.h"
-#include "engine/ui.h"
+#include "ct/storage/file_search.h"
+#include "ct/ui.h"
+#include "engine/scene/detail/text_layout.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/backend/headless/recording_static_method_backend.h"
-#include "engine/platform/static_method_lookup.h"
+#include "ct/headless/recording_static_method_backend.h"
+#include "ct/platform/static_method_lookup.h"
 #include "support/engine_fixture.h"
 
 namespace {

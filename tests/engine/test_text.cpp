@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/base/text.h"
+#include "ct/base/text.h"
 
 namespace ct {
 namespace {

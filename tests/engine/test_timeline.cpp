@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/layout.h"
+#include "ct/layout.h"
 #include "support/engine_fixture.h"
 
 namespace ct {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/value.h"
+#include "ct/base/value.h"
 #include "support/engine_fixture.h"
 
 namespace ct {

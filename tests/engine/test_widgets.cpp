@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui.h"
+#include "ct/ui.h"
 #include "support/engine_fixture.h"
 
 namespace ct {

@@ -12,11 +12,11 @@
 
 #include "GameServices.h"
 #include "ZuPlayerInfo.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/backend/headless/recording_audio_backend.h"
-#include "engine/storage/file_search.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/storage/property_list.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/headless/recording_audio_backend.h"
+#include "ct/storage/file_search.h"
+#include "ct/storage/key_value_store.h"
+#include "ct/storage/property_list.h"
 #include "tests/support/engine_fixture.h"
 
 namespace game::test {

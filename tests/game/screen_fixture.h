@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "JniBriage.h"
-#include "engine/backend/headless/recording_native_alert_presenter.h"
-#include "engine/backend/headless/recording_static_method_backend.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/platform/native_alert.h"
+#include "ct/headless/recording_native_alert_presenter.h"
+#include "ct/headless/recording_static_method_backend.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/platform/native_alert.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/java_side.h"
 

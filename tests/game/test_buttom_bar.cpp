@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ButtomBar.h"
-#include "engine/layout/timeline.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/shape_node.h"
-#include "engine/ui/button.h"
-#include "engine/ui/char_map_label.h"
-#include "engine/ui/text.h"
+#include "ct/layout/timeline.h"
+#include "ct/scene/clipping_node.h"
+#include "ct/scene/shape_node.h"
+#include "ct/ui/button.h"
+#include "ct/ui/char_map_label.h"
+#include "ct/ui/text.h"
 #include "tests/game/screen_fixture.h"
 
 namespace game::test {

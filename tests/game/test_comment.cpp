@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Comment.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
+#include "ct/ui/button.h"
+#include "ct/ui/image_view.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "EndingLayer.h"
-#include "engine/events/event_dispatcher.h"
-#include "engine/events/touch_listener.h"
-#include "engine/scene/sprite.h"
+#include "ct/events/event_dispatcher.h"
+#include "ct/events/touch_listener.h"
+#include "ct/scene/sprite.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
 

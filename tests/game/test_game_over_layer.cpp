@@ -7,8 +7,8 @@
 #include "ContentHelpers.h"
 #include "GameOverLayer.h"
 #include "ZuLevelInfo.h"
-#include "engine/scene/label.h"
-#include "engine/ui/image_view.h"
+#include "ct/scene/label.h"
+#include "ct/ui/image_view.h"
 #include "tests/game/screen_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "ContentHelpers.h"
 #include "Girl.h"
-#include "engine/layout/timeline.h"
-#include "engine/scene/sprite.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/text.h"
+#include "ct/layout/timeline.h"
+#include "ct/scene/sprite.h"
+#include "ct/ui/image_view.h"
+#include "ct/ui/text.h"
 #include "tests/game/screen_fixture.h"
 
 namespace {

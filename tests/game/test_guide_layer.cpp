@@ -10,11 +10,11 @@
 
 #include "ContentHelpers.h"
 #include "GuideLayer.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/platform/view.h"
-#include "engine/scene/color_layer.h"
-#include "engine/scene/label.h"
-#include "engine/ui/image_view.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/platform/view.h"
+#include "ct/scene/color_layer.h"
+#include "ct/scene/label.h"
+#include "ct/ui/image_view.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Introduce.h"
-#include "engine/ui/button.h"
-#include "engine/ui/text.h"
+#include "ct/ui/button.h"
+#include "ct/ui/text.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Singleton.h"
-#include "engine/base/ref.h"
+#include "ct/base/ref.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
-#include "engine/layout/layout_loader.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/loading_bar.h"
-#include "engine/ui/text.h"
+#include "ct/layout/layout_loader.h"
+#include "ct/ui/button.h"
+#include "ct/ui/image_view.h"
+#include "ct/ui/loading_bar.h"
+#include "ct/ui/text.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout/timeline.h"
+#include "ct/layout/timeline.h"
 #include "test_world_fixture.h"
 
 namespace {

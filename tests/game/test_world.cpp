@@ -7,10 +7,10 @@
 
 #include "JniBriage.h"
 #include "ZuPlayerInfo.h"
-#include "engine/backend/headless/recording_static_method_backend.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/image_view.h"
-#include "engine/ui/widget.h"
+#include "ct/headless/recording_static_method_backend.h"
+#include "ct/storage/key_value_store.h"
+#include "ct/ui/image_view.h"
+#include "ct/ui/widget.h"
 #include "test_world_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // A touch-enabled widget that stands for "whatever lies below" on a screen: it covers the whole
 // window and counts the taps released on it.
 
-#include "engine/platform/scene_manager.h"
-#include "engine/ui/widget.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/ui/widget.h"
 
 namespace game::test {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/backend/sdl/sdl_platform.h"
-#include "engine/backend/sdl/sdl_renderer.h"
+#include "ct/sdl/sdl_platform.h"
+#include "ct/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 

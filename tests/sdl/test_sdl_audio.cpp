@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/audio_engine.h"
-#include "engine/backend/sdl/sdl_audio.h"
-#include "engine/storage/file_search.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/sdl/sdl_audio.h"
+#include "ct/storage/file_search.h"
 #include "sdl/sdl_fixture.h"
 
 namespace ct::test {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/backend/sdl/sdl_clip.h"
+#include "ct/sdl/sdl_clip.h"
 
 namespace ct::sdl {
 namespace {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/actions/ripple.h"
-#include "engine/scene/clipping_node.h"
-#include "engine/scene/color_layer.h"
-#include "engine/scene/grid_node.h"
-#include "engine/scene/label.h"
-#include "engine/scene/shape_node.h"
-#include "engine/scene/sprite.h"
+#include "ct/actions/ripple.h"
+#include "ct/scene/clipping_node.h"
+#include "ct/scene/color_layer.h"
+#include "ct/scene/grid_node.h"
+#include "ct/scene/label.h"
+#include "ct/scene/shape_node.h"
+#include "ct/scene/sprite.h"
 #include "sdl/scenes.h"
 #include "support/res_files.h"
 

@@ -4,7 +4,8 @@
 #include <functional>
 #include <numbers>
 
-#include "engine/scene/label.h"
+#include "ct/scene/label.h"
+#include "engine/scene/detail/text_layout.h"
 #include "sdl/scenes.h"
 
 namespace ct::test {

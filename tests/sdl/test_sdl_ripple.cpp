@@ -1,10 +1,10 @@
 // The stage-end ripple as the game runs it on the grid node that holds its play field: drawn by
 // the SDL renderer, the picture visibly waves while the ripple runs, and the flat ripple that
 // follows it gives the undistorted picture back.
-#include "engine/actions/action.h"
-#include "engine/actions/ripple.h"
-#include "engine/scene/grid_node.h"
-#include "engine/scene/sprite.h"
+#include "ct/actions/action.h"
+#include "ct/actions/ripple.h"
+#include "ct/scene/grid_node.h"
+#include "ct/scene/sprite.h"
 #include "sdl/sdl_fixture.h"
 
 namespace ct::test {

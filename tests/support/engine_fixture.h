@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions.h"
-#include "engine/backend/headless/headless_platform.h"
-#include "engine/base.h"
-#include "engine/events.h"
-#include "engine/platform.h"
-#include "engine/scene.h"
+#include "ct/actions.h"
+#include "ct/base.h"
+#include "ct/events.h"
+#include "ct/headless/headless_platform.h"
+#include "ct/platform.h"
+#include "ct/scene.h"
 
 namespace ct::test {
 

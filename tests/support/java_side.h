@@ -3,7 +3,7 @@
 // measurements answer 1, the other methods do nothing.
 
 #include "JniBriage.h"
-#include "engine/backend/headless/recording_static_method_backend.h"
+#include "ct/headless/recording_static_method_backend.h"
 
 namespace chronotap::test {
 

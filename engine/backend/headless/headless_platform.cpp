@@ -1,7 +1,7 @@
-#include "engine/backend/headless/headless_platform.h"
+#include "ct/headless/headless_platform.h"
 
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/view.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/view.h"
 
 namespace ct {
 

@@ -1,4 +1,4 @@
-#include "engine/backend/headless/recording_audio_backend.h"
+#include "ct/headless/recording_audio_backend.h"
 
 namespace ct {
 

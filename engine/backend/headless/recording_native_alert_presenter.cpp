@@ -1,4 +1,4 @@
-#include "engine/backend/headless/recording_native_alert_presenter.h"
+#include "ct/headless/recording_native_alert_presenter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/backend/headless/recording_static_method_backend.h"
+#include "ct/headless/recording_static_method_backend.h"
 
 #include <utility>
 

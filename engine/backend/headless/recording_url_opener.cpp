@@ -1,4 +1,4 @@
-#include "engine/backend/headless/recording_url_opener.h"
+#include "ct/headless/recording_url_opener.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/backend/jni/jni_static_method_backend.h"
+#include "ct/jni/jni_static_method_backend.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/backend/jni/jni_static_method_backend.h"
+#include "ct/jni/jni_static_method_backend.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/backend/jni/jni_attach.h"
-#include "engine/backend/jni/jni_strings.h"
-#include "engine/base/log.h"
+#include "ct/base/log.h"
+#include "ct/jni/jni_attach.h"
+#include "ct/jni/jni_strings.h"
 
 namespace ct {
 namespace {

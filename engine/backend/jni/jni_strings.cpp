@@ -1,6 +1,6 @@
-#include "engine/backend/jni/jni_strings.h"
+#include "ct/jni/jni_strings.h"
 
-#include "engine/base/text.h"
+#include "ct/base/text.h"
 
 namespace ct::jni {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_audio.h"
+#include "ct/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct::sdl {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_clip.h"
+#include "ct/sdl/sdl_clip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_platform.h"
+#include "ct/sdl/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,12 +10,12 @@
 #include <map>
 #include <optional>
 
-#include "engine/backend/sdl/sdl_renderer.h"
-#include "engine/base/log.h"
-#include "engine/platform/application.h"
-#include "engine/platform/scene_manager.h"
-#include "engine/platform/view.h"
-#include "engine/scene/scene.h"
+#include "ct/base/log.h"
+#include "ct/platform/application.h"
+#include "ct/platform/scene_manager.h"
+#include "ct/platform/view.h"
+#include "ct/scene/scene.h"
+#include "ct/sdl/sdl_renderer.h"
 
 namespace ct::sdl {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_renderer.h"
+#include "ct/sdl/sdl_renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/backend/sdl/sdl_clip.h"
-#include "engine/backend/ttf/ttf_fonts.h"
-#include "engine/base/log.h"
+#include "ct/base/log.h"
+#include "ct/sdl/sdl_clip.h"
+#include "ct/ttf/ttf_fonts.h"
 
 namespace ct::sdl {
 namespace {

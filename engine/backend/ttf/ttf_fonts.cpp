@@ -1,8 +1,8 @@
-#include "engine/backend/ttf/ttf_fonts.h"
+#include "ct/ttf/ttf_fonts.h"
 
 #include <SDL_ttf.h>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct::ttf {
 namespace {

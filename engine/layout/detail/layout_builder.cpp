@@ -1,10 +1,10 @@
 #include "engine/layout/detail/layout_builder.h"
 
+#include "ct/scene/node.h"
+#include "ct/ui/page_view.h"
+#include "ct/ui/widget.h"
 #include "engine/layout/detail/layout_properties.h"
 #include "engine/layout/detail/layout_values.h"
-#include "engine/scene/node.h"
-#include "engine/ui/page_view.h"
-#include "engine/ui/widget.h"
 
 namespace ct::detail {
 namespace {

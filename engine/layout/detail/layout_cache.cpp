@@ -1,8 +1,8 @@
 #include "engine/layout/detail/layout_cache.h"
 
+#include "ct/storage/file_search.h"
 #include "engine/layout/detail/layout_parser.h"
 #include "engine/layout/detail/layout_values.h"
-#include "engine/storage/file_search.h"
 
 namespace ct::detail {
 

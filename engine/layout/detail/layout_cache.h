@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/layout/layout_loader.h"
+#include "ct/layout/layout_loader.h"
 
 namespace ct::detail {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/layout/layout_loader.h"
+#include "ct/layout/layout_loader.h"
 
 namespace ct::detail {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/scene/color_layer.h"
-#include "engine/scene/label.h"
-#include "engine/scene/node.h"
-#include "engine/scene/sprite.h"
-#include "engine/ui.h"
+#include "ct/scene/color_layer.h"
+#include "ct/scene/label.h"
+#include "ct/scene/node.h"
+#include "ct/scene/sprite.h"
+#include "ct/ui.h"
 
 namespace ct::detail {
 namespace {

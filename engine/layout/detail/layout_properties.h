@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "ct/layout/layout_loader.h"
 #include "engine/layout/detail/layout_values.h"
-#include "engine/layout/layout_loader.h"
 
 // The node types and node properties of layout files, one row each: the parser checks a file
 // against them and the builder sets what they read. docs/layout-format.md lists them for authors.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/base/log.h"
+#include "ct/base/log.h"
 
 namespace ct::detail {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/geometry.h"
+#include "ct/base/geometry.h"
 
 // Reading the values of a layout file (JSON, docs/layout-format.md) and reporting what is wrong
 // with them: shared by the parser of the node tree and of the timeline, and the property table.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/base/text.h"
+#include "ct/base/text.h"
 
 namespace ct::detail {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/value.h"
-#include "engine/storage/key_value_store.h"
+#include "ct/base/value.h"
+#include "ct/storage/key_value_store.h"
 
 // How the store reads a value stored with one type as another (the rules key_value_store.h
 // lists). `stored` holds a bool, an integer, a real or a string; an answer is empty when the

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/layout.h"
-#include "engine/scene/color_layer.h"
-#include "engine/storage/file_search.h"
+#include "ct/layout.h"
+#include "ct/scene/color_layer.h"
+#include "ct/storage/file_search.h"
 #include "sdl/sdl_fixture.h"
 #include "support/res_files.h"
 

@@ -1,3 +1,0 @@
-#pragma once
-
-#include "engine/audio/audio_engine.h"

@@ -1,0 +1,46 @@
+#pragma once
+// Sound through SDL_mixer: effects decoded once into memory, music streamed from its file.
+
+#include <memory>
+#include <string>
+
+#include "ct/audio/audio_engine.h"
+
+namespace ct::sdl {
+
+class SdlAudioBackend final : public AudioBackend {
+  public:
+    // Opens the sound device. Without one (a server, CI without a dummy driver) the backend is
+    // muted: it says so once in the log and every call does nothing.
+    SdlAudioBackend();
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    [[nodiscard]] bool isMuted() const;
+
+    // Thread-safe: preloading decodes on several threads at once.
+    bool loadEffect(const std::string& fullPath) override;
+    // Pitch is not supported by SDL_mixer and is ignored; pan is -1 (left) to 1 (right).
+    unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    bool loadMusic(const std::string& fullPath) override;
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic() override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
+
+    // How long the loaded effect sounds; 0 when it is not loaded (or the backend is muted).
+    [[nodiscard]] double getEffectSeconds(const std::string& fullPath) const;
+    // Whether the effect started with `id` is still sounding.
+    [[nodiscard]] bool isEffectPlaying(unsigned id) const;
+    [[nodiscard]] bool isMusicPlaying() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ct::sdl

@@ -1,0 +1,103 @@
+#pragma once
+// The SDL backend's platform: a window (or an offscreen frame), its renderer, input as engine
+// touches, and screenshots. The runner and the automation driver both drive it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ct/base/geometry.h"
+#include "ct/platform/platform.h"
+
+namespace ct {
+class ApplicationDelegate;
+class Node;
+}  // namespace ct
+
+namespace ct::sdl {
+
+class SdlRenderer;
+
+// Pixels, rows top down, 4 bytes each in the order red, green, blue, alpha.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    [[nodiscard]] bool empty() const { return width <= 0 || height <= 0; }
+};
+
+bool writePng(const Image& image, const std::string& path);
+// An empty image when the file cannot be read.
+[[nodiscard]] Image readPng(const std::string& path);
+
+// Hands `url` to the desktop (its browser, through SDL_OpenURL); false, logged, when the system
+// cannot open it. The windowed runner's opener (ct::setURLOpener).
+bool openURLOnDesktop(std::string_view url);
+
+class SdlPlatform : public Platform {
+  public:
+    struct Options {
+        // Offscreen video driver and the software renderer: no display needed, same pixels on
+        // every machine.
+        bool headless = false;
+        Size frameSize{720, 1280};
+        std::string title = "chronotap";
+        // Windowed only: shrink the window, keeping its shape, until it fits the screen.
+        bool fitToScreen = true;
+    };
+
+    SdlPlatform();
+    explicit SdlPlatform(Options options);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Whether a window can be opened here; if not, `reason` says why.
+    [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
+
+    // Opens the window or the offscreen frame of the options and gives the scene manager its
+    // view (the frame in pixels). False, with the reason, when video cannot start.
+    bool init(std::string* error = nullptr) override;
+    // The same with these options from now on.
+    bool init(const Options& options, std::string* error = nullptr);
+    void shutdown() override;
+    [[nodiscard]] bool isInitialized() const override;
+    [[nodiscard]] bool isHeadless() const;
+    // In pixels.
+    [[nodiscard]] Size getFrameSize() const;
+    [[nodiscard]] Renderer* getRenderer() const override;
+    [[nodiscard]] SdlRenderer* getSdlRenderer() const;
+
+    // Minimising and restoring the window send the delegate to the background and back.
+    void setDelegate(ApplicationDelegate* delegate) override;
+
+    // Handles what happened since the last call: mouse and fingers become touches queued for
+    // the next frame (design coordinates), closing the window ends the scene manager.
+    void pumpEvents() override;
+    // Steps one frame of the animation interval drawn through the renderer, and shows it
+    // (without a window, only steps it).
+    void presentFrame() override;
+    // Draws the scene as it is now, without stepping it (nothing is shown).
+    void drawScene();
+    // Draws the scene as it is now and reads the pixels back.
+    [[nodiscard]] Image captureFrame();
+    bool saveScreenshot(const std::string& path);
+    // The same for any node and its subtree, drawn with its world transform.
+    [[nodiscard]] Image captureFrame(Node& root);
+    bool saveScreenshot(Node& root, const std::string& path);
+
+    // Real time: pumps events and renders frames at the animation interval until the scene
+    // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
+    // frames run.
+    uint64_t runLoop(double seconds);
+
+  private:
+    Options _options;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ct::sdl

@@ -1,0 +1,64 @@
+#pragma once
+// The SDL backend's Renderer: every primitive becomes triangles with vertex colours, batched by
+// texture and blend mode into SDL_RenderGeometry calls. Clipping nodes clip the triangles
+// against their (convex) stencils; grid nodes draw into a target texture shown as a mesh.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ct/scene/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace ct::sdl {
+
+class SdlRenderer final : public Renderer {
+  public:
+    // `renderer` is not owned and must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Starts a frame on the present render target: design points map to pixels by `scale`,
+    // the y axis flipped into a target `pixelHeight` pixels high; clears to `clear`.
+    void beginFrame(float scale, int pixelHeight, const Color4B& clear);
+    // Flushes what is batched and forgets unused text pictures.
+    void endFrame();
+    // Sends the batched triangles to SDL.
+    void flush();
+
+    Texture* getTexture(const std::string& fullPath) override;
+    [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
+    void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
+                     const Rect& uv, const Color4B& color) override;
+    void drawSolidRect(const AffineTransform& nodeToWorld, const Rect& rect,
+                       const Color4B& color) override;
+    void drawPolygon(const AffineTransform& nodeToWorld, const std::vector<Vec2>& points,
+                     const Color4B& fill, float borderWidth, const Color4B& border) override;
+    void drawText(const AffineTransform& nodeToWorld, const std::vector<TextLine>& lines,
+                  const std::string& fontPath, float fontSize, const Color4B& color) override;
+    void pushClip(const std::vector<Vec2>& stencilWorld, bool inverted) override;
+    void popClip() override;
+    void beginGrid(const Rect& area) override;
+    void endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) override;
+
+    // The SDL texture behind a picture (benchmarks and tests draw it directly).
+    [[nodiscard]] static SDL_Texture* sdlTexture(const Texture* texture);
+
+    struct Stats {
+        uint64_t drawCalls = 0;  // SDL_RenderGeometry calls
+        uint64_t triangles = 0;
+    };
+    // Since the last beginFrame.
+    [[nodiscard]] const Stats& getStats() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ct::sdl

@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ct/base/geometry.h"
+#include "ct/base/ref.h"
+#include "ct/base/value.h"
+
+namespace ct {
+
+class Action;
+class Component;
+class EventDispatcher;
+class Renderer;
+class Scheduler;
+class Touch;
+namespace detail {
+class NodeAccess;
+}
+
+// The scene-graph node. Children are kept sorted for drawing by (local z-order, order of
+// arrival): among siblings of equal z-order the one added (or re-ordered) first is drawn first,
+// and touches ask the node drawn on top first.
+class Node : public Ref {
+  public:
+    static constexpr int INVALID_TAG = -1;
+
+    // Public so `createAutoreleased<T>()` works for every subclass; the destructor is
+    // protected so nodes live only on the heap, owned through references.
+    Node();
+    static Node* create();
+    virtual bool init();
+
+    // Children.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    // Detaches the child; with cleanup its actions and schedules stop. The child is
+    // autoreleased, so it stays valid until the end of the frame.
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(std::string_view name, bool cleanup = true);
+    virtual void removeAllChildren(bool cleanup = true);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+
+    // Lookups among the direct children only; the first match in drawing order.
+    [[nodiscard]] Node* getChildByTag(int tag) const;
+    [[nodiscard]] Node* getChildByName(std::string_view name) const;
+    template <typename T>
+    [[nodiscard]] T getChildByName(std::string_view name) const {
+        return dynamic_cast<T>(getChildByName(name));
+    }
+    // In drawing order.
+    [[nodiscard]] const std::vector<Node*>& getChildren() const;
+    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size(); }
+    [[nodiscard]] Node* getParent() const { return _parent; }
+    void reorderChild(Node* child, int localZOrder);
+    void sortAllChildren() const;
+
+    // Identity.
+    virtual void setLocalZOrder(int z);
+    [[nodiscard]] int getLocalZOrder() const { return _localZOrder; }
+    void setTag(int tag) { _tag = tag; }
+    [[nodiscard]] int getTag() const { return _tag; }
+    void setName(const std::string& name) { _name = name; }
+    [[nodiscard]] const std::string& getName() const { return _name; }
+
+    // Geometry. The position is where the anchor point lies in the parent's space (unless the
+    // anchor is ignored for positioning, as scenes and layers do); rotation is in degrees,
+    // clockwise.
+    virtual void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    [[nodiscard]] const Vec2& getPosition() const { return _position; }
+    void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    [[nodiscard]] float getPositionX() const { return _position.x; }
+    [[nodiscard]] float getPositionY() const { return _position.y; }
+    virtual void setAnchorPoint(const Vec2& anchor);
+    [[nodiscard]] const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    [[nodiscard]] Vec2 getAnchorPointInPoints() const;
+    virtual void setContentSize(const Size& size);
+    // Virtual: a game node may report a size of its own (the girl does); hit tests and
+    // anchors use the content size as set.
+    [[nodiscard]] virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setScale(float scale);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    // The x scale; meaningful as "the" scale only when x and y agree.
+    [[nodiscard]] float getScale() const { return _scaleX; }
+    [[nodiscard]] float getScaleX() const { return _scaleX; }
+    [[nodiscard]] float getScaleY() const { return _scaleY; }
+    virtual void setRotation(float degrees);
+    [[nodiscard]] float getRotation() const { return _rotation; }
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    [[nodiscard]] bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorForPosition; }
+
+    [[nodiscard]] AffineTransform getNodeToParentTransform() const;
+    [[nodiscard]] AffineTransform getNodeToWorldTransform() const;
+    [[nodiscard]] AffineTransform getWorldToNodeTransform() const;
+    [[nodiscard]] Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    [[nodiscard]] Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    [[nodiscard]] Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    // The content box (0, 0, width, height) mapped into the parent's space.
+    [[nodiscard]] Rect getBoundingBox() const;
+
+    // Appearance. With cascading on, a node passes its displayed opacity or colour down to its
+    // children, which multiply it with their own.
+    virtual void setVisible(bool visible) { _visible = visible; }
+    [[nodiscard]] bool isVisible() const { return _visible; }
+    virtual void setOpacity(uint8_t opacity);
+    [[nodiscard]] uint8_t getOpacity() const { return _realOpacity; }
+    [[nodiscard]] uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setColor(const Color3B& color);
+    [[nodiscard]] const Color3B& getColor() const { return _realColor; }
+    [[nodiscard]] const Color3B& getDisplayedColor() const { return _displayedColor; }
+    void setCascadeOpacityEnabled(bool enabled);
+    [[nodiscard]] bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
+    void setCascadeColorEnabled(bool enabled);
+    [[nodiscard]] bool isCascadeColorEnabled() const { return _cascadeColor; }
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+
+    // Components, found by name.
+    bool addComponent(Component* component);
+    [[nodiscard]] Component* getComponent(std::string_view name) const;
+    bool removeComponent(std::string_view name);
+    void removeAllComponents();
+
+    // Life cycle. A node is running between onEnter and onExit; only running nodes get updates,
+    // timers, actions and touches.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and schedules of this node and its subtree.
+    virtual void cleanup();
+    [[nodiscard]] bool isRunning() const { return _running; }
+
+    // Per-frame update; the base implementation steps the enabled components.
+    virtual void update(float dt);
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    [[nodiscard]] bool isUpdateScheduled() const;
+    // Keyed repeating schedules; scheduling a pending key again keeps its pending time.
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    [[nodiscard]] bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+
+    // Actions.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    [[nodiscard]] Action* getActionByTag(int tag) const;
+    [[nodiscard]] std::size_t getNumberOfRunningActions() const;
+
+    [[nodiscard]] EventDispatcher* getEventDispatcher() const;
+    [[nodiscard]] Scheduler* getScheduler() const;
+
+    // What tools (the automation driver, debugging) read of a node. Text-bearing nodes answer
+    // the text they show, pictures the file they show; other nodes nothing.
+    [[nodiscard]] virtual std::optional<std::string_view> getInspectorText() const { return {}; }
+    [[nodiscard]] virtual std::optional<std::string_view> getInspectorImage() const { return {}; }
+    // Game-specific state worth showing (a character's status, a world's count): classes that
+    // have some add it to `props`.
+    virtual void describeProps(ValueMap& props) const { (void)props; }
+    // Whether a touch would reach this node now (the dispatcher's global switch aside): by
+    // default when an enabled listener is tied to it and it is running. Widgets answer for
+    // themselves.
+    [[nodiscard]] virtual bool isTouchTarget() const;
+
+    // Drawing: children with negative z-order, this node, then the rest.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld);
+    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld);
+
+  protected:
+    ~Node() override;
+
+    void detachChild(Node* child, bool cleanup);
+
+  private:
+    // The scheduler's and the action manager's way to their bookkeeping (a private header).
+    friend class detail::NodeAccess;
+
+    void insertChild(Node* child, int localZOrder);
+
+    Node* _parent = nullptr;               // not owned
+    mutable std::vector<Node*> _children;  // each retained
+    mutable bool _reorderDirty = false;
+    int _localZOrder = 0;
+    uint64_t _orderOfArrival = 0;
+    int _tag = INVALID_TAG;
+    std::string _name;
+
+    Vec2 _position;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    float _scaleX = 1;
+    float _scaleY = 1;
+    float _rotation = 0;
+    bool _ignoreAnchorForPosition = false;
+
+    bool _visible = true;
+    uint8_t _realOpacity = 255;
+    uint8_t _displayedOpacity = 255;
+    Color3B _realColor;
+    Color3B _displayedColor;
+    bool _cascadeOpacity = false;
+    bool _cascadeColor = false;
+
+    bool _running = false;
+
+    std::vector<RefPtr<Component>> _components;
+    int _componentsLocked = 0;
+
+    // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
+    // needs no lookups.
+    struct Bookkeeping {
+        int updateSlot = -1;
+        std::vector<RefPtr<Action>> actions;
+        bool inActionManager = false;
+    };
+    Bookkeeping _bookkeeping;
+};
+
+}  // namespace ct

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "ct/base/geometry.h"
+
+namespace ct {
+
+class Renderer;
+class Texture;
+
+// The pixel size of a picture file (PNG, JPEG, GIF or BMP), read from its header and cached by
+// full path; (0, 0) when the file cannot be read (logged once per path). Pictures are at 1x of
+// design points, so this is also their size in points, headless or not.
+[[nodiscard]] Size getPictureSize(const std::string& fullPath);
+
+// The full path of the picture `file` names, through the search paths; "" for no name (nothing
+// looked up) or a file that is not found (logged once per name by the search).
+[[nodiscard]] std::string findPicture(const std::string& file);
+
+// Draws `rect` (node space) filled with the picture at `fullPath`; nothing when the renderer has
+// no such picture.
+void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
+                 const std::string& fullPath, const Rect& rect, const Color4B& color,
+                 bool flippedX = false, bool flippedY = false);
+
+// One picture file as a node shows it: the name it was given, where the search paths found it
+// and its size. Every node that shows a picture file loads it through this, so a file is looked
+// up, measured and decoded the same way (each cached by full path) whoever shows it.
+class Picture {
+  public:
+    // Looks `file` up; no name or a missing file leaves no picture and a (0, 0) size.
+    void load(const std::string& file);
+
+    [[nodiscard]] const std::string& getFile() const { return _file; }
+    [[nodiscard]] const std::string& getFullPath() const { return _fullPath; }
+    [[nodiscard]] bool hasPicture() const { return !_fullPath.empty(); }
+    // The size from the file's header.
+    [[nodiscard]] Size getSize() const { return getPictureSize(_fullPath); }
+
+    // The renderer's texture for it; null when there is no picture or it cannot be decoded.
+    [[nodiscard]] const Texture* getTexture(Renderer& renderer) const;
+    // The whole picture stretched over `rect`, mirrored about its middle as asked.
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
+              const Color4B& color, bool flippedX = false, bool flippedY = false) const {
+        drawPicture(renderer, nodeToWorld, _fullPath, rect, color, flippedX, flippedY);
+    }
+
+  private:
+    std::string _file;
+    std::string _fullPath;
+};
+
+}  // namespace ct
