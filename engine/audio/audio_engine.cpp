@@ -49,25 +49,39 @@ bool hasSoundHeader(const std::string& fullPath) {
            ((b[1] >> 1) & 3) != 0;
 }
 
-// The engine logs a failed load, once per file.
-bool NullAudioBackend::loadEffect(const std::string& fullPath) {
-    return hasSoundHeader(fullPath);
-}
+namespace {
 
-bool NullAudioBackend::loadMusic(const std::string& fullPath) {
-    return hasSoundHeader(fullPath);
-}
-
-unsigned NullAudioBackend::playEffect(const std::string&, bool, float, float, float) {
-    // Never 0, which means "could not play".
-    if (++_nextId == 0) {
-        ++_nextId;
+// What plays when no backend is installed (no sound device, headless runs): nothing. A load
+// succeeds when the file has a sound header, so a file that is no sound is still reported.
+class Silence : public AudioBackend {
+  public:
+    bool loadEffect(const std::string& fullPath) override { return hasSoundHeader(fullPath); }
+    unsigned playEffect(const std::string&, bool, float, float, float) override {
+        // Never 0, which means "could not play".
+        if (++_nextId == 0) {
+            ++_nextId;
+        }
+        return _nextId;
     }
-    return _nextId;
-}
+    void stopEffect(unsigned) override {}
+    void stopAllEffects() override {}
+    bool loadMusic(const std::string& fullPath) override { return hasSoundHeader(fullPath); }
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+
+  private:
+    unsigned _nextId = 0;
+};
+
+}  // namespace
 
 struct AudioEngine::Impl {
-    std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>();
+    // The installed backend, or null; `backend` below is the one calls go to.
+    std::unique_ptr<AudioBackend> installed;
+    Silence silence;
+    AudioBackend* backend = &silence;
     // Full path -> whether it loaded; a failed file is not tried (nor logged) again.
     std::unordered_map<std::string, bool> effects;
     std::unordered_map<std::string, bool> music;
@@ -119,7 +133,7 @@ struct AudioEngine::Impl {
     std::vector<char> loadInParallel(const std::vector<std::string>& paths, unsigned threads) {
         std::vector<char> loaded(paths.size(), 0);
         std::atomic<std::size_t> next{0};
-        AudioBackend* target = backend.get();
+        AudioBackend* target = backend;
         auto work = [&] {
             for (std::size_t i = next++; i < paths.size(); i = next++) {
                 try {
@@ -162,14 +176,15 @@ void AudioEngine::destroyInstance() {
 }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    _impl->backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    _impl->installed = std::move(backend);
+    _impl->backend = _impl->installed ? _impl->installed.get() : &_impl->silence;
     _impl->forget();
     _impl->backend->setMusicVolume(_impl->musicVolume);
     _impl->backend->setEffectsVolume(_impl->effectsVolume);
 }
 
 AudioBackend* AudioEngine::getBackend() const {
-    return _impl->backend.get();
+    return _impl->installed.get();
 }
 
 void AudioEngine::preloadEffect(std::string_view file) {

@@ -151,7 +151,8 @@ TEST(SoundHeaderTest, TellsTheFormatsTheWindowDecodesFromAnythingElse) {
 
 TEST_F(AudioEngineTest, WithoutASoundDeviceAFileThatIsNoSoundIsReportedOnce) {
     std::ofstream(dir / "se_kick.mp3", std::ios::binary) << std::string("\xFF\xF3\x40\xC4", 4);
-    // The null backend (headless runs) and the recording one with its checks (the driver).
+    // The silent engine without a backend (headless runs) and the recording one with its checks
+    // (the driver).
     for (const bool recording : {false, true}) {
         AudioEngine::destroyInstance();
         audio = AudioEngine::getInstance();
@@ -189,7 +190,7 @@ TEST_F(AudioEngineTest, PreloadingManyLoadsEachNewFileOnceInOrderWhenTheBackendA
 }
 
 // Decodes slowly and keeps count of how many decodes ran at once.
-class SlowBackend : public NullAudioBackend {
+class SlowBackend : public RecordingAudioBackend {
   public:
     explicit SlowBackend(unsigned threads) : _threads(threads) {}
     bool loadEffect(const std::string& fullPath) override {
@@ -304,7 +305,7 @@ TEST_F(AudioEngineTest, AFreshEngineHasTheSilentBackendAndDefaultVolumes) {
     std::ofstream(dir / "se_kick.mp3", std::ios::binary) << "ID3\x03";
     AudioEngine::destroyInstance();
     AudioEngine* fresh = AudioEngine::getInstance();
-    EXPECT_NE(dynamic_cast<NullAudioBackend*>(fresh->getBackend()), nullptr);
+    EXPECT_EQ(fresh->getBackend(), nullptr);
     EXPECT_EQ(fresh->getEffectsVolume(), 1.0f);
     EXPECT_NE(fresh->playEffect("se_kick.mp3"), 0u);
     EXPECT_EQ(fresh->getLoadedEffectCount(), 1u);

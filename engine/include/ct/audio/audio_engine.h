@@ -7,8 +7,9 @@
 
 namespace ct {
 
-// Where sound goes. The SDL backend decodes and plays; the recording backend (tests, driver)
-// writes down every call; the null backend (no sound device) does nothing.
+// Where sound goes. The SDL backend decodes and plays; the recording backend (headless backend:
+// tests, driver) writes down every call. With none installed the engine is silent: it plays
+// nothing, and a load succeeds when the file has a sound header (headless runs).
 //
 // Threads: every call comes from the thread that drives the engine, except that
 // preloadEffects calls loadEffect from several worker threads at once (never twice for the
@@ -40,35 +41,18 @@ class AudioBackend {
 // no sound at all, as a window run would, though not a damaged one with a sound header.
 [[nodiscard]] bool hasSoundHeader(const std::string& fullPath);
 
-// The default backend, for runs without a sound device: plays nothing; a load succeeds when the
-// file has a sound header (hasSoundHeader).
-class NullAudioBackend : public AudioBackend {
-  public:
-    bool loadEffect(const std::string& fullPath) override;
-    unsigned playEffect(const std::string&, bool, float, float, float) override;
-    void stopEffect(unsigned) override {}
-    void stopAllEffects() override {}
-    bool loadMusic(const std::string& fullPath) override;
-    void playMusic(const std::string&, bool) override {}
-    void stopMusic() override {}
-    void setMusicVolume(float) override {}
-    void setEffectsVolume(float) override {}
-
-  private:
-    unsigned _nextId = 0;
-};
-
 // The game's audio: preload and play effects (pitch, pan, gain) and looping background music,
 // and volumes. Files are found through FileSearch and cached by full path: preloading the same
 // file twice loads it once. A file that cannot be found or decoded is logged once.
 class AudioEngine {
   public:
     static AudioEngine* getInstance();
-    // Back to a fresh engine: null backend, empty cache, volumes 1 (tests).
+    // Back to a fresh engine: no backend (silent), empty cache, volumes 1 (tests).
     static void destroyInstance();
-    // Replaces the backend (and forgets the cache); the default is the null backend. The
+    // Replaces the backend (and forgets the cache); null for none (silent, the default). The
     // present volumes are handed to the new backend.
     void setBackend(std::unique_ptr<AudioBackend> backend);
+    // The installed backend; null when the engine is silent.
     [[nodiscard]] AudioBackend* getBackend() const;
 
     // All calls below come from the thread that drives the engine.
