@@ -6,7 +6,7 @@
 //   1. the file search: the content folder and the search paths, its cache empty;
 //   2. the key-value store;
 //   3. the clock: virtual from a given time, or the system's;
-//   4. the audio engine, with its backend (the engine's default when none is given);
+//   4. the audio engine, with its backend (silent when none is given);
 //   5. the Java side of the bridge (the static method lookup's backend), the native alert
 //      presenter and the URL opener, each when one is given;
 //   6. the game: the native start hook creates the application delegate, as on the phone (the
@@ -46,7 +46,7 @@ class GameServices {
         std::string storePath = ":memory:";
         // Virtual time from this moment on, moving with the frames; none: the system clock.
         std::optional<double> clock;
-        // None: the engine's default backend.
+        // None: no backend, the engine is silent.
         std::unique_ptr<ct::AudioBackend> audio;
         // Not owned; each is left as it is when not given.
         ct::StaticMethodBackend* javaSide = nullptr;
