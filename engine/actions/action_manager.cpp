@@ -32,11 +32,36 @@ void ActionManager::addAction(Action* action, Node* target) {
     }
 }
 
+void ActionManager::prefetchAhead(std::size_t i, std::size_t targetCount) const {
+    // Targets, their action lists and their actions are scattered on the heap: ask for each a
+    // few targets ahead, a step of the chain at a time, so the misses overlap. A prefetch never
+    // faults, and every address here is one the loop reads later anyway.
+    if (i + 2 * kPrefetchDistance < targetCount) {
+        __builtin_prefetch(&NodeAccess::actions(*_targets[i + 2 * kPrefetchDistance]));
+    }
+    if (i + kPrefetchDistance < targetCount) {
+        __builtin_prefetch(NodeAccess::actions(*_targets[i + kPrefetchDistance]).data());
+    }
+    if (i + kPrefetchDistance / 2 < targetCount) {
+        const std::vector<RefPtr<Action>>& actions =
+            NodeAccess::actions(*_targets[i + kPrefetchDistance / 2]);
+        if (!actions.empty()) {
+            const char* action = reinterpret_cast<const char*>(actions.front().get());
+            __builtin_prefetch(action);
+            __builtin_prefetch(action + 64);
+        }
+    }
+}
+
 void ActionManager::update(double dt) {
     ++_frame;
     _updating = true;
+    // A list only shrinks in the sweep below, so only a list this sweep emptied can be empty
+    // afterwards: without one, the release pass has nothing to find.
+    bool emptied = false;
     const std::size_t targetCount = _targets.size();
     for (std::size_t i = 0; i < targetCount; ++i) {
+        prefetchAhead(i, targetCount);
         Node* target = _targets[i];
         std::vector<RefPtr<Action>>& actions = NodeAccess::actions(*target);
         if (target->isRunning()) {
@@ -55,8 +80,12 @@ void ActionManager::update(double dt) {
             }
         }
         std::erase_if(actions, [](const RefPtr<Action>& a) { return a->isStopped(); });
+        emptied = emptied || actions.empty();
     }
     _updating = false;
+    if (!emptied) {
+        return;
+    }
 
     // Let go of nodes without actions; releasing may destroy them, so do it after the sweep.
     for (Node*& target : _targets) {

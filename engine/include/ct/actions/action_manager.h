@@ -27,6 +27,10 @@ class ActionManager {
     [[nodiscard]] std::size_t getTargetCount() const { return _targets.size(); }
 
   private:
+    static constexpr std::size_t kPrefetchDistance = 4;
+
+    void prefetchAhead(std::size_t i, std::size_t targetCount) const;
+
     std::vector<Node*> _targets;  // each retained while it has actions
     std::vector<Node*> _releasing;
     uint64_t _frame = 0;
