@@ -29,17 +29,25 @@ Node::Node() = default;
 Node::~Node() {
     // Children and components first, while this node is still whole.
     for (Node* child : _children) {
-        child->_parent = nullptr;
-        child->release();
+        if (child) {
+            child->_parent = nullptr;
+            child->release();
+        }
     }
     _children.clear();
+    _holes = 0;
     for (auto& component : _components) {
         component->onRemove();
         component->_owner = nullptr;
     }
     _components.clear();
     if (SceneManager* manager = SceneManager::peekInstance()) {
-        manager->getScheduler()->unscheduleAllForNode(this);
+        // After cleanup the timers are gone already; only a per-frame update can be left.
+        if (_mayHaveTimers) {
+            manager->getScheduler()->unscheduleAllForNode(this);
+        } else {
+            manager->getScheduler()->unscheduleUpdate(this);
+        }
         manager->getEventDispatcher()->removeEventListenersForTarget(this);
     }
 }
@@ -85,8 +93,14 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_parent = this;
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
+    // The newest arrival sorts last among its z-order: appending keeps the order unless a
+    // sibling has a greater z-order.
+    if (!_children.empty() &&
+        (_children.back() == nullptr || _children.back()->_localZOrder > localZOrder)) {
+        _reorderDirty = true;
+    }
+    child->_indexInParent = _children.size();
     _children.push_back(child);
-    _reorderDirty = true;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
     if (_running) {
@@ -112,9 +126,15 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
-    const auto it = std::find(_children.begin(), _children.end(), child);
-    if (it != _children.end()) {
-        _children.erase(it);
+    // A handler above may have detached it already.
+    const std::size_t index = child->_indexInParent;
+    if (child->_parent == this && index < _children.size() && _children[index] == child) {
+        if (index + 1 == _children.size()) {
+            _children.pop_back();
+        } else {
+            _children[index] = nullptr;
+            ++_holes;
+        }
         child->_parent = nullptr;
         // The parent's reference goes to the pool: whoever is running code of this child
         // (its own update, a touch handler) can finish this frame safely.
@@ -131,8 +151,14 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
+    // Last first, so that no hole is left behind; children added by exit handlers go too.
     while (!_children.empty()) {
-        detachChild(_children.back(), cleanup);
+        if (_children.back() == nullptr) {
+            _children.pop_back();
+            --_holes;
+        } else {
+            detachChild(_children.back(), cleanup);
+        }
     }
 }
 
@@ -177,15 +203,47 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::sortAllChildren() const {
-    if (!_reorderDirty) {
+    if (!_reorderDirty && _holes == 0) {
         return;
     }
-    // Keys are unique, so an unstable sort (which does not allocate) is deterministic.
-    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                                  : a->_orderOfArrival < b->_orderOfArrival;
-    });
-    _reorderDirty = false;
+    if (_holes > 0) {
+        std::erase(_children, nullptr);
+        _holes = 0;
+    }
+    if (_reorderDirty) {
+        // From one frame to the next only a few children change their z-order, so the list is
+        // nearly sorted: an insertion sort costs little more than a look at each child, and
+        // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
+        const auto before = [](const Node* a, const Node* b) {
+            return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
+                                                      : a->_orderOfArrival < b->_orderOfArrival;
+        };
+        // Many children out of place (a whole field added at once): a full sort instead.
+        std::size_t descents = 0;
+        for (std::size_t i = 1; i < _children.size(); ++i) {
+            descents += before(_children[i], _children[i - 1]) ? 1 : 0;
+        }
+        if (descents > 8) {
+            std::sort(_children.begin(), _children.end(), before);
+        }
+        for (std::size_t i = 1; descents <= 8 && i < _children.size(); ++i) {
+            Node* moving = _children[i];
+            if (!before(moving, _children[i - 1])) {
+                continue;
+            }
+            // Find the place by binary search, then shift the run in one go.
+            const auto first = _children.begin();
+            const auto place =
+                std::upper_bound(first, first + static_cast<std::ptrdiff_t>(i), moving, before);
+            std::move_backward(place, first + static_cast<std::ptrdiff_t>(i),
+                               first + static_cast<std::ptrdiff_t>(i + 1));
+            *place = moving;
+        }
+        _reorderDirty = false;
+    }
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->_indexInParent = i;
+    }
 }
 
 void Node::setLocalZOrder(int z) {
@@ -201,10 +259,12 @@ void Node::setLocalZOrder(int z) {
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
+    markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     _anchorPoint = anchor;
+    markTransformDirty();
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -213,27 +273,37 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
+    markTransformDirty();
 }
 
 void Node::setScale(float scale) {
     _scaleX = scale;
     _scaleY = scale;
+    markTransformDirty();
 }
 
 void Node::setScaleX(float scaleX) {
     _scaleX = scaleX;
+    markTransformDirty();
 }
 void Node::setScaleY(float scaleY) {
     _scaleY = scaleY;
+    markTransformDirty();
 }
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     _ignoreAnchorForPosition = ignore;
+    markTransformDirty();
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    // Kept until position, anchor, size, scale or rotation change: most nodes stand still.
+    if (!_transformDirty) {
+        return _nodeToParent;
+    }
     const Vec2 anchor = getAnchorPointInPoints();
     const float radians = _rotation * std::numbers::pi_v<float> / 180.0f;
     const float cosR = _rotation == 0 ? 1.0f : std::cos(radians);
@@ -250,6 +320,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     }
     t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    _nodeToParent = t;
+    _transformDirty = false;
     return t;
 }
 
@@ -292,7 +364,9 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     if (_cascadeOpacity) {
         for (Node* child : _children) {
-            child->updateDisplayedOpacity(_displayedOpacity);
+            if (child) {
+                child->updateDisplayedOpacity(_displayedOpacity);
+            }
         }
     }
 }
@@ -309,7 +383,9 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                        static_cast<uint8_t>(_realColor.b * parentColor.b / 255)};
     if (_cascadeColor) {
         for (Node* child : _children) {
-            child->updateDisplayedColor(_displayedColor);
+            if (child) {
+                child->updateDisplayedColor(_displayedColor);
+            }
         }
     }
 }
@@ -320,7 +396,9 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
     }
     _cascadeOpacity = enabled;
     for (Node* child : _children) {
-        child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+        if (child) {
+            child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+        }
     }
 }
 
@@ -330,7 +408,9 @@ void Node::setCascadeColorEnabled(bool enabled) {
     }
     _cascadeColor = enabled;
     for (Node* child : _children) {
-        child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+        if (child) {
+            child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+        }
     }
 }
 
@@ -398,7 +478,7 @@ void Node::onEnter() {
     // Children may be removed by a child's onEnter; walk a stable index.
     for (std::size_t i = 0; i < _children.size(); ++i) {
         RefPtr<Node> child(_children[i]);
-        if (!child->_running) {
+        if (child && !child->_running) {
             child->onEnter();
         }
     }
@@ -406,22 +486,24 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->onEnterTransitionDidFinish();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->onEnterTransitionDidFinish();
+        }
     }
 }
 
 void Node::onExitTransitionDidStart() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->onExitTransitionDidStart();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->onExitTransitionDidStart();
+        }
     }
 }
 
 void Node::onExit() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
         RefPtr<Node> child(_children[i]);
-        if (child->_running) {
+        if (child && child->_running) {
             child->onExit();
         }
     }
@@ -436,8 +518,9 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->cleanup();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->cleanup();
+        }
     }
 }
 
@@ -466,11 +549,13 @@ bool Node::isUpdateScheduled() const {
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f,
                              key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, key);
 }
 
@@ -484,6 +569,7 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::unscheduleAllCallbacks() {
     getScheduler()->unscheduleAllForNode(this, false);
+    _mayHaveTimers = false;
 }
 
 Action* Node::runAction(Action* action) {
@@ -556,13 +642,23 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     }
     const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
     sortAllChildren();
+    // A child's visit may remove a sibling, leaving a hole.
     std::size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
-        _children[i]->visit(renderer, toWorld);
+    for (; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->_localZOrder >= 0) {
+            break;
+        }
+        child->visit(renderer, toWorld);
     }
     draw(renderer, toWorld);
     for (; i < _children.size(); ++i) {
-        _children[i]->visit(renderer, toWorld);
+        if (Node* child = _children[i]) {
+            child->visit(renderer, toWorld);
+        }
     }
 }
 
