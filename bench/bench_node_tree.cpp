@@ -65,6 +65,8 @@ void BM_TeardownWithTimerAndListener(benchmark::State& state) {
     Stage stage;
     const auto count = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        // A frame lets the scheduler drop the timers of the round before.
+        stage.manager->stepFrame();
         ct::Node* field = buildField(stage.scene, count, true);
         ct::AutoreleasePool::getInstance().drain();
         timed(state, [&] {

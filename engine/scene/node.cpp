@@ -127,7 +127,12 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     // A handler above may have detached it already.
-    const std::size_t index = child->_indexInParent;
+    std::size_t index = child->_indexInParent;
+    if (child->_parent == this && _indexesStale &&
+        (index >= _children.size() || _children[index] != child)) {
+        renewChildIndexes();
+        index = child->_indexInParent;
+    }
     if (child->_parent == this && index < _children.size() && _children[index] == child) {
         if (index + 1 == _children.size()) {
             _children.pop_back();
@@ -197,9 +202,34 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (child == nullptr || child->_parent != this) {
         return;
     }
+    // In a list kept in order, the child is found by its key and moved straight to its new
+    // place: a z-order that changes every frame then costs a few looks, not a pass over all.
+    if (!_reorderDirty && _holes == 0) {
+        const auto first = _children.begin();
+        const auto last = _children.end();
+        const auto at = std::lower_bound(first, last, child, &Node::drawnBefore);
+        if (at != last && *at == child) {
+            child->_localZOrder = localZOrder;
+            child->_orderOfArrival = nextOrderOfArrival();
+            const auto after = std::upper_bound(at + 1, last, child, &Node::drawnBefore);
+            if (after != at + 1) {
+                std::rotate(at, at + 1, after);
+            } else {
+                const auto place = std::upper_bound(first, at, child, &Node::drawnBefore);
+                std::rotate(place, at, at + 1);
+            }
+            _indexesStale = true;
+            return;
+        }
+    }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
     _reorderDirty = true;
+}
+
+bool Node::drawnBefore(const Node* a, const Node* b) {
+    return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
+                                              : a->_orderOfArrival < b->_orderOfArrival;
 }
 
 void Node::sortAllChildren() const {
@@ -209,27 +239,24 @@ void Node::sortAllChildren() const {
     if (_holes > 0) {
         std::erase(_children, nullptr);
         _holes = 0;
+        _indexesStale = true;
     }
     if (_reorderDirty) {
         // From one frame to the next only a few children change their z-order, so the list is
         // nearly sorted: an insertion sort costs little more than a look at each child, and
         // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
-        const auto before = [](const Node* a, const Node* b) {
-            return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                                      : a->_orderOfArrival < b->_orderOfArrival;
-        };
-        // Many children out of place (a whole field added at once): a full sort instead.
-        std::size_t descents = 0;
+        const auto before = &Node::drawnBefore;
+        std::size_t misplaced = 0;
         for (std::size_t i = 1; i < _children.size(); ++i) {
-            descents += before(_children[i], _children[i - 1]) ? 1 : 0;
-        }
-        if (descents > 8) {
-            std::sort(_children.begin(), _children.end(), before);
-        }
-        for (std::size_t i = 1; descents <= 8 && i < _children.size(); ++i) {
             Node* moving = _children[i];
             if (!before(moving, _children[i - 1])) {
                 continue;
+            }
+            _indexesStale = true;
+            // Many children out of place (a whole field added at once): a full sort instead.
+            if (++misplaced > 8) {
+                std::sort(_children.begin(), _children.end(), before);
+                break;
             }
             // Find the place by binary search, then shift the run in one go.
             const auto first = _children.begin();
@@ -241,9 +268,17 @@ void Node::sortAllChildren() const {
         }
         _reorderDirty = false;
     }
+    // The children's indexes are renewed when a removal needs one, not here: this runs in the
+    // frame's walk, and touching every child for a single move would cost the walk again.
+}
+
+void Node::renewChildIndexes() const {
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children[i]->_indexInParent = i;
+        if (Node* child = _children[i]) {
+            child->_indexInParent = i;
+        }
     }
+    _indexesStale = false;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -656,8 +691,30 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     }
     draw(renderer, toWorld);
     for (; i < _children.size(); ++i) {
+        prefetchAhead(i);
         if (Node* child = _children[i]) {
             child->visit(renderer, toWorld);
+        }
+    }
+}
+
+void Node::prefetchAhead(std::size_t i) const {
+    // Siblings lie wherever the heap put them, so a large field would wait on memory at each
+    // step: ask for a sibling a few steps ahead, its list of children, then its first child,
+    // each once the step before has had time to arrive.
+    constexpr std::size_t kNode = 8, kList = 4, kGrandchild = 2;
+    const std::size_t size = _children.size();
+    if (i + kNode < size) {
+        __builtin_prefetch(_children[i + kNode]);
+    }
+    if (i + kList < size) {
+        if (const Node* next = _children[i + kList]) {
+            __builtin_prefetch(next->_children.data());
+        }
+    }
+    if (i + kGrandchild < size) {
+        if (const Node* next = _children[i + kGrandchild]; next && !next->_children.empty()) {
+            __builtin_prefetch(next->_children.front());
         }
     }
 }

@@ -194,6 +194,9 @@ class Node : public Ref {
 
     void insertChild(Node* child, int localZOrder);
     void markTransformDirty() { _transformDirty = true; }
+    void prefetchAhead(std::size_t i) const;
+    void renewChildIndexes() const;
+    static bool drawnBefore(const Node* a, const Node* b);
 
     // What the walk reads of every node comes first, to share as few cache lines as it can.
     bool _visible = true;
@@ -207,6 +210,7 @@ class Node : public Ref {
     // before anyone outside the node sees the list.
     mutable std::vector<Node*> _children;
     mutable std::size_t _holes = 0;
+    mutable bool _indexesStale = false;  // after a sort or closing holes
     Size _contentSize;
     mutable AffineTransform _nodeToParent;
 
