@@ -187,6 +187,7 @@ BENCHMARK(BM_SpritesAgainstFloor)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -199,6 +200,7 @@ BENCHMARK(BM_TinySpritesAgainstFloor)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -210,8 +212,49 @@ BENCHMARK(BM_TinySpriteCallsAgainstFloor)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The scene walk alone (a renderer that draws nothing), with one holder changing its z-order
+// every frame against the same walk without: what keeping the children in order costs.
+void BM_WalkOneZChangeAgainstStill(benchmark::State& state) {
+    Setup setup(static_cast<int>(state.range(0)), 2);
+    ct::Renderer nothing;
+    const auto walk = [&] { setup.scene->visit(nothing, ct::AffineTransform::identity()); };
+    const auto& holders = setup.scene->getChildren();
+    walk();
+    std::size_t next = 0;
+    int z = 0;
+    double moving = 0, still = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        // A character that walked: its drawing order moves by one step.
+        ct::Node* holder = holders[next];
+        next = (next + 7919) % holders.size();
+        z = (z + 1) % 10;
+        holder->setLocalZOrder(z);
+        walk();
+        const auto t1 = Clock::now();
+        walk();
+        const auto t2 = Clock::now();
+        moving += std::chrono::duration<double>(t1 - t0).count();
+        still += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const auto n = static_cast<double>(state.iterations());
+    const auto count = static_cast<double>(state.range(0));
+    state.counters["moving_ns_per_node"] = moving / n / count * 1e9;
+    state.counters["still_ns_per_node"] = still / n / count * 1e9;
+    state.counters["ratio"] = still > 0 ? moving / still : 0;
+}
+BENCHMARK(BM_WalkOneZChangeAgainstStill)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

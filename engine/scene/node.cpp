@@ -29,17 +29,25 @@ Node::Node() = default;
 Node::~Node() {
     // Children and components first, while this node is still whole.
     for (Node* child : _children) {
-        child->_parent = nullptr;
-        child->release();
+        if (child) {
+            child->_parent = nullptr;
+            child->release();
+        }
     }
     _children.clear();
+    _holes = 0;
     for (auto& component : _components) {
         component->onRemove();
         component->_owner = nullptr;
     }
     _components.clear();
     if (SceneManager* manager = SceneManager::peekInstance()) {
-        manager->getScheduler()->unscheduleAllForNode(this);
+        // After cleanup the timers are gone already; only a per-frame update can be left.
+        if (_mayHaveTimers) {
+            manager->getScheduler()->unscheduleAllForNode(this);
+        } else {
+            manager->getScheduler()->unscheduleUpdate(this);
+        }
         manager->getEventDispatcher()->removeEventListenersForTarget(this);
     }
 }
@@ -85,8 +93,14 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_parent = this;
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
+    // The newest arrival sorts last among its z-order: appending keeps the order unless a
+    // sibling has a greater z-order.
+    if (!_children.empty() &&
+        (_children.back() == nullptr || _children.back()->_localZOrder > localZOrder)) {
+        _reorderDirty = true;
+    }
+    child->_indexInParent = _children.size();
     _children.push_back(child);
-    _reorderDirty = true;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
     if (_running) {
@@ -112,9 +126,20 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
-    const auto it = std::find(_children.begin(), _children.end(), child);
-    if (it != _children.end()) {
-        _children.erase(it);
+    // A handler above may have detached it already.
+    std::size_t index = child->_indexInParent;
+    if (child->_parent == this && _indexesStale &&
+        (index >= _children.size() || _children[index] != child)) {
+        renewChildIndexes();
+        index = child->_indexInParent;
+    }
+    if (child->_parent == this && index < _children.size() && _children[index] == child) {
+        if (index + 1 == _children.size()) {
+            _children.pop_back();
+        } else {
+            _children[index] = nullptr;
+            ++_holes;
+        }
         child->_parent = nullptr;
         // The parent's reference goes to the pool: whoever is running code of this child
         // (its own update, a touch handler) can finish this frame safely.
@@ -131,8 +156,14 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
+    // Last first, so that no hole is left behind; children added by exit handlers go too.
     while (!_children.empty()) {
-        detachChild(_children.back(), cleanup);
+        if (_children.back() == nullptr) {
+            _children.pop_back();
+            --_holes;
+        } else {
+            detachChild(_children.back(), cleanup);
+        }
     }
 }
 
@@ -171,21 +202,83 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (child == nullptr || child->_parent != this) {
         return;
     }
+    // In a list kept in order, the child is found by its key and moved straight to its new
+    // place: a z-order that changes every frame then costs a few looks, not a pass over all.
+    if (!_reorderDirty && _holes == 0) {
+        const auto first = _children.begin();
+        const auto last = _children.end();
+        const auto at = std::lower_bound(first, last, child, &Node::drawnBefore);
+        if (at != last && *at == child) {
+            child->_localZOrder = localZOrder;
+            child->_orderOfArrival = nextOrderOfArrival();
+            const auto after = std::upper_bound(at + 1, last, child, &Node::drawnBefore);
+            if (after != at + 1) {
+                std::rotate(at, at + 1, after);
+            } else {
+                const auto place = std::upper_bound(first, at, child, &Node::drawnBefore);
+                std::rotate(place, at, at + 1);
+            }
+            _indexesStale = true;
+            return;
+        }
+    }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
     _reorderDirty = true;
 }
 
+bool Node::drawnBefore(const Node* a, const Node* b) {
+    return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
+                                              : a->_orderOfArrival < b->_orderOfArrival;
+}
+
 void Node::sortAllChildren() const {
-    if (!_reorderDirty) {
+    if (!_reorderDirty && _holes == 0) {
         return;
     }
-    // Keys are unique, so an unstable sort (which does not allocate) is deterministic.
-    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                                  : a->_orderOfArrival < b->_orderOfArrival;
-    });
-    _reorderDirty = false;
+    if (_holes > 0) {
+        std::erase(_children, nullptr);
+        _holes = 0;
+        _indexesStale = true;
+    }
+    if (_reorderDirty) {
+        // From one frame to the next only a few children change their z-order, so the list is
+        // nearly sorted: an insertion sort costs little more than a look at each child, and
+        // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
+        const auto before = &Node::drawnBefore;
+        std::size_t misplaced = 0;
+        for (std::size_t i = 1; i < _children.size(); ++i) {
+            Node* moving = _children[i];
+            if (!before(moving, _children[i - 1])) {
+                continue;
+            }
+            _indexesStale = true;
+            // Many children out of place (a whole field added at once): a full sort instead.
+            if (++misplaced > 8) {
+                std::sort(_children.begin(), _children.end(), before);
+                break;
+            }
+            // Find the place by binary search, then shift the run in one go.
+            const auto first = _children.begin();
+            const auto place =
+                std::upper_bound(first, first + static_cast<std::ptrdiff_t>(i), moving, before);
+            std::move_backward(place, first + static_cast<std::ptrdiff_t>(i),
+                               first + static_cast<std::ptrdiff_t>(i + 1));
+            *place = moving;
+        }
+        _reorderDirty = false;
+    }
+    // The children's indexes are renewed when a removal needs one, not here: this runs in the
+    // frame's walk, and touching every child for a single move would cost the walk again.
+}
+
+void Node::renewChildIndexes() const {
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i]) {
+            child->_indexInParent = i;
+        }
+    }
+    _indexesStale = false;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -201,10 +294,12 @@ void Node::setLocalZOrder(int z) {
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
+    markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     _anchorPoint = anchor;
+    markTransformDirty();
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -213,27 +308,37 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
+    markTransformDirty();
 }
 
 void Node::setScale(float scale) {
     _scaleX = scale;
     _scaleY = scale;
+    markTransformDirty();
 }
 
 void Node::setScaleX(float scaleX) {
     _scaleX = scaleX;
+    markTransformDirty();
 }
 void Node::setScaleY(float scaleY) {
     _scaleY = scaleY;
+    markTransformDirty();
 }
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     _ignoreAnchorForPosition = ignore;
+    markTransformDirty();
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    // Kept until position, anchor, size, scale or rotation change: most nodes stand still.
+    if (!_transformDirty) {
+        return _nodeToParent;
+    }
     const Vec2 anchor = getAnchorPointInPoints();
     const float radians = _rotation * std::numbers::pi_v<float> / 180.0f;
     const float cosR = _rotation == 0 ? 1.0f : std::cos(radians);
@@ -250,6 +355,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     }
     t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    _nodeToParent = t;
+    _transformDirty = false;
     return t;
 }
 
@@ -292,7 +399,9 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     if (_cascadeOpacity) {
         for (Node* child : _children) {
-            child->updateDisplayedOpacity(_displayedOpacity);
+            if (child) {
+                child->updateDisplayedOpacity(_displayedOpacity);
+            }
         }
     }
 }
@@ -309,7 +418,9 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                        static_cast<uint8_t>(_realColor.b * parentColor.b / 255)};
     if (_cascadeColor) {
         for (Node* child : _children) {
-            child->updateDisplayedColor(_displayedColor);
+            if (child) {
+                child->updateDisplayedColor(_displayedColor);
+            }
         }
     }
 }
@@ -320,7 +431,9 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
     }
     _cascadeOpacity = enabled;
     for (Node* child : _children) {
-        child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+        if (child) {
+            child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+        }
     }
 }
 
@@ -330,7 +443,9 @@ void Node::setCascadeColorEnabled(bool enabled) {
     }
     _cascadeColor = enabled;
     for (Node* child : _children) {
-        child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+        if (child) {
+            child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+        }
     }
 }
 
@@ -398,7 +513,7 @@ void Node::onEnter() {
     // Children may be removed by a child's onEnter; walk a stable index.
     for (std::size_t i = 0; i < _children.size(); ++i) {
         RefPtr<Node> child(_children[i]);
-        if (!child->_running) {
+        if (child && !child->_running) {
             child->onEnter();
         }
     }
@@ -406,22 +521,24 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->onEnterTransitionDidFinish();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->onEnterTransitionDidFinish();
+        }
     }
 }
 
 void Node::onExitTransitionDidStart() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->onExitTransitionDidStart();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->onExitTransitionDidStart();
+        }
     }
 }
 
 void Node::onExit() {
     for (std::size_t i = 0; i < _children.size(); ++i) {
         RefPtr<Node> child(_children[i]);
-        if (child->_running) {
+        if (child && child->_running) {
             child->onExit();
         }
     }
@@ -436,8 +553,9 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
-        child->cleanup();
+        if (RefPtr<Node> child(_children[i]); child) {
+            child->cleanup();
+        }
     }
 }
 
@@ -466,11 +584,13 @@ bool Node::isUpdateScheduled() const {
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f,
                              key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, key);
 }
 
@@ -484,6 +604,7 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::unscheduleAllCallbacks() {
     getScheduler()->unscheduleAllForNode(this, false);
+    _mayHaveTimers = false;
 }
 
 Action* Node::runAction(Action* action) {
@@ -556,13 +677,45 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     }
     const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
     sortAllChildren();
+    // A child's visit may remove a sibling, leaving a hole.
     std::size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
-        _children[i]->visit(renderer, toWorld);
+    for (; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->_localZOrder >= 0) {
+            break;
+        }
+        child->visit(renderer, toWorld);
     }
     draw(renderer, toWorld);
     for (; i < _children.size(); ++i) {
-        _children[i]->visit(renderer, toWorld);
+        prefetchAhead(i);
+        if (Node* child = _children[i]) {
+            child->visit(renderer, toWorld);
+        }
+    }
+}
+
+void Node::prefetchAhead(std::size_t i) const {
+    // Siblings lie wherever the heap put them, so a large field would wait on memory at each
+    // step: ask for a sibling a few steps ahead, its list of children, then its first child,
+    // each once the step before has had time to arrive.
+    constexpr std::size_t kNode = 8, kList = 4, kGrandchild = 2;
+    const std::size_t size = _children.size();
+    if (i + kNode < size) {
+        __builtin_prefetch(_children[i + kNode]);
+    }
+    if (i + kList < size) {
+        if (const Node* next = _children[i + kList]) {
+            __builtin_prefetch(next->_children.data());
+        }
+    }
+    if (i + kGrandchild < size) {
+        if (const Node* next = _children[i + kGrandchild]; next && !next->_children.empty()) {
+            __builtin_prefetch(next->_children.front());
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/engine_fixture.h"
 
 namespace ct {
@@ -35,6 +39,108 @@ TEST_F(NodeTest, SiblingsDrawByZOrderThenByArrival) {
     drawn.clear();
     scene->visit(renderer, AffineTransform::identity());
     EXPECT_EQ(drawn, (std::vector<std::string>{"b", "e", "c", "f", "a", "d"}));
+}
+
+// Moves, removals and arrivals mixed, with and without a look at the list in between (a
+// look restores the order and closes holes; without one the next change meets a list that is
+// unsorted or has holes): the children always come out as a plain stable sort would give them.
+TEST_F(NodeTest, ChildrenStayInDrawingOrderThroughMovesRemovalsAndArrivals) {
+    struct Entry {
+        std::string name;
+        int z;
+        int arrival;
+    };
+    std::vector<Entry> model;
+    int arrivals = 0;
+    int named = 0;
+    const auto add = [&](int z) {
+        auto* node = Node::create();
+        node->setName("n" + std::to_string(named++));
+        scene->addChild(node, z);
+        model.push_back({node->getName(), z, arrivals++});
+    };
+    const auto expected = [&] {
+        std::vector<Entry> sorted = model;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+        });
+        std::vector<std::string> names;
+        for (const Entry& e : sorted) {
+            names.push_back(e.name);
+        }
+        return names;
+    };
+    const auto actual = [&] {
+        std::vector<std::string> names;
+        for (Node* child : scene->getChildren()) {
+            names.push_back(child->getName());
+        }
+        return names;
+    };
+    for (int i = 0; i < 30; ++i) {
+        add((i * 7) % 5);
+    }
+    unsigned seed = 11;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const unsigned op = next(4);
+        if (op == 0 || model.size() < 5) {
+            add(static_cast<int>(next(5)) - 2);
+        } else if (op == 1) {
+            const std::size_t k = next(static_cast<unsigned>(model.size()));
+            scene->removeChildByName(model[k].name);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            Entry& e = model[next(static_cast<unsigned>(model.size()))];
+            const int z = static_cast<int>(next(5)) - 2;
+            if (z != e.z) {
+                e.z = z;
+                e.arrival = arrivals++;
+            }
+            scene->getChildByName(e.name)->setLocalZOrder(z);
+        }
+        ASSERT_EQ(scene->getChildrenCount(), model.size());
+        if (next(3) == 0) {
+            ASSERT_EQ(actual(), expected());
+        }
+    }
+    EXPECT_EQ(actual(), expected());
+}
+
+// A child whose exit removes a sibling: both go, once each, and the rest stay in order.
+TEST_F(NodeTest, RemovalInsideAnExitHandlerKeepsTheSiblingsInStep) {
+    class Remover : public Node {
+      public:
+        Node* sibling = nullptr;
+        void onExit() override {
+            Node::onExit();
+            if (sibling) {
+                sibling->removeFromParent();
+            }
+        }
+    };
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 6; ++i) {
+        Node* node = i == 1 ? createAutoreleased<Remover>() : Node::create();
+        node->setName(std::string(1, static_cast<char>('a' + i)));
+        scene->addChild(node, i % 2);
+        nodes.push_back(node);
+    }
+    static_cast<Remover*>(nodes[1])->sibling = nodes[4];
+    nodes[0]->setLocalZOrder(3);  // moved in place; the indexes behind it shift
+    nodes[1]->removeFromParent();
+    std::vector<std::string> names;
+    for (Node* child : scene->getChildren()) {
+        names.push_back(child->getName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "f", "a"}));
+    EXPECT_EQ(nodes[4]->getParent(), nullptr);
+    scene->removeAllChildren();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 TEST_F(NodeTest, ChildrenWithNegativeZDrawBehindTheirParent) {

@@ -59,7 +59,7 @@ class Node : public Ref {
     }
     // In drawing order.
     [[nodiscard]] const std::vector<Node*>& getChildren() const;
-    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size(); }
+    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size() - _holes; }
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren() const;
@@ -193,28 +193,45 @@ class Node : public Ref {
     friend class detail::NodeAccess;
 
     void insertChild(Node* child, int localZOrder);
+    void markTransformDirty() { _transformDirty = true; }
+    void prefetchAhead(std::size_t i) const;
+    void renewChildIndexes() const;
+    static bool drawnBefore(const Node* a, const Node* b);
 
-    Node* _parent = nullptr;               // not owned
-    mutable std::vector<Node*> _children;  // each retained
+    // What the walk reads of every node comes first, to share as few cache lines as it can.
+    bool _visible = true;
+    mutable bool _transformDirty = true;
     mutable bool _reorderDirty = false;
+    uint8_t _displayedOpacity = 255;
     int _localZOrder = 0;
+    Color3B _displayedColor;
+    // Each retained. A removed child leaves a null hole (found through its index, so removal
+    // costs the same however many siblings it has); holes are closed and the order restored
+    // before anyone outside the node sees the list.
+    mutable std::vector<Node*> _children;
+    mutable std::size_t _holes = 0;
+    mutable bool _indexesStale = false;  // after a sort or closing holes
+    Size _contentSize;
+    mutable AffineTransform _nodeToParent;
+
+    Node* _parent = nullptr;  // not owned
+    mutable std::size_t _indexInParent = 0;
     uint64_t _orderOfArrival = 0;
     int _tag = INVALID_TAG;
     std::string _name;
 
     Vec2 _position;
     Vec2 _anchorPoint;
-    Size _contentSize;
     float _scaleX = 1;
     float _scaleY = 1;
     float _rotation = 0;
     bool _ignoreAnchorForPosition = false;
+    // False once cleanup has stopped the timers, until the node schedules one again: the
+    // destructor then has none to look for.
+    bool _mayHaveTimers = true;
 
-    bool _visible = true;
     uint8_t _realOpacity = 255;
-    uint8_t _displayedOpacity = 255;
     Color3B _realColor;
-    Color3B _displayedColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
 
