@@ -22,7 +22,13 @@ uint64_t nextOrderOfArrival() {
     return ++counter;
 }
 
+uint64_t treeGeneration = 0;
+
 }  // namespace
+
+uint64_t Node::getTreeGeneration() {
+    return treeGeneration;
+}
 
 Node::Node() = default;
 
@@ -31,6 +37,9 @@ Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
         child->release();
+    }
+    if (!_children.empty()) {
+        ++treeGeneration;
     }
     _children.clear();
     for (auto& component : _components) {
@@ -87,6 +96,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_orderOfArrival = nextOrderOfArrival();
     _children.push_back(child);
     _reorderDirty = true;
+    ++treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
     if (_running) {
@@ -116,6 +126,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it != _children.end()) {
         _children.erase(it);
         child->_parent = nullptr;
+        ++treeGeneration;
         // The parent's reference goes to the pool: whoever is running code of this child
         // (its own update, a touch handler) can finish this frame safely.
         child->autorelease();
@@ -174,6 +185,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
     _reorderDirty = true;
+    ++treeGeneration;
 }
 
 void Node::sortAllChildren() const {
