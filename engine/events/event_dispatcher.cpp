@@ -10,6 +10,8 @@
 namespace ct {
 namespace {
 
+constexpr std::size_t kLookAhead = 4;
+
 bool isActive(const TouchListener& listener) {
     if (!listener.isRegistered() || !listener.isEnabled()) {
         return false;
@@ -91,6 +93,7 @@ void EventDispatcher::removeEventListener(TouchListener* listener) {
         return;
     }
     listener->_registered = false;
+    _claims -= listener->_claimed.size();
     listener->_claimed.clear();
     _orderValid = false;
     if (listener->_node != nullptr) {
@@ -138,6 +141,7 @@ void EventDispatcher::removeAllEventListeners() {
     all.swap(_listeners);
     _byNode.clear();
     _orderValid = false;
+    _claims = 0;
     for (auto& listener : all) {
         listener->_registered = false;
         listener->_node = nullptr;
@@ -238,10 +242,18 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene)
 
     if (phase == TouchPhase::Began) {
         // A touch that began again has no owner from an earlier gesture.
-        for (const auto& listener : _listeners) {
-            std::erase(listener->_claimed, id);
+        if (_claims > 0) {
+            for (const auto& listener : _listeners) {
+                _claims -= std::erase(listener->_claimed, id);
+            }
         }
-        for (TouchListener* listener : ordered) {
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            TouchListener* listener = ordered[i];
+            // Listeners and their nodes lie all over the heap: ask for the next ones early.
+            if (i + kLookAhead < ordered.size()) {
+                __builtin_prefetch(ordered[i + kLookAhead]);
+                __builtin_prefetch(ordered[i + kLookAhead]->_node);
+            }
             if (!isActive(*listener) || !listener->onTouchBegan) {
                 continue;
             }
@@ -249,6 +261,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene)
             const bool claimed = callInPlace(listener->onTouchBegan, touch, &event);
             if (claimed && listener->_registered) {
                 listener->_claimed.push_back(id);
+                ++_claims;
                 if (listener->_swallow) {
                     break;
                 }
@@ -260,12 +273,13 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene)
         return;
     }
 
-    for (TouchListener* listener : ordered) {
+    for (std::size_t i = 0; i < ordered.size() && _claims > 0; ++i) {
+        TouchListener* listener = ordered[i];
         if (!listener->hasClaimed(id) || !isActive(*listener)) {
             continue;
         }
         if (phase != TouchPhase::Moved) {
-            std::erase(listener->_claimed, id);
+            _claims -= std::erase(listener->_claimed, id);
         }
         RefPtr<Node> keepNode(listener->_node);
         auto& handler = phase == TouchPhase::Moved   ? listener->onTouchMoved

@@ -53,6 +53,8 @@ class EventDispatcher {
     std::unordered_map<const Node*, std::vector<TouchListener*>> _byNode;
     uint64_t _nextOrder = 0;
     bool _enabled = true;
+    // Claims held by all listeners together: without any, later phases reach nobody.
+    std::size_t _claims = 0;
 
     // The order of the last dispatch, kept while the listeners, the scene and the tree (its
     // generation) stay the same. Holds no references: any removal makes it stale.
