@@ -24,7 +24,15 @@ struct Scheduler::Timer {
     unsigned fired = 0;
     bool dead = false;
     std::function<void(float)> nextCallback;
+    // The owner's other live timers.
+    Timer* prevOfOwner = nullptr;
+    Timer* nextOfOwner = nullptr;
 };
+
+std::size_t Scheduler::TimerKeyHash::operator()(const TimerKey& k) const noexcept {
+    const std::size_t h = std::hash<std::string_view>{}(k.key);
+    return h ^ (std::hash<const Node*>{}(k.owner) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() {
@@ -64,22 +72,45 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float
     timer->interval = std::max(0.0f, interval);
     timer->delay = std::max(0.0f, delay);
     timer->repeat = repeat;
+    Timer* added = timer.get();
     _timers.push_back(std::move(timer));
+    _byKey.emplace(TimerKey{owner, added->key}, added);
+    Timer*& first = _firstOfOwner[owner];
+    added->nextOfOwner = first;
+    if (first != nullptr) {
+        first->prevOfOwner = added;
+    }
+    first = added;
 }
 
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const Node* owner) const {
-    for (const auto& timer : _timers) {
-        if (!timer->dead && timer->owner == owner && timer->key == key) {
-            return timer.get();
-        }
+    const auto it = _byKey.find(TimerKey{owner, key});
+    return it == _byKey.end() ? nullptr : it->second;
+}
+
+void Scheduler::retire(Timer* timer) {
+    if (timer->dead) {
+        return;
     }
-    return nullptr;
+    timer->dead = true;
+    _dirty = true;
+    _byKey.erase(TimerKey{timer->owner, timer->key});
+    if (timer->nextOfOwner != nullptr) {
+        timer->nextOfOwner->prevOfOwner = timer->prevOfOwner;
+    }
+    if (timer->prevOfOwner != nullptr) {
+        timer->prevOfOwner->nextOfOwner = timer->nextOfOwner;
+    } else if (timer->nextOfOwner != nullptr) {
+        _firstOfOwner[timer->owner] = timer->nextOfOwner;
+    } else {
+        _firstOfOwner.erase(timer->owner);
+    }
+    timer->prevOfOwner = timer->nextOfOwner = nullptr;
 }
 
 void Scheduler::unschedule(const std::string& key, const Node* owner) {
     if (Timer* timer = findTimer(key, owner)) {
-        timer->dead = true;
-        _dirty = true;
+        retire(timer);
     }
 }
 
@@ -91,11 +122,15 @@ void Scheduler::unscheduleAllForNode(Node* node, bool includeUpdate) {
     if (includeUpdate) {
         unscheduleUpdate(node);
     }
-    for (auto& timer : _timers) {
-        if (timer->owner == node) {
-            timer->dead = true;
-            _dirty = true;
-        }
+    const auto it = _firstOfOwner.find(node);
+    if (it == _firstOfOwner.end()) {
+        return;
+    }
+    Timer* timer = it->second;
+    while (timer != nullptr) {
+        Timer* next = timer->nextOfOwner;
+        retire(timer);
+        timer = next;
     }
 }
 
@@ -108,7 +143,10 @@ void Scheduler::unscheduleAll() {
     }
     for (auto& timer : _timers) {
         timer->dead = true;
+        timer->prevOfOwner = timer->nextOfOwner = nullptr;
     }
+    _byKey.clear();
+    _firstOfOwner.clear();
     _dirty = true;
     if (!_updating) {
         compact();
@@ -146,8 +184,7 @@ void Scheduler::update(double dt) {
         timer->elapsed = due > 0 ? std::max(0.0, timer->elapsed - due) : 0.0;
         ++timer->fired;
         if (timer->repeat != REPEAT_FOREVER && timer->fired > timer->repeat) {
-            timer->dead = true;
-            _dirty = true;
+            retire(timer);
         }
         RefPtr<Node> keep(timer->owner);
         // The timer object stays put (unique_ptr) even if the handler schedules more.
@@ -181,8 +218,7 @@ std::size_t Scheduler::getUpdateCount() const {
 }
 
 std::size_t Scheduler::getTimerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(_timers.begin(), _timers.end(), [](const auto& t) { return !t->dead; }));
+    return _byKey.size();
 }
 
 }  // namespace ct

@@ -1,7 +1,7 @@
 #include "ct/events/event_dispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <type_traits>
 
 #include "ct/base/log.h"
 #include "ct/events/touch_listener.h"
@@ -10,17 +10,7 @@
 namespace ct {
 namespace {
 
-void numberInDrawingOrder(const Node* node, std::unordered_map<const Node*, std::size_t>& order) {
-    const auto& children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        numberInDrawingOrder(children[i], order);
-    }
-    order.emplace(node, order.size());
-    for (; i < children.size(); ++i) {
-        numberInDrawingOrder(children[i], order);
-    }
-}
+constexpr std::size_t kLookAhead = 4;
 
 bool isActive(const TouchListener& listener) {
     if (!listener.isRegistered() || !listener.isEnabled()) {
@@ -28,6 +18,30 @@ bool isActive(const TouchListener& listener) {
     }
     const Node* node = listener.getSceneGraphNode();
     return node == nullptr || node->isRunning();
+}
+
+// Calls the handler in `slot` where it is, without copying it: a handler may replace itself.
+// While it runs, the slot forwards to it; afterwards the slot gets it back unless the handler
+// put something else there.
+template <typename R, typename... Args>
+R callInPlace(std::function<R(Args...)>& slot, std::type_identity_t<Args>... args) {
+    using Handler = std::function<R(Args...)>;
+    struct Forward {
+        Handler* running;
+        R operator()(Args... a) const { return (*running)(a...); }
+    };
+    struct Restore {
+        Handler& slot;
+        Handler running;
+        ~Restore() {
+            const Forward* forward = slot.template target<Forward>();
+            if (forward != nullptr && forward->running == &running) {
+                slot = std::move(running);
+            }
+        }
+    } restore{slot, std::move(slot)};
+    slot = Forward{&restore.running};
+    return restore.running(args...);
 }
 
 }  // namespace
@@ -46,7 +60,10 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(TouchListener* list
     listener->_fixedPriority = 0;
     listener->_registered = true;
     listener->_order = _nextOrder++;
+    listener->_slot = _listeners.size();
     _listeners.emplace_back(listener);
+    _byNode[node].push_back(listener);
+    _orderValid = false;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(TouchListener* listener, int priority) {
@@ -60,7 +77,15 @@ void EventDispatcher::addEventListenerWithFixedPriority(TouchListener* listener,
     listener->_fixedPriority = priority;
     listener->_registered = true;
     listener->_order = _nextOrder++;
+    listener->_slot = _listeners.size();
     _listeners.emplace_back(listener);
+    _orderValid = false;
+}
+
+void EventDispatcher::retainWhileDispatching(RefPtr<TouchListener> listener) {
+    if (_dispatching > 0) {
+        _removedWhileDispatching.push_back(std::move(listener));
+    }
 }
 
 void EventDispatcher::removeEventListener(TouchListener* listener) {
@@ -68,25 +93,41 @@ void EventDispatcher::removeEventListener(TouchListener* listener) {
         return;
     }
     listener->_registered = false;
+    _claims -= listener->_claimed.size();
     listener->_claimed.clear();
+    _orderValid = false;
+    if (listener->_node != nullptr) {
+        const auto it = _byNode.find(listener->_node);
+        if (it != _byNode.end()) {
+            std::erase(it->second, listener);
+            if (it->second.empty()) {
+                _byNode.erase(it);
+            }
+        }
+    }
     // Keep the object alive until the erase is done: it may hold the last reference.
     RefPtr<TouchListener> keep(listener);
-    std::erase_if(_listeners, [listener](const RefPtr<TouchListener>& l) { return l == listener; });
+    const std::size_t slot = listener->_slot;
+    CT_ASSERT(slot < _listeners.size() && _listeners[slot] == listener,
+              "listener slot out of step");
+    if (slot != _listeners.size() - 1) {
+        _listeners[slot] = std::move(_listeners.back());
+        _listeners[slot]->_slot = slot;
+    }
+    _listeners.pop_back();
+    retainWhileDispatching(std::move(keep));
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (node == nullptr) {
         return;
     }
-    std::vector<RefPtr<TouchListener>> removed;
-    for (const auto& listener : _listeners) {
-        if (listener->_node == node) {
-            removed.push_back(listener);
+    if (const auto it = _byNode.find(node); it != _byNode.end()) {
+        const std::vector<RefPtr<TouchListener>> removed(it->second.begin(), it->second.end());
+        for (const auto& listener : removed) {
+            removeEventListener(listener.get());
+            listener->_node = nullptr;
         }
-    }
-    for (const auto& listener : removed) {
-        listener->_node = nullptr;
-        removeEventListener(listener.get());
     }
     if (recursive) {
         for (Node* child : node->getChildren()) {
@@ -98,10 +139,14 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<RefPtr<TouchListener>> all;
     all.swap(_listeners);
-    for (const auto& listener : all) {
+    _byNode.clear();
+    _orderValid = false;
+    _claims = 0;
+    for (auto& listener : all) {
         listener->_registered = false;
         listener->_node = nullptr;
         listener->_claimed.clear();
+        retainWhileDispatching(listener);
     }
 }
 
@@ -109,48 +154,51 @@ bool EventDispatcher::hasActiveListenerFor(const Node* node) const {
     if (node == nullptr) {
         return false;
     }
-    return std::any_of(_listeners.begin(), _listeners.end(), [node](const auto& listener) {
-        return listener->_node == node && isActive(*listener);
-    });
+    const auto it = _byNode.find(node);
+    return it != _byNode.end() &&
+           std::any_of(it->second.begin(), it->second.end(),
+                       [](const TouchListener* listener) { return isActive(*listener); });
 }
 
-void EventDispatcher::collectOrdered(Node* scene, std::vector<RefPtr<TouchListener>>& out) const {
-    std::unordered_map<const Node*, std::size_t> drawOrder;
-    if (scene != nullptr) {
-        numberInDrawingOrder(scene, drawOrder);
+void EventDispatcher::appendTopFirst(const Node* node, std::vector<TouchListener*>& out) const {
+    // The reverse of the drawing order: children on top of the node (last drawn first), the
+    // node, then the children drawn beneath it.
+    const auto& children = node->getChildren();
+    std::size_t below = 0;
+    while (below < children.size() && children[below]->getLocalZOrder() < 0) {
+        ++below;
     }
-    struct Entry {
-        int band;        // 0: fixed < 0, 1: scene graph, 2: fixed > 0
-        int64_t rank;    // within the band, lower first
-        uint64_t order;  // registration order
-        TouchListener* listener;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(_listeners.size());
+    for (std::size_t i = children.size(); i > below; --i) {
+        appendTopFirst(children[i - 1], out);
+    }
+    if (const auto it = _byNode.find(node); it != _byNode.end()) {
+        out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    for (std::size_t i = below; i > 0; --i) {
+        appendTopFirst(children[i - 1], out);
+    }
+}
+
+void EventDispatcher::buildOrder(Node* scene, std::vector<TouchListener*>& out) {
+    _fixed.clear();
     for (const auto& listener : _listeners) {
-        if (listener->_node != nullptr) {
-            const auto it = drawOrder.find(listener->_node);
-            if (it == drawOrder.end()) {
-                continue;  // not in the running scene
-            }
-            entries.push_back(
-                {1, -static_cast<int64_t>(it->second), listener->_order, listener.get()});
-        } else {
-            const int band = listener->_fixedPriority < 0 ? 0 : 2;
-            entries.push_back({band, listener->_fixedPriority, listener->_order, listener.get()});
+        if (listener->_node == nullptr) {
+            _fixed.push_back(listener.get());
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.band != b.band)
-            return a.band < b.band;
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        return a.order < b.order;
+    std::sort(_fixed.begin(), _fixed.end(), [](const TouchListener* a, const TouchListener* b) {
+        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority
+                                                      : a->_order < b->_order;
     });
+    const auto firstPositive = std::find_if(_fixed.begin(), _fixed.end(),
+                                            [](const auto* l) { return l->_fixedPriority > 0; });
     out.clear();
-    for (const Entry& entry : entries) {
-        out.emplace_back(entry.listener);
+    out.insert(out.end(), _fixed.begin(), firstPositive);
+    // Listeners of nodes outside the scene are not asked.
+    if (scene != nullptr && !_byNode.empty()) {
+        appendTopFirst(scene, out);
     }
+    out.insert(out.end(), firstPositive, _fixed.end());
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene) {
@@ -158,25 +206,62 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene)
         return;
     }
     RefPtr<Touch> keepTouch(touch);
-    std::vector<RefPtr<TouchListener>> ordered;
-    collectOrdered(scene, ordered);
+
+    // A dispatch started from inside a handler gets an order of its own, leaving the outer
+    // dispatch's order as it was.
+    std::vector<TouchListener*> nested;
+    if (_dispatching > 0) {
+        buildOrder(scene, nested);
+    } else if (!_orderValid || _orderedScene != scene ||
+               _orderedGeneration != Node::getTreeGeneration()) {
+        buildOrder(scene, _ordered);
+        _orderedScene = scene;
+        _orderedGeneration = Node::getTreeGeneration();
+        _orderValid = true;
+    }
+    const std::vector<TouchListener*>& ordered = _dispatching > 0 ? nested : _ordered;
+
+    struct Dispatching {
+        EventDispatcher& dispatcher;
+        explicit Dispatching(EventDispatcher& d) : dispatcher(d) { ++dispatcher._dispatching; }
+        ~Dispatching() {
+            if (--dispatcher._dispatching > 0) {
+                return;
+            }
+            // Released one by one: a release may run code that reaches this dispatcher.
+            auto& removed = dispatcher._removedWhileDispatching;
+            while (!removed.empty()) {
+                RefPtr<TouchListener> last = std::move(removed.back());
+                removed.pop_back();
+            }
+        }
+    } dispatching(*this);
+
     Event event(phase);
     const int id = touch->getId();
 
     if (phase == TouchPhase::Began) {
         // A touch that began again has no owner from an earlier gesture.
-        for (const auto& listener : _listeners) {
-            std::erase(listener->_claimed, id);
+        if (_claims > 0) {
+            for (const auto& listener : _listeners) {
+                _claims -= std::erase(listener->_claimed, id);
+            }
         }
-        for (const auto& listener : ordered) {
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            TouchListener* listener = ordered[i];
+            // Listeners and their nodes lie all over the heap: ask for the next ones early.
+            if (i + kLookAhead < ordered.size()) {
+                __builtin_prefetch(ordered[i + kLookAhead]);
+                __builtin_prefetch(ordered[i + kLookAhead]->_node);
+            }
             if (!isActive(*listener) || !listener->onTouchBegan) {
                 continue;
             }
             RefPtr<Node> keepNode(listener->_node);
-            auto began = listener->onTouchBegan;  // the handler may replace itself
-            const bool claimed = began(touch, &event);
+            const bool claimed = callInPlace(listener->onTouchBegan, touch, &event);
             if (claimed && listener->_registered) {
                 listener->_claimed.push_back(id);
+                ++_claims;
                 if (listener->_swallow) {
                     break;
                 }
@@ -188,21 +273,20 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch, Node* scene)
         return;
     }
 
-    for (const auto& listener : ordered) {
+    for (std::size_t i = 0; i < ordered.size() && _claims > 0; ++i) {
+        TouchListener* listener = ordered[i];
         if (!listener->hasClaimed(id) || !isActive(*listener)) {
             continue;
         }
         if (phase != TouchPhase::Moved) {
-            std::erase(listener->_claimed, id);
+            _claims -= std::erase(listener->_claimed, id);
         }
         RefPtr<Node> keepNode(listener->_node);
-        const auto& handler = phase == TouchPhase::Moved   ? listener->onTouchMoved
-                              : phase == TouchPhase::Ended ? listener->onTouchEnded
-                                                           : listener->onTouchCancelled;
+        auto& handler = phase == TouchPhase::Moved   ? listener->onTouchMoved
+                        : phase == TouchPhase::Ended ? listener->onTouchEnded
+                                                     : listener->onTouchCancelled;
         if (handler) {
-            // Copy: the handler may replace itself on the listener.
-            auto call = handler;
-            call(touch, &event);
+            callInPlace(handler, touch, &event);
         }
         if (listener->_swallow || event.isStopped()) {
             break;

@@ -22,7 +22,13 @@ uint64_t nextOrderOfArrival() {
     return ++counter;
 }
 
+uint64_t treeGeneration = 0;
+
 }  // namespace
+
+uint64_t Node::getTreeGeneration() {
+    return treeGeneration;
+}
 
 Node::Node() = default;
 
@@ -33,6 +39,9 @@ Node::~Node() {
             child->_parent = nullptr;
             child->release();
         }
+    }
+    if (!_children.empty()) {
+        ++treeGeneration;
     }
     _children.clear();
     _holes = 0;
@@ -101,6 +110,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     }
     child->_indexInParent = _children.size();
     _children.push_back(child);
+    ++treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
     if (_running) {
@@ -141,6 +151,7 @@ void Node::detachChild(Node* child, bool cleanup) {
             ++_holes;
         }
         child->_parent = nullptr;
+        ++treeGeneration;
         // The parent's reference goes to the pool: whoever is running code of this child
         // (its own update, a touch handler) can finish this frame safely.
         child->autorelease();
@@ -219,12 +230,14 @@ void Node::reorderChild(Node* child, int localZOrder) {
                 std::rotate(place, at, at + 1);
             }
             _indexesStale = true;
+            ++treeGeneration;
             return;
         }
     }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
     _reorderDirty = true;
+    ++treeGeneration;
 }
 
 bool Node::drawnBefore(const Node* a, const Node* b) {

@@ -140,5 +140,120 @@ TEST_F(EventsTest, DestroyedNodeTakesItsListenersAlong) {
     EXPECT_EQ(dispatcher().getListenerCount(), 0u);
 }
 
+// The order of the listeners follows the tree as it is at each touch: changes between two
+// touches that touch no listener still count.
+TEST_F(EventsTest, OrderFollowsTreeChangesBetweenTouches) {
+    struct Case {
+        const char* change;
+        std::function<void(Node* a, Node* b, Node* c)> apply;
+        Journal after;
+    };
+    const Case cases[] = {
+        {"raised z-order",
+         [](Node* a, Node*, Node*) { a->setLocalZOrder(1); },
+         {"a:began", "c:began", "b:began"}},
+        {"lowered z-order",
+         [](Node*, Node*, Node* c) { c->setLocalZOrder(-1); },
+         {"b:began", "a:began", "c:began"}},
+        {"moved onto another node",
+         [](Node* a, Node*, Node* c) {
+             c->removeFromParentAndCleanup(false);
+             a->addChild(c, 1);
+         },
+         {"b:began", "c:began", "a:began"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.change);
+        Node* a = addNode("a", 0);
+        Node* b = addNode("b", 0);
+        Node* c = addNode("c", 0);
+        for (Node* node : {a, b, c}) {
+            dispatcher().addEventListenerWithSceneGraphPriority(
+                listen(node->getName(), false, false), node);
+        }
+        tapAt({1, 1});
+        EXPECT_EQ(journal, (Journal{"c:began", "b:began", "a:began"}));
+        journal.clear();
+        test.apply(a, b, c);
+        tapAt({1, 1});
+        EXPECT_EQ(journal, test.after);
+        journal.clear();
+        scene->removeAllChildren();
+        AutoreleasePool::getInstance().drain();
+        EXPECT_EQ(dispatcher().getListenerCount(), 0u);
+    }
+}
+
+// A handler may replace or clear itself while it runs, and still use what it captured.
+TEST_F(EventsTest, HandlerMayReplaceOrClearItselfWhileRunning) {
+    struct Case {
+        const char* mode;
+        Journal journal;
+    };
+    const Case cases[] = {
+        {"replace", {"first", "first:done", "second"}},
+        {"clear", {"first", "first:done"}},
+        {"keep", {"first", "first:done", "first", "first:done"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mode);
+        Node* node = addNode("n", 0);
+        TouchListener* listener = listen("n", false, false);
+        const std::string mode = test.mode;
+        const std::string name = "first";
+        listener->onTouchBegan = [this, listener, mode, name](Touch*, Event*) {
+            journal.push_back(name);
+            if (mode == "replace") {
+                listener->onTouchBegan = [this](Touch*, Event*) {
+                    journal.push_back("second");
+                    return false;
+                };
+            } else if (mode == "clear") {
+                listener->onTouchBegan = nullptr;
+            }
+            journal.push_back(name + ":done");
+            return false;
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+        tapAt({1, 1});
+        EXPECT_EQ(static_cast<bool>(listener->onTouchBegan), mode != "clear");
+        tapAt({1, 1});
+        EXPECT_EQ(journal, test.journal);
+        journal.clear();
+        node->removeFromParent();
+        AutoreleasePool::getInstance().drain();
+    }
+}
+
+// Removing listeners from the middle and then the one that took a removed one's place keeps
+// the rest registered, and the touch they claimed still reaches them.
+TEST_F(EventsTest, RemovingListenersKeepsTheOthersAndTheirClaims) {
+    test::LogCapture log;
+    std::vector<Node*> nodes;
+    std::vector<TouchListener*> listeners;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "l" + std::to_string(i);
+        nodes.push_back(addNode(name, 5 - i));  // l0 on top
+        listeners.push_back(listen(name, true, false));
+        dispatcher().addEventListenerWithSceneGraphPriority(listeners.back(), nodes.back());
+    }
+    touch(TouchPhase::Began, {1, 1});
+    journal.clear();
+    dispatcher().removeEventListener(listeners[1]);
+    dispatcher().removeEventListener(listeners[4]);
+    dispatcher().removeEventListener(listeners[1]);  // a second removal changes nothing
+    EXPECT_EQ(dispatcher().getListenerCount(), 3u);
+    EXPECT_FALSE(dispatcher().hasActiveListenerFor(nodes[4]));
+    EXPECT_TRUE(dispatcher().hasActiveListenerFor(nodes[3]));
+    touch(TouchPhase::Ended, {1, 1});
+    EXPECT_EQ(journal, (Journal{"l0:ended", "l2:ended", "l3:ended"}));
+
+    dispatcher().removeEventListener(listeners[0]);
+    journal.clear();
+    tapAt({1, 1});
+    EXPECT_EQ(journal, (Journal{"l2:began", "l3:began", "l2:ended", "l3:ended"}));
+    EXPECT_FALSE(log.contains("assertion failed"));
+}
+
 }  // namespace
 }  // namespace ct

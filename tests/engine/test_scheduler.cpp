@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/engine_fixture.h"
 
 namespace ct {
@@ -113,6 +117,45 @@ TEST_F(SchedulerTest, CleanupOfARemovedNodeStopsItsSchedules) {
     frames(2);
     EXPECT_EQ(fired, 2);
     EXPECT_EQ(manager->getScheduler()->getTimerCount(), 0u);
+}
+
+// A node's timers are found by key and as a group: cancelling the first, a middle or the last
+// one scheduled, scheduling that key again within the same frame, then cancelling all of the
+// node's timers must reach exactly that node's timers.
+TEST_F(SchedulerTest, CancelsReachExactlyTheTimersOfTheirOwner) {
+    Scheduler& scheduler = *manager->getScheduler();
+    for (const std::string cancelled : {"x", "y", "z"}) {
+        SCOPED_TRACE(cancelled);
+        const std::size_t before = scheduler.getTimerCount();
+        Node* other = Node::create();
+        scene->addChild(other);
+        std::vector<std::string> fired;
+        other->schedule([&](float) { fired.push_back("other:x"); }, 0.1f, "x");
+        for (const std::string key : {"x", "y", "z"}) {
+            node->schedule([&fired, key](float) { fired.push_back("node:" + key); }, 0.1f, key);
+        }
+        node->unschedule(cancelled);
+        EXPECT_FALSE(node->isScheduled(cancelled));
+        EXPECT_TRUE(other->isScheduled("x"));
+        node->scheduleOnce([&](float) { fired.push_back("node:again"); }, 0.1f, cancelled);
+        EXPECT_TRUE(node->isScheduled(cancelled));
+        EXPECT_EQ(scheduler.getTimerCount(), before + 4);
+
+        advance(0.5);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "node:again"), 1);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "node:" + cancelled), 0);
+        EXPECT_FALSE(node->isScheduled(cancelled));  // it fired once and is gone
+
+        node->unscheduleAllCallbacks();
+        EXPECT_EQ(scheduler.getTimerCount(), before + 1);
+        fired.clear();
+        advance(0.5);
+        EXPECT_FALSE(fired.empty());
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "other:x"),
+                  static_cast<std::ptrdiff_t>(fired.size()));
+        other->removeFromParent();
+        EXPECT_EQ(scheduler.getTimerCount(), before);
+    }
 }
 
 }  // namespace

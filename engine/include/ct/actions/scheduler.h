@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ct {
@@ -43,11 +45,26 @@ class Scheduler {
 
   private:
     struct Timer;
+    struct TimerKey {
+        const Node* owner;
+        std::string_view key;  // the timer's own copy
+        bool operator==(const TimerKey&) const = default;
+    };
+    struct TimerKeyHash {
+        std::size_t operator()(const TimerKey& k) const noexcept;
+    };
+
     Timer* findTimer(const std::string& key, const Node* owner) const;
+    // Marks the timer dead and drops it from the lookups; compact() frees it later.
+    void retire(Timer* timer);
     void compact();
 
-    std::vector<Node*> _updates;  // not owned; a destroyed node unschedules itself
-    std::vector<std::unique_ptr<Timer>> _timers;
+    std::vector<Node*> _updates;                  // not owned; a destroyed node unschedules itself
+    std::vector<std::unique_ptr<Timer>> _timers;  // in the order they were scheduled
+    // The live timers, so that finding or cancelling one does not walk them all.
+    std::unordered_map<TimerKey, Timer*, TimerKeyHash> _byKey;
+    // Each owner's live timers, as a list through the timers themselves.
+    std::unordered_map<const Node*, Timer*> _firstOfOwner;
     Timer* _firing = nullptr;
     bool _updating = false;
     bool _dirty = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "ct/base/ref.h"
@@ -42,11 +43,31 @@ class EventDispatcher {
     [[nodiscard]] bool hasActiveListenerFor(const Node* node) const;
 
   private:
-    void collectOrdered(Node* scene, std::vector<RefPtr<TouchListener>>& out) const;
+    // The listeners in the order they are asked, for the tree as it is now.
+    void buildOrder(Node* scene, std::vector<TouchListener*>& out);
+    void appendTopFirst(const Node* node, std::vector<TouchListener*>& out) const;
+    void retainWhileDispatching(RefPtr<TouchListener> listener);
 
-    std::vector<RefPtr<TouchListener>> _listeners;
+    std::vector<RefPtr<TouchListener>> _listeners;  // each knows its slot here
+    // The scene-graph listeners of each node, in the order of registration.
+    std::unordered_map<const Node*, std::vector<TouchListener*>> _byNode;
     uint64_t _nextOrder = 0;
     bool _enabled = true;
+    // Claims held by all listeners together: without any, later phases reach nobody.
+    std::size_t _claims = 0;
+
+    // The order of the last dispatch, kept while the listeners, the scene and the tree (its
+    // generation) stay the same. Holds no references: any removal makes it stale.
+    std::vector<TouchListener*> _ordered;
+    std::vector<TouchListener*> _fixed;  // scratch for buildOrder
+    const Node* _orderedScene = nullptr;
+    uint64_t _orderedGeneration = 0;
+    bool _orderValid = false;
+
+    // Listeners removed while a dispatch runs stay alive until it ends: the dispatch may still
+    // be about to look at them.
+    int _dispatching = 0;
+    std::vector<RefPtr<TouchListener>> _removedWhileDispatching;
 };
 
 }  // namespace ct

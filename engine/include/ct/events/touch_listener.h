@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -45,6 +46,7 @@ class TouchListener : public Ref {
     Node* _node = nullptr;  // not owned; the node unregisters its listeners when destroyed
     int _fixedPriority = 0;
     uint64_t _order = 0;
+    std::size_t _slot = 0;  // index in the dispatcher's list while registered
     std::vector<int> _claimed;
 };
 

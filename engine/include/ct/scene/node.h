@@ -63,6 +63,9 @@ class Node : public Ref {
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren() const;
+    // Changes whenever any node gains or loses a child or a child's z-order changes: what caches
+    // a drawing order compares it.
+    [[nodiscard]] static uint64_t getTreeGeneration();
 
     // Identity.
     virtual void setLocalZOrder(int z);
