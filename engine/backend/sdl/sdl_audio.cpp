@@ -183,6 +183,7 @@ struct QuietAlsa {};
 
 struct SdlAudioBackend::Impl {
     bool muted = true;
+    bool leaveOpen = false;
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
@@ -354,9 +355,16 @@ SdlAudioBackend::~SdlAudioBackend() {
     for (auto& [path, music] : impl.music) {
         Mix_FreeMusic(music);
     }
+    if (impl.leaveOpen) {
+        return;  // the mixer plays silence, from nothing freed, until the process is gone
+    }
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::leaveDeviceOpenAtExit() {
+    _impl->leaveOpen = true;
 }
 
 bool SdlAudioBackend::isMuted() const {

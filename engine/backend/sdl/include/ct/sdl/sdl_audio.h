@@ -18,6 +18,10 @@ class SdlAudioBackend final : public AudioBackend {
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     [[nodiscard]] bool isMuted() const;
+    // The process ends after this backend: its destructor still stops and frees every sound,
+    // but leaves the device for the operating system to close. Closing it here would wait out
+    // the device's buffers, most of the time a quitting game takes.
+    void leaveDeviceOpenAtExit();
 
     // Thread-safe: preloading decodes on several threads at once.
     bool loadEffect(const std::string& fullPath) override;
