@@ -16,6 +16,7 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/actions/scheduler.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/base.h"
 #include "ct/headless/recording_url_opener.h"
@@ -203,6 +204,7 @@ std::string contentFolderProblem(const std::string& res) {
 }  // namespace
 
 int runGame(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     Options options;
     std::string problem;
     if (!parseOptions(argc, argv, options, problem)) {
@@ -275,8 +277,11 @@ int runGame(int argc, char** argv) {
     }
     // Headless runs go faster than real time: no sound (the engine's default backend) rather
     // than a rush.
+    ct::sdl::SdlAudioBackend* soundDevice = nullptr;
     if (!options.headless) {
-        servicesOptions.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+        auto audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+        soundDevice = audio.get();
+        servicesOptions.audio = std::move(audio);
         servicesOptions.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
     }
     const auto opened = services.open(std::move(servicesOptions));
@@ -365,6 +370,23 @@ int runGame(int argc, char** argv) {
         autoplay->start();
     }
 
+    // CHRONOTAP_FIRST_FRAME_LINE=1: a line once the first frame is drawn (printed in the next
+    // frame's update, so at most one frame interval late), for start-up measurements.
+    if (const char* line = std::getenv("CHRONOTAP_FIRST_FRAME_LINE");
+        line != nullptr && line[0] == '1') {
+        manager->getScheduler()->schedule(
+            [processStart, updates = 0](float) mutable {
+                if (++updates < 2) {
+                    return;  // the first frame's update: its drawing comes after
+                }
+                const std::chrono::duration<double, std::milli> since =
+                    std::chrono::steady_clock::now() - processStart;
+                std::printf("chronotap: first frame drawn after %.1f ms\n", since.count());
+                std::fflush(stdout);
+            },
+            nullptr, 0, 1, 0, "chronotap.firstFrameLine");
+    }
+
     uint64_t frames = 0;
     if (options.headless) {
         frames = ct::advance(app, options.quitAfter);
@@ -387,6 +409,9 @@ int runGame(int argc, char** argv) {
     int status = 0;
     if (!saveLastFrame(app, options.screenshot)) {
         status = 1;
+    }
+    if (soundDevice != nullptr) {
+        soundDevice->leaveDeviceOpenAtExit();  // the process ends right after
     }
     shutDown();
     return status;

@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <mpg123.h>
 
 #if defined(__linux__)
 #include <dlfcn.h>
+#include <sched.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,13 +43,101 @@ void freeEffect(Effect& effect) {
     effect = {};
 }
 
+enum class SoundKind { Wave, Mpeg, Other };
+
 // Reads the header and rewinds, so the decoder reads the same open file.
-bool isWave(SDL_RWops* file) {
-    char magic[12] = {};
-    const bool wave = SDL_RWread(file, magic, 1, sizeof magic) == sizeof magic &&
-                      std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0;
+SoundKind soundKind(SDL_RWops* file) {
+    unsigned char magic[12] = {};
+    const bool full = SDL_RWread(file, magic, 1, sizeof magic) == sizeof magic;
     SDL_RWseek(file, 0, RW_SEEK_SET);
-    return wave;
+    if (!full) {
+        return SoundKind::Other;
+    }
+    if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0) {
+        return SoundKind::Wave;
+    }
+    // An ID3v2 tag, or an MPEG audio frame: 11 sync bits, layer III.
+    if (std::memcmp(magic, "ID3", 3) == 0 ||
+        (magic[0] == 0xFF && (magic[1] & 0xE0) == 0xE0 && (magic[1] & 0x06) == 0x02)) {
+        return SoundKind::Mpeg;
+    }
+    return SoundKind::Other;
+}
+
+bool readAll(SDL_RWops* file, std::vector<Uint8>& bytes) {
+    const Sint64 size = SDL_RWsize(file);
+    if (size <= 0) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    return SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();
+}
+
+struct Pcm {
+    std::vector<Uint8> samples;  // signed 16-bit, native byte order, interleaved
+    int rate = 0;
+    Uint8 channels = 0;
+    std::string error;
+};
+
+// One decoder per call, so files decode in parallel (SDL_mixer serialises its own).
+bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm) {
+    int status = MPG123_OK;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> decoder(
+        mpg123_new(nullptr, &status), [](mpg123_handle* handle) { mpg123_delete(handle); });
+    if (decoder == nullptr) {
+        pcm.error = mpg123_plain_strerror(status);
+        return false;
+    }
+    mpg123_handle* mh = decoder.get();
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Any rate and channel count, always 16-bit: SDL converts from there.
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    if (mpg123_open_feed(mh) != MPG123_OK ||
+        mpg123_feed(mh, bytes.data(), bytes.size()) != MPG123_OK) {
+        pcm.error = mpg123_strerror(mh);
+        return false;
+    }
+    // About 10:1 compression at these bit rates; the vector grows when that guess is short.
+    pcm.samples.resize(std::max<std::size_t>(bytes.size() * 12, 1 << 16));
+    std::size_t used = 0;
+    for (;;) {
+        if (pcm.samples.size() - used < (1 << 14)) {
+            pcm.samples.resize(pcm.samples.size() * 2);
+        }
+        std::size_t done = 0;
+        status = mpg123_read(mh, pcm.samples.data() + used, pcm.samples.size() - used, &done);
+        used += done;
+        if (status == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channelCount = 0;
+            int encoding = 0;
+            mpg123_getformat(mh, &rate, &channelCount, &encoding);
+            if (pcm.rate != 0 && (rate != pcm.rate || channelCount != pcm.channels)) {
+                pcm.error = "the format changes inside the file";
+                return false;
+            }
+            pcm.rate = static_cast<int>(rate);
+            pcm.channels = static_cast<Uint8>(channelCount);
+        } else if (status == MPG123_NEED_MORE || status == MPG123_DONE) {
+            break;  // the whole file was fed: it is all decoded
+        } else if (status != MPG123_OK) {
+            pcm.error = mpg123_strerror(mh);
+            return false;
+        }
+    }
+    if (pcm.rate == 0 || used == 0) {
+        pcm.error = "no audio frames";
+        return false;
+    }
+    pcm.samples.resize(used);
+    return true;
 }
 
 #if defined(__linux__)
@@ -91,6 +183,7 @@ struct QuietAlsa {};
 
 struct SdlAudioBackend::Impl {
     bool muted = true;
+    bool leaveOpen = false;
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
@@ -105,8 +198,9 @@ struct SdlAudioBackend::Impl {
     std::vector<unsigned> channelIds = std::vector<unsigned>(kChannels, 0);
     std::vector<float> channelGains = std::vector<float>(kChannels, 1);
 
-    // WAV is decoded and converted to the device format with SDL alone, which is safe on any
-    // thread; other formats go through SDL_mixer one at a time.
+    // WAV and MP3 are decoded here, each file with its own decoder, and converted to the device
+    // format with SDL alone: safe on any thread, so preloading decodes in parallel. Other
+    // formats go through SDL_mixer one at a time.
     bool decode(const std::string& path, Effect& out) {
         SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
         if (file == nullptr) {
@@ -114,7 +208,8 @@ struct SdlAudioBackend::Impl {
                      SDL_GetError());
             return false;
         }
-        if (isWave(file)) {
+        const SoundKind kind = soundKind(file);
+        if (kind == SoundKind::Wave) {
             SDL_AudioSpec spec;
             Uint8* buffer = nullptr;
             Uint32 length = 0;
@@ -123,40 +218,61 @@ struct SdlAudioBackend::Impl {
                          SDL_GetError());
                 return false;
             }
-            SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, format,
-                                  static_cast<Uint8>(channels), frequency) < 0) {
-                logLevel(LogLevel::Warning, "sound %s could not be converted (%s)", path.c_str(),
-                         SDL_GetError());
-                SDL_FreeWAV(buffer);
-                return false;
-            }
-            cvt.len = static_cast<int>(length);
-            cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * cvt.len_mult));
-            if (cvt.buf == nullptr) {
-                SDL_FreeWAV(buffer);
-                return false;
-            }
-            std::memcpy(cvt.buf, buffer, length);
+            const bool made =
+                toChunk(path, spec.format, spec.channels, spec.freq, buffer, length, out);
             SDL_FreeWAV(buffer);
-            if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
-                SDL_free(cvt.buf);
+            return made;
+        }
+        if (kind == SoundKind::Mpeg) {
+            std::vector<Uint8> bytes;
+            const bool read = readAll(file, bytes);
+            SDL_RWclose(file);
+            Pcm pcm;
+            if (!read || !decodeMpeg(bytes, pcm)) {
+                logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
+                         read ? pcm.error.c_str() : "unreadable");
                 return false;
             }
-            const Uint32 converted = cvt.needed != 0 ? static_cast<Uint32>(cvt.len_cvt) : length;
-            out.samples = cvt.buf;
-            out.chunk = Mix_QuickLoad_RAW(cvt.buf, converted);
-            if (out.chunk == nullptr) {
-                freeEffect(out);
-                return false;
-            }
-            return true;
+            return toChunk(path, AUDIO_S16SYS, pcm.channels, pcm.rate, pcm.samples.data(),
+                           static_cast<Uint32>(pcm.samples.size()), out);
         }
         std::lock_guard lock(decoderMutex);
         out.chunk = Mix_LoadWAV_RW(file, 1);
         if (out.chunk == nullptr) {
             logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
                      Mix_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    // Converts decoded samples to the device format into a buffer the effect owns, and wraps it
+    // in a chunk that does not own it (freeEffect frees both).
+    bool toChunk(const std::string& path, SDL_AudioFormat sourceFormat, Uint8 sourceChannels,
+                 int sourceRate, const Uint8* samples, Uint32 length, Effect& out) const {
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, sourceFormat, sourceChannels, sourceRate, format,
+                              static_cast<Uint8>(channels), frequency) < 0) {
+            logLevel(LogLevel::Warning, "sound %s could not be converted (%s)", path.c_str(),
+                     SDL_GetError());
+            return false;
+        }
+        cvt.len = static_cast<int>(length);
+        cvt.buf = static_cast<Uint8*>(
+            SDL_malloc(std::max<size_t>(1, static_cast<size_t>(cvt.len) * cvt.len_mult)));
+        if (cvt.buf == nullptr) {
+            return false;
+        }
+        std::memcpy(cvt.buf, samples, length);
+        if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
+            SDL_free(cvt.buf);
+            return false;
+        }
+        const Uint32 converted = cvt.needed != 0 ? static_cast<Uint32>(cvt.len_cvt) : length;
+        out.samples = cvt.buf;
+        out.chunk = Mix_QuickLoad_RAW(cvt.buf, converted);
+        if (out.chunk == nullptr) {
+            freeEffect(out);
             return false;
         }
         return true;
@@ -205,6 +321,7 @@ SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     }
     // Decoders for compressed formats load on first use; load them here, on this thread.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    mpg123_init();  // once per process before any decoder; later calls do nothing
     // The content is 22.05 kHz: a device at that rate spares resampling every effect at preload,
     // which was most of the launch time.
     if (Mix_OpenAudio(kDeviceFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -238,9 +355,16 @@ SdlAudioBackend::~SdlAudioBackend() {
     for (auto& [path, music] : impl.music) {
         Mix_FreeMusic(music);
     }
+    if (impl.leaveOpen) {
+        return;  // the mixer plays silence, from nothing freed, until the process is gone
+    }
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::leaveDeviceOpenAtExit() {
+    _impl->leaveOpen = true;
 }
 
 bool SdlAudioBackend::isMuted() const {
@@ -265,6 +389,17 @@ bool SdlAudioBackend::loadEffect(const std::string& fullPath) {
         freeEffect(effect);  // another thread decoded it meanwhile
     }
     return true;
+}
+
+unsigned SdlAudioBackend::loadThreads() const {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    return 0;
 }
 
 double SdlAudioBackend::getEffectSeconds(const std::string& fullPath) const {

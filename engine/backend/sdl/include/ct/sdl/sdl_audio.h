@@ -18,9 +18,15 @@ class SdlAudioBackend final : public AudioBackend {
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     [[nodiscard]] bool isMuted() const;
+    // The process ends after this backend: its destructor still stops and frees every sound,
+    // but leaves the device for the operating system to close. Closing it here would wait out
+    // the device's buffers, most of the time a quitting game takes.
+    void leaveDeviceOpenAtExit();
 
     // Thread-safe: preloading decodes on several threads at once.
     bool loadEffect(const std::string& fullPath) override;
+    // One decoder per processor this process may run on (more would only take turns).
+    [[nodiscard]] unsigned loadThreads() const override;
     // Pitch is not supported by SDL_mixer and is ignored; pan is -1 (left) to 1 (right).
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                         float gain) override;
