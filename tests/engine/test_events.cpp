@@ -230,25 +230,26 @@ TEST_F(EventsTest, HandlerMayReplaceOrClearItselfWhileRunning) {
 TEST_F(EventsTest, RemovingListenersKeepsTheOthersAndTheirClaims) {
     test::LogCapture log;
     std::vector<Node*> nodes;
-    std::vector<TouchListener*> listeners;
+    // Held here: removing a listener twice is only safe for a caller that keeps it alive.
+    std::vector<RefPtr<TouchListener>> listeners;
     for (int i = 0; i < 5; ++i) {
         const std::string name = "l" + std::to_string(i);
         nodes.push_back(addNode(name, 5 - i));  // l0 on top
-        listeners.push_back(listen(name, true, false));
-        dispatcher().addEventListenerWithSceneGraphPriority(listeners.back(), nodes.back());
+        listeners.emplace_back(listen(name, true, false));
+        dispatcher().addEventListenerWithSceneGraphPriority(listeners.back().get(), nodes.back());
     }
     touch(TouchPhase::Began, {1, 1});
     journal.clear();
-    dispatcher().removeEventListener(listeners[1]);
-    dispatcher().removeEventListener(listeners[4]);
-    dispatcher().removeEventListener(listeners[1]);  // a second removal changes nothing
+    dispatcher().removeEventListener(listeners[1].get());
+    dispatcher().removeEventListener(listeners[4].get());
+    dispatcher().removeEventListener(listeners[1].get());  // a second removal changes nothing
     EXPECT_EQ(dispatcher().getListenerCount(), 3u);
     EXPECT_FALSE(dispatcher().hasActiveListenerFor(nodes[4]));
     EXPECT_TRUE(dispatcher().hasActiveListenerFor(nodes[3]));
     touch(TouchPhase::Ended, {1, 1});
     EXPECT_EQ(journal, (Journal{"l0:ended", "l2:ended", "l3:ended"}));
 
-    dispatcher().removeEventListener(listeners[0]);
+    dispatcher().removeEventListener(listeners[0].get());
     journal.clear();
     tapAt({1, 1});
     EXPECT_EQ(journal, (Journal{"l2:began", "l3:began", "l2:ended", "l3:ended"}));
