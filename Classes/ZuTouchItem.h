@@ -119,6 +119,11 @@ class ZuTouchItem : public ct::Node,
     void setupPosition();
     void setupMovie();
 
+    // Read several times every frame: first among our fields, next to the node's own.
+    mutable ct::RefPtr<ct::Component> _statusComponent;
+    mutable ct::RefPtr<ct::Component> _positionComponent;
+    mutable ct::RefPtr<ct::Component> _renderComponent;
+    mutable ct::RefPtr<ct::Component> _moveComponent;
     ZuTouchItemTouchDelegate* _delegate = nullptr;  // not owned: the world
     ct::Rect _moveZone;
     ZuTouchItem* _moveToTouchItem = nullptr;  // not owned
@@ -129,8 +134,4 @@ class ZuTouchItem : public ct::Node,
     // rather than once per character spawned.
     bool _reportErrors = true;
     bool _touchable = true;
-    mutable ct::RefPtr<ct::Component> _statusComponent;
-    mutable ct::RefPtr<ct::Component> _positionComponent;
-    mutable ct::RefPtr<ct::Component> _renderComponent;
-    mutable ct::RefPtr<ct::Component> _moveComponent;
 };

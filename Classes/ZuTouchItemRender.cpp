@@ -32,6 +32,7 @@ void ZuTouchItemRender::onRemove() {
     // Without an owner there is no picture to touch, and its event frames are not ours.
     removeTouchEvent(nullptr);
     _frameLink.reset();
+    _root.reset();
     Component::onRemove();
 }
 
@@ -59,7 +60,7 @@ ct::Node* ZuTouchItemRender::lazyLoad(const std::string& name) {
     if (owner == nullptr) {
         return nullptr;
     }
-    if (ct::Node* root = owner->getChildByTag(kRootTag)) {
+    if (ct::Node* root = getRootNode()) {
         return root;
     }
     const std::string file = name.empty() ? getConfigeName() : name;
@@ -156,7 +157,16 @@ float ZuTouchItemRender::getHeight() const {
 
 ct::Node* ZuTouchItemRender::getRootNode() const {
     const ct::Node* owner = getOwner();
-    return owner != nullptr ? owner->getChildByTag(kRootTag) : nullptr;
+    if (owner == nullptr) {
+        _root.reset();
+        return nullptr;
+    }
+    // Only the root is ever given our tag on the owner, so the one found stays the answer
+    // until it leaves the owner or is retagged.
+    if (!_root || _root->getParent() != owner || _root->getTag() != kRootTag) {
+        _root = owner->getChildByTag(kRootTag);
+    }
+    return _root.get();
 }
 
 void ZuTouchItemRender::runAction(ct::Action* action) {

@@ -101,10 +101,14 @@ class ZuTouchItemRender : public ct::Component {
 
     void report(ZuTIRenderTouchStatus phase);
 
+    // Read every frame first: kept together at the front of our own fields.
+    int64_t _lastStatus = kNoStatus;
+    // The render root last found, used while it is still the owner's child with our tag
+    // (every frame asks for it several times).
+    mutable ct::RefPtr<ct::Node> _root;
     TouchCallBack _touchCallBack;
     ZuTouchItemRenderTouchDelegate* _touchDelegate = nullptr;  // not owned: the character
     ct::ValueMap _settings;
-    int64_t _lastStatus = kNoStatus;
     // Registered with the event dispatcher, which holds it too; at most one at a time.
     ct::RefPtr<ct::TouchListener> _touchListener;
     bool _touchEnable = true;

@@ -1,6 +1,8 @@
 // One frame of a level's world with N wandering characters of the game's content (a picture
 // from a layout file with its walking timeline): each steps its movement, places its picture,
 // takes its drawing order from its height and steps its timeline. Nothing is drawn (headless).
+// Its floor, WorldFloorFrame: as many characters' pictures with the same walking timeline, each
+// under a node of its own in a scene, stepped by the engine alone (no game logic).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "AppDelegate.h"
 #include "ZuWorld.h"
 #include "bench_res.h"
+#include "ct/layout.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
 #include "ct/storage/file_search.h"
@@ -62,7 +65,46 @@ void BM_WorldFrame(benchmark::State& state) {
     fs::remove_all(dir, ignored);
 }
 
+// The engine's share of a world frame: the characters' node trees and timelines as the game
+// builds them (a picture from the layout file under a node of its own, its walking animation
+// looping), spread over the field, with nothing of the game stepping them.
+void BM_WorldFloorFrame(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
+    const std::string layout = "field/sub_past.csb";
+    if (!fs::exists(ct::bench::resourceDirectory() / layout)) {
+        state.SkipWithError("no play-field content in res/");
+        return;
+    }
+    srand48(2015);
+
+    auto* manager = ct::SceneManager::getInstance();
+    manager->setAnimationInterval(1.0 / 60.0);
+    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                     ct::ResolutionPolicy::FixedWidth);
+    ct::Scene* scene = ct::Scene::create();
+    ct::Node* field = ct::Node::create();
+    scene->addChild(field);
+    for (int i = 0; i < count; ++i) {
+        ct::Node* character = ct::Node::create();
+        field->addChild(character);
+        ct::Node* root = ct::LayoutLoader::createNode(layout);
+        root->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
+        root->setPosition(static_cast<float>(drand48() * AppDelegate::kDesignWidth),
+                          static_cast<float>(drand48() * AppDelegate::kDesignHeight));
+        character->addChild(root);
+        if (ct::Timeline* timeline = ct::LayoutLoader::createTimeline(layout)) {
+            root->runAction(timeline);
+            timeline->play("walking", true);
+        }
+    }
+    manager->runWithScene(scene);
+    ct::bench::measureSteadyFrames(state, manager, count, 10, "time_per_character");
+    ct::SceneManager::destroyInstance();
+}
+
 }  // namespace
 
 BENCHMARK(BM_WorldFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_WorldFloorFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

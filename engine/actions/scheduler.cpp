@@ -11,7 +11,22 @@ using detail::NodeAccess;
 
 namespace {
 constexpr double kEpsilon = 1e-7;
+// How many updated nodes ahead the update loop asks for a node's memory.
+constexpr std::size_t kPrefetchDistance = 8;
+// The lines asked for: the node's own, and the first of a derived class's fields.
+constexpr std::size_t kPrefetchBytes = sizeof(Node) + 128;
+
+void prefetchNode(const Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    // A prefetch never faults, even past the end of a smaller object.
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (std::size_t offset = 0; offset < kPrefetchBytes; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
 }
+}  // namespace
 
 struct Scheduler::Timer {
     std::function<void(float)> callback;
@@ -161,6 +176,11 @@ void Scheduler::update(double dt) {
     const std::size_t updateCount = _updates.size();
     const std::size_t timerCount = _timers.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
+        // Updated nodes are scattered on the heap; each update is short, so without asking
+        // ahead every node's first read is a wait for memory.
+        if (i + kPrefetchDistance < updateCount) {
+            prefetchNode(_updates[i + kPrefetchDistance]);
+        }
         Node* node = _updates[i];
         if (node == nullptr || !node->isRunning()) {
             continue;

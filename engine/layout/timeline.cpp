@@ -162,7 +162,17 @@ void Timeline::bindTracks() {
             continue;
         }
         if (Node* node = resolve(track.nodePath)) {
-            _bound.push_back({&track, node});
+            PictureKind picture = PictureKind::None;
+            if (track.property == TimelineProperty::Picture) {
+                if (dynamic_cast<Sprite*>(node) != nullptr) {
+                    picture = PictureKind::Sprite;
+                } else if (dynamic_cast<ui::ImageView*>(node) != nullptr) {
+                    picture = PictureKind::ImageView;
+                } else if (dynamic_cast<ui::Button*>(node) != nullptr) {
+                    picture = PictureKind::Button;
+                }
+            }
+            _bound.push_back({&track, node, picture, 0});
         } else {
             logLevel(LogLevel::Warning, "%s: timeline track for '%s' finds no such node",
                      _data->file.c_str(), track.nodePath.c_str());
@@ -176,11 +186,24 @@ void Timeline::applyFrame(int frame) {
     }
     _appliedFrame = frame;
     _currentFrame = frame;
-    for (const BoundTrack& bound : _bound) {
+    const auto isAfter = [frame](const std::vector<KeyFrame>& keys, std::size_t i) {
+        return (i == 0 || keys[i - 1].frame <= frame) &&
+               (i == keys.size() || frame < keys[i].frame);
+    };
+    for (BoundTrack& bound : _bound) {
         const std::vector<KeyFrame>& keys = bound.track->frames;
         // The last key at or before the frame, and the one after it.
-        auto after = std::upper_bound(keys.begin(), keys.end(), frame,
-                                      [](int f, const KeyFrame& k) { return f < k.frame; });
+        if (!isAfter(keys, bound.after)) {
+            if (bound.after < keys.size() && isAfter(keys, bound.after + 1)) {
+                ++bound.after;
+            } else {
+                bound.after = static_cast<std::size_t>(
+                    std::upper_bound(keys.begin(), keys.end(), frame,
+                                     [](int f, const KeyFrame& k) { return f < k.frame; }) -
+                    keys.begin());
+            }
+        }
+        const auto after = keys.begin() + static_cast<std::ptrdiff_t>(bound.after);
         const KeyFrame& from = after == keys.begin() ? keys.front() : *std::prev(after);
         const KeyFrame* to = after == keys.end() || after == keys.begin() ? nullptr : &*after;
         float t = 0;
@@ -215,25 +238,37 @@ void Timeline::applyFrame(int frame) {
                 node->setVisible(from.flag);
                 break;
             case TimelineProperty::Picture:
-                if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-                    if (sprite->getFile() != from.text) {
-                        sprite->setTexture(from.text);
+                switch (bound.picture) {
+                    case PictureKind::Sprite: {
+                        auto* sprite = static_cast<Sprite*>(node);
+                        if (sprite->getFile() != from.text) {
+                            sprite->setTexture(from.text);
+                        }
+                        break;
                     }
-                } else if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
-                    if (image->getFile() != from.text) {
-                        image->loadTexture(from.text);
+                    case PictureKind::ImageView: {
+                        auto* image = static_cast<ui::ImageView*>(node);
+                        if (image->getFile() != from.text) {
+                            image->loadTexture(from.text);
+                        }
+                        break;
                     }
-                } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
-                    if (button->getNormalFile() != from.text) {
-                        button->loadTextureNormal(from.text);
+                    case PictureKind::Button: {
+                        auto* button = static_cast<ui::Button*>(node);
+                        if (button->getNormalFile() != from.text) {
+                            button->loadTextureNormal(from.text);
+                        }
+                        break;
                     }
+                    case PictureKind::None:
+                        break;
                 }
                 break;
         }
     }
 }
 
-bool Timeline::fireEvents(int first, int last) {
+bool Timeline::fireEvents(int first, int last, RefPtr<Timeline>& keep, RefPtr<Node>& keepTarget) {
     if (first > last || _data->events.empty()) {
         return true;
     }
@@ -248,6 +283,10 @@ bool Timeline::fireEvents(int first, int last) {
         }
         Node* node = it->nodePath.empty() ? _target : resolve(it->nodePath);
         EventFrame frame(it->frame, node != nullptr ? node : _target, it->name);
+        if (!keep) {
+            keep = this;
+            keepTarget = _target;
+        }
         const std::function<void(Frame*)> callback = _frameEventCallback;
         callback(&frame);
         if (generation != _generation) {
@@ -262,9 +301,10 @@ double Timeline::step(double dt) {
     if (!_playing || _target == nullptr) {
         return 0;
     }
-    // A handler may stop this timeline or drop its node.
-    RefPtr<Timeline> keep(this);
-    RefPtr<Node> keepTarget(_target);
+    // A handler may stop this timeline or drop its node: both are held from before the first
+    // handler runs (a step that calls none retains nothing).
+    RefPtr<Timeline> keep;
+    RefPtr<Node> keepTarget;
     const unsigned generation = _generation;
     // Bounded so an absurd time speed cannot spin here or run the playhead out of range: at
     // most kMaxPasses passes of the range are delivered in one step.
@@ -276,12 +316,13 @@ double Timeline::step(double dt) {
         const double frame = std::floor(_time + 1e-6);
         if (frame <= _endFrame) {
             const int index = static_cast<int>(frame);
-            if (fireEvents(_nextEventFrame, index) && generation == _generation) {
+            if (fireEvents(_nextEventFrame, index, keep, keepTarget) && generation == _generation) {
                 applyFrame(index);
             }
             return 0;
         }
-        if (!fireEvents(_nextEventFrame, _endFrame) || generation != _generation) {
+        if (!fireEvents(_nextEventFrame, _endFrame, keep, keepTarget) ||
+            generation != _generation) {
             return 0;
         }
         if (!_loop) {
@@ -289,6 +330,10 @@ double Timeline::step(double dt) {
             _playing = false;
             applyFrame(_endFrame);
             if (_lastFrameCallback) {
+                if (!keep) {
+                    keep = this;
+                    keepTarget = _target;
+                }
                 const std::function<void()> callback = _lastFrameCallback;
                 callback();
             }

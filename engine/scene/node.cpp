@@ -574,8 +574,10 @@ void Node::cleanup() {
 
 void Node::update(float dt) {
     ++_componentsLocked;
+    // While locked, a component removed in an update stays in the list (and so alive) until
+    // the walk ends: a plain pointer is enough, and each frame retains nothing.
     for (std::size_t i = 0; i < _components.size(); ++i) {
-        RefPtr<Component> component = _components[i];
+        Component* component = _components[i].get();
         if (component->_owner == this && component->isEnabled()) {
             component->update(dt);
         }

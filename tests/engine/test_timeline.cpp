@@ -89,6 +89,34 @@ TEST_F(TimelineTest, KeyFramesInterpolateLinearlyAndStepWhereTheyHold) {
     EXPECT_TRUE(events.empty()) << "going to a frame delivers no event";
 }
 
+TEST_F(TimelineTest, KeysKeptFromTheLastFrameShowWhatAFreshTimelineShowsInAnyOrder) {
+    // The timeline keeps each track's place in its keys from the frame before; a fresh timeline
+    // on a tree of its own searches them. Forwards frame by frame, backwards, and jumps.
+    std::vector<int> frames;
+    for (int f = 0; f <= 60; ++f) {
+        frames.push_back(f);
+    }
+    for (int f = 60; f >= 0; --f) {
+        frames.push_back(f);
+    }
+    for (int f : {30, 2, 55, 9, 10, 11, 0, 60, 19, 20, 21, 4, 5, 8, 7}) {
+        frames.push_back(f);
+    }
+    Node* other = LayoutLoader::getInstance()->build(*document);
+    scene->addChild(other);
+    Node* otherBody = other->getChildByName("body");
+    for (int frame : frames) {
+        timeline->gotoFrameAndPause(frame);
+        Timeline* fresh = Timeline::create(document->timeline);
+        other->runAction(fresh);
+        fresh->gotoFrameAndPause(frame);
+        EXPECT_EQ(body->getPosition(), otherBody->getPosition()) << "frame " << frame;
+        EXPECT_EQ(body->isVisible(), otherBody->isVisible()) << "frame " << frame;
+        EXPECT_EQ(body->getOpacity(), otherBody->getOpacity()) << "frame " << frame;
+        other->stopAllActions();
+    }
+}
+
 TEST_F(TimelineTest, PlaysAtSixtyFramesPerSecondAndANamedAnimationOnceStopsAtItsEnd) {
     timeline->play("walking", false);
     EXPECT_EQ(timeline->getCurrentFrame(), 0);

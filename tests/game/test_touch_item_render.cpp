@@ -160,6 +160,31 @@ TEST_F(TouchItemRenderTest, TouchesCanBeSwitchedOffAndOn) {
     EXPECT_EQ(listeners(), with);
 }
 
+TEST_F(TouchItemRenderTest, ThePictureFoundFollowsTheOwnersChildren) {
+    // The picture found is kept between frames: it must stop being the answer as soon as it
+    // leaves the owner or loses its tag, and a new picture must be found in its place.
+    ct::Node* first = givePicture();
+    EXPECT_EQ(render->getRootNode(), first);
+    first->setTag(ct::Node::INVALID_TAG);
+    EXPECT_EQ(render->getRootNode(), nullptr) << "retagged";
+    first->setTag(ZuTouchItemRender::kRootTag);
+    EXPECT_EQ(render->getRootNode(), first);
+    first->removeFromParent();
+    EXPECT_EQ(render->getRootNode(), nullptr) << "removed";
+    ct::Node* second = givePicture();
+    EXPECT_EQ(render->getRootNode(), second);
+    second->retain();
+    second->removeFromParent();
+    scene->addChild(second, 0, ZuTouchItemRender::kRootTag);
+    second->release();
+    EXPECT_EQ(render->getRootNode(), nullptr) << "moved under another parent";
+    ct::Node* third = givePicture();
+    EXPECT_EQ(render->getRootNode(), third);
+    const ct::RefPtr<ZuTouchItemRender> keep(render);
+    owner->removeComponent(ZuTouchItemRender::kName);
+    EXPECT_EQ(render->getRootNode(), nullptr) << "without an owner";
+}
+
 TEST_F(TouchItemRenderTest, PictureIsPlacedAndMirroredWhenFacingRight) {
     ct::Node* root = givePicture();
     ZuTouchItemPosition* position = ZuTouchItemPosition::create();

@@ -136,15 +136,23 @@ class Timeline : public Action {
     [[nodiscard]] bool isDone() const override { return false; }
 
   private:
+    // What a picture track sets its picture through, found once when the track is bound.
+    enum class PictureKind { None, Sprite, ImageView, Button };
     struct BoundTrack {
         const TimelineTrack* track;
         RefPtr<Node> node;
+        PictureKind picture = PictureKind::None;
+        // The first key after the frame applied last: the playhead mostly moves a frame at a
+        // time, so the next frame's keys are found here without a search.
+        std::size_t after = 0;
     };
 
     void bindTracks();
     void applyFrame(int frame);
     // Delivers the events of frames first..last; false when a handler changed the playback.
-    bool fireEvents(int first, int last);
+    // Before the first handler runs, `keep` and `keepTarget` are made to hold this timeline
+    // and its node, so a handler that drops them leaves both whole until the step ends.
+    bool fireEvents(int first, int last, RefPtr<Timeline>& keep, RefPtr<Node>& keepTarget);
     [[nodiscard]] Node* resolve(const std::string& path) const;
 
     std::shared_ptr<const TimelineData> _data;
