@@ -567,7 +567,7 @@ bool SdlPlatform::saveScreenshot(Node& root, const std::string& path) {
     return writePng(captureFrame(root), path);
 }
 
-uint64_t SdlPlatform::runLoop(double seconds) {
+uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown) {
     // Whole frames of the animation interval, as many as real time asks for (up to a few per
     // pass, so a slow renderer does not slow the game down), only the last of them drawn.
     constexpr uint64_t kMaxStepsPerPass = 4;
@@ -608,6 +608,9 @@ uint64_t SdlPlatform::runLoop(double seconds) {
             presentFrame();
             ++frames;
             gameTime += static_cast<double>(due) * interval;
+            if (shown && !shown()) {
+                break;
+            }
         }
         const double wait = gameTime + interval - elapsed();
         if (wait > 0.001) {

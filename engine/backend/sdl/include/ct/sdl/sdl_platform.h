@@ -3,6 +3,7 @@
 // touches, and screenshots. The runner and the automation driver both drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,8 +92,9 @@ class SdlPlatform : public Platform {
 
     // Real time: pumps events and renders frames at the animation interval until the scene
     // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
-    // frames run.
-    uint64_t runLoop(double seconds);
+    // frames run. `shown`, when given, is called after each frame shown; false from it ends
+    // the loop there.
+    uint64_t runLoop(double seconds, const std::function<bool()>& shown = {});
 
   private:
     Options _options;
