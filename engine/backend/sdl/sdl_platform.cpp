@@ -23,6 +23,17 @@ namespace {
 // The mouse is touch 0; fingers get 1, 2, ... in the order they come down.
 constexpr int kMouseTouchId = 0;
 
+// Set while the video that hasDisplay found real is kept up for the next init to take over.
+bool displayProbeHold = false;
+
+// Ends the hold hasDisplay left; video stays up while anything else started it.
+void releaseDisplayProbe() {
+    if (displayProbeHold) {
+        displayProbeHold = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 bool isVirtualDriver(const char* driver) {
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
            std::strcmp(driver, "dummy") == 0;
@@ -380,7 +391,16 @@ bool SdlPlatform::hasDisplay(std::string* reason) {
     if (!real && reason != nullptr) {
         *reason = std::string("only the \"") + (current ? current : "") + "\" video driver";
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (real) {
+        // Kept up for the window that follows: starting X11 video again after a quit costs
+        // tens of milliseconds of the start. One hold, however often this is asked.
+        if (displayProbeHold) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        displayProbeHold = true;
+    } else {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return real;
 }
 
@@ -406,6 +426,7 @@ bool SdlPlatform::init(std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (options.headless) {
+        releaseDisplayProbe();  // the offscreen driver, not the display's
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         // The window's own pixels, not a texture of a GPU renderer (OpenGL through llvmpipe).
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -416,6 +437,7 @@ bool SdlPlatform::init(std::string* error) {
         return fail("video could not start");
     }
     impl.initialized = true;
+    releaseDisplayProbe();  // this init holds video now
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
     int width = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));

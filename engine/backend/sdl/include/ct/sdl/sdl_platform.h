@@ -56,7 +56,8 @@ class SdlPlatform : public Platform {
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // Whether a window can be opened here; if not, `reason` says why.
+    // Whether a window can be opened here; if not, `reason` says why. When it can, SDL's
+    // video stays up for the next init to take over (init of a headless frame lets it go).
     [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
 
     // Opens the window or the offscreen frame of the options and gives the scene manager its
