@@ -34,6 +34,16 @@ void releaseDisplayProbe() {
     }
 }
 
+// Visits a tree only to note the pictures its drawing asks for.
+class PictureGatherer final : public Renderer {
+  public:
+    Texture* getTexture(const std::string& fullPath) override {
+        paths.push_back(fullPath);
+        return nullptr;
+    }
+    std::vector<std::string> paths;
+};
+
 bool isVirtualDriver(const char* driver) {
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
            std::strcmp(driver, "dummy") == 0;
@@ -108,6 +118,8 @@ struct SdlPlatform::Impl {
     bool inBackground = false;
     // The frame asked for, in pixels; a window fitted to a small screen is smaller.
     Size frameSize;
+    // The first stepped frame has its pictures decoded ahead, in parallel.
+    bool firstStepDone = false;
     // While a capture draws into a texture of the frame's size, the output is that texture.
     std::optional<Size> captureSize;
 
@@ -278,6 +290,10 @@ struct SdlPlatform::Impl {
         renderer->beginFrame(manager->getScale(), static_cast<int>(output.height),
                              Color4B(0, 0, 0, 255));
         if (step) {
+            if (!firstStepDone) {
+                firstStepDone = true;
+                preloadPictures();
+            }
             manager->stepFrame(renderer.get());
         } else if (root != nullptr) {
             const Node* parent = root->getParent();
@@ -290,6 +306,18 @@ struct SdlPlatform::Impl {
     }
 
     [[nodiscard]] Image readBack() const;
+
+    // What the running scene draws now, loaded at once: a first screen asks for many pictures
+    // at the same time. Any the step itself adds are loaded when drawn, as always.
+    void preloadPictures() {
+        Scene* scene = SceneManager::getInstance()->getRunningScene();
+        if (scene == nullptr) {
+            return;
+        }
+        PictureGatherer gatherer;
+        scene->visit(gatherer, AffineTransform::identity());
+        renderer->preloadTextures(gatherer.paths);
+    }
 
     // Draws `root` (the running scene when null) and reads it back at the frame's size, as
     // headless does, whatever size the window has been given.
@@ -421,6 +449,7 @@ bool SdlPlatform::init(std::string* error) {
         return false;
     };
     impl.headless = options.headless;
+    impl.firstStepDone = false;
     // Mouse and fingers are handled apart; SDL must not turn one into the other.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -599,7 +628,9 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
     auto elapsed = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
     };
-    double gameTime = 0;  // real time the frames run so far stand for
+    // Real time the frames run so far stand for; one interval before the start, so the first
+    // frame is shown at once rather than after an idle interval.
+    double gameTime = -manager->getAnimationInterval();
     uint64_t frames = 0;
     while (!manager->isEndRequested()) {
         pumpEvents();
