@@ -16,7 +16,6 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
-#include "ct/actions/scheduler.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/base.h"
 #include "ct/headless/recording_url_opener.h"
@@ -370,22 +369,24 @@ int runGame(int argc, char** argv) {
         autoplay->start();
     }
 
-    // CHRONOTAP_FIRST_FRAME_LINE=1: a line once the first frame is drawn (printed in the next
-    // frame's update, so at most one frame interval late), for start-up measurements.
-    if (const char* line = std::getenv("CHRONOTAP_FIRST_FRAME_LINE");
-        line != nullptr && line[0] == '1') {
-        manager->getScheduler()->schedule(
-            [processStart, updates = 0](float) mutable {
-                if (++updates < 2) {
-                    return;  // the first frame's update: its drawing comes after
-                }
-                const std::chrono::duration<double, std::milli> since =
-                    std::chrono::steady_clock::now() - processStart;
-                std::printf("chronotap: first frame drawn after %.1f ms\n", since.count());
-                std::fflush(stdout);
-            },
-            nullptr, 0, 1, 0, "chronotap.firstFrameLine");
-    }
+    // CHRONOTAP_FIRST_FRAME_LINE=1: in a window, a line once the first frame is shown, for start-up
+    // measurements; =quit also quits right there, as a program that only draws one frame would.
+    const char* firstFrameLine = std::getenv("CHRONOTAP_FIRST_FRAME_LINE");
+    const bool lineAtFirstFrame =
+        firstFrameLine != nullptr &&
+        (std::string_view(firstFrameLine) == "1" || std::string_view(firstFrameLine) == "quit");
+    const bool quitAtFirstFrame = lineAtFirstFrame && std::string_view(firstFrameLine) == "quit";
+    bool firstFrameShown = false;
+    const auto frameShown = [&] {
+        if (!firstFrameShown) {
+            firstFrameShown = true;
+            const std::chrono::duration<double, std::milli> since =
+                std::chrono::steady_clock::now() - processStart;
+            std::printf("chronotap: first frame drawn after %.1f ms\n", since.count());
+            std::fflush(stdout);
+        }
+        return !quitAtFirstFrame;
+    };
 
     uint64_t frames = 0;
     if (options.headless) {
@@ -397,7 +398,8 @@ int runGame(int argc, char** argv) {
                         url.c_str());
         }
     } else {
-        frames = app.runLoop(options.quitAfter);
+        frames = lineAtFirstFrame ? app.runLoop(options.quitAfter, frameShown)
+                                  : app.runLoop(options.quitAfter);
         std::printf("chronotap: ran %llu frames, quitting\n",
                     static_cast<unsigned long long>(frames));
     }

@@ -426,6 +426,46 @@ TEST_F(SdlRenderTest, PicturesAreCachedByFullPathAndMissingOnesLoggedOnce) {
     EXPECT_FALSE(app.captureFrame().empty());
 }
 
+TEST_F(SdlRenderTest, PreloadedPicturesAreTheOnesLaterAskedForAndMissingOnesLoggedOnce) {
+    LogCapture log;
+    const std::string arrowPath = (dir / "arrow.png").string();
+    const std::string checkerPath = (dir / "checker.png").string();
+    const std::string missing = (dir / "nothing_here.png").string();
+    ASSERT_TRUE(sdl::writePng(arrowImage(), arrowPath));
+    ASSERT_TRUE(sdl::writePng(checkerImage(), checkerPath));
+
+    renderer().preloadTextures({arrowPath, missing, "", checkerPath, arrowPath, missing});
+    EXPECT_EQ(log.count("nothing_here.png"), 1);
+    // Loaded by the preload itself: the files are not needed any more.
+    std::filesystem::remove(arrowPath);
+    std::filesystem::remove(checkerPath);
+    Texture* preloadedArrow = renderer().getTexture(arrowPath);
+    Texture* preloadedChecker = renderer().getTexture(checkerPath);
+    ASSERT_NE(preloadedArrow, nullptr);
+    ASSERT_NE(preloadedChecker, nullptr);
+    EXPECT_EQ(renderer().getTextureSize(preloadedArrow), Size(40, 24));
+    EXPECT_EQ(renderer().getTextureSize(preloadedChecker), Size(100, 100));
+    EXPECT_EQ(renderer().getTexture(missing), nullptr);
+
+    // Loaded once: a second preload and later asks keep the same textures, the missing one
+    // still not retried.
+    renderer().preloadTextures({checkerPath, missing, arrowPath});
+    EXPECT_EQ(renderer().getTexture(arrowPath), preloadedArrow);
+    EXPECT_EQ(renderer().getTexture(checkerPath), preloadedChecker);
+    EXPECT_EQ(log.count("nothing_here.png"), 1);
+
+    // Drawn as the same file loaded on demand is.
+    const std::string arrowAgain = (dir / "arrow_again.png").string();
+    ASSERT_TRUE(sdl::writePng(arrowImage(), arrowAgain));
+    scene->addChild(PictureNode::create(preloadedArrow, {40, 40}));
+    const Image preloadedFrame = app.captureFrame();
+    scene->removeAllChildren();
+    scene->addChild(PictureNode::create(renderer().getTexture(arrowAgain), {40, 40}));
+    const Image onDemandFrame = app.captureFrame();
+    ASSERT_FALSE(preloadedFrame.empty());
+    EXPECT_EQ(onDemandFrame.rgba, preloadedFrame.rgba);
+}
+
 TEST_F(SdlRenderTest, QuadsOfOneTextureShareADrawCall) {
     Texture* a = arrow();
     Texture* b = checkerboard();

@@ -23,6 +23,27 @@ namespace {
 // The mouse is touch 0; fingers get 1, 2, ... in the order they come down.
 constexpr int kMouseTouchId = 0;
 
+// Set while the video that hasDisplay found real is kept up for the next init to take over.
+bool displayProbeHold = false;
+
+// Ends the hold hasDisplay left; video stays up while anything else started it.
+void releaseDisplayProbe() {
+    if (displayProbeHold) {
+        displayProbeHold = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+// Visits a tree only to note the pictures its drawing asks for.
+class PictureGatherer final : public Renderer {
+  public:
+    Texture* getTexture(const std::string& fullPath) override {
+        paths.push_back(fullPath);
+        return nullptr;
+    }
+    std::vector<std::string> paths;
+};
+
 bool isVirtualDriver(const char* driver) {
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
            std::strcmp(driver, "dummy") == 0;
@@ -97,6 +118,8 @@ struct SdlPlatform::Impl {
     bool inBackground = false;
     // The frame asked for, in pixels; a window fitted to a small screen is smaller.
     Size frameSize;
+    // The first stepped frame has its pictures decoded ahead, in parallel.
+    bool firstStepDone = false;
     // While a capture draws into a texture of the frame's size, the output is that texture.
     std::optional<Size> captureSize;
 
@@ -267,6 +290,10 @@ struct SdlPlatform::Impl {
         renderer->beginFrame(manager->getScale(), static_cast<int>(output.height),
                              Color4B(0, 0, 0, 255));
         if (step) {
+            if (!firstStepDone) {
+                firstStepDone = true;
+                preloadPictures();
+            }
             manager->stepFrame(renderer.get());
         } else if (root != nullptr) {
             const Node* parent = root->getParent();
@@ -279,6 +306,18 @@ struct SdlPlatform::Impl {
     }
 
     [[nodiscard]] Image readBack() const;
+
+    // What the running scene draws now, loaded at once: a first screen asks for many pictures
+    // at the same time. Any the step itself adds are loaded when drawn, as always.
+    void preloadPictures() {
+        Scene* scene = SceneManager::getInstance()->getRunningScene();
+        if (scene == nullptr) {
+            return;
+        }
+        PictureGatherer gatherer;
+        scene->visit(gatherer, AffineTransform::identity());
+        renderer->preloadTextures(gatherer.paths);
+    }
 
     // Draws `root` (the running scene when null) and reads it back at the frame's size, as
     // headless does, whatever size the window has been given.
@@ -380,7 +419,16 @@ bool SdlPlatform::hasDisplay(std::string* reason) {
     if (!real && reason != nullptr) {
         *reason = std::string("only the \"") + (current ? current : "") + "\" video driver";
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (real) {
+        // Kept up for the window that follows: starting X11 video again after a quit costs
+        // tens of milliseconds of the start. One hold, however often this is asked.
+        if (displayProbeHold) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        displayProbeHold = true;
+    } else {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return real;
 }
 
@@ -401,11 +449,13 @@ bool SdlPlatform::init(std::string* error) {
         return false;
     };
     impl.headless = options.headless;
+    impl.firstStepDone = false;
     // Mouse and fingers are handled apart; SDL must not turn one into the other.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (options.headless) {
+        releaseDisplayProbe();  // the offscreen driver, not the display's
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         // The window's own pixels, not a texture of a GPU renderer (OpenGL through llvmpipe).
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -416,6 +466,7 @@ bool SdlPlatform::init(std::string* error) {
         return fail("video could not start");
     }
     impl.initialized = true;
+    releaseDisplayProbe();  // this init holds video now
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
     int width = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
@@ -567,7 +618,7 @@ bool SdlPlatform::saveScreenshot(Node& root, const std::string& path) {
     return writePng(captureFrame(root), path);
 }
 
-uint64_t SdlPlatform::runLoop(double seconds) {
+uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown) {
     // Whole frames of the animation interval, as many as real time asks for (up to a few per
     // pass, so a slow renderer does not slow the game down), only the last of them drawn.
     constexpr uint64_t kMaxStepsPerPass = 4;
@@ -577,7 +628,9 @@ uint64_t SdlPlatform::runLoop(double seconds) {
     auto elapsed = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
     };
-    double gameTime = 0;  // real time the frames run so far stand for
+    // Real time the frames run so far stand for; one interval before the start, so the first
+    // frame is shown at once rather than after an idle interval.
+    double gameTime = -manager->getAnimationInterval();
     uint64_t frames = 0;
     while (!manager->isEndRequested()) {
         pumpEvents();
@@ -608,6 +661,9 @@ uint64_t SdlPlatform::runLoop(double seconds) {
             presentFrame();
             ++frames;
             gameTime += static_cast<double>(due) * interval;
+            if (shown && !shown()) {
+                break;
+            }
         }
         const double wait = gameTime + interval - elapsed();
         if (wait > 0.001) {

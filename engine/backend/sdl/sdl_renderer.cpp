@@ -5,9 +5,16 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "ct/base/log.h"
 #include "ct/sdl/sdl_clip.h"
@@ -15,6 +22,18 @@
 
 namespace ct::sdl {
 namespace {
+
+// The threads this process may run on.
+std::size_t usableThreads() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<std::size_t>(CPU_COUNT(&allowed));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A picture on the GPU (or in the software renderer's memory).
 class SdlTexture final : public Texture {
@@ -408,11 +427,46 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
     if (fullPath.empty()) {
         return nullptr;
     }
-    auto [it, added] = _impl->textures.try_emplace(fullPath);
-    if (!added) {
+    auto it = _impl->textures.find(fullPath);
+    if (it != _impl->textures.end()) {
         return it->second.get();
     }
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    return addTexture(fullPath, IMG_Load(fullPath.c_str()));
+}
+
+void SdlRenderer::preloadTextures(const std::vector<std::string>& fullPaths) {
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> asked;
+    for (const std::string& path : fullPaths) {
+        if (!path.empty() && !_impl->textures.count(path) && asked.insert(path).second) {
+            paths.push_back(path);
+        }
+    }
+    // Decoding is most of a picture's load and needs no renderer; the textures are made on
+    // this thread, in the order asked. IMG_Init has loaded the PNG decoder already.
+    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    std::atomic<std::size_t> next{0};
+    const auto decode = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            surfaces[i] = IMG_Load(paths[i].c_str());
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(usableThreads(), paths.size());
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        workers.emplace_back(decode);
+    }
+    decode();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        addTexture(paths[i], surfaces[i]);
+    }
+}
+
+Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface) {
+    auto [it, added] = _impl->textures.try_emplace(fullPath);
     SDL_Texture* texture =
         surface != nullptr ? SDL_CreateTextureFromSurface(_impl->sdl, surface) : nullptr;
     if (texture == nullptr) {

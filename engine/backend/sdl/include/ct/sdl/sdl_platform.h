@@ -3,6 +3,7 @@
 // touches, and screenshots. The runner and the automation driver both drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,8 @@ class SdlPlatform : public Platform {
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // Whether a window can be opened here; if not, `reason` says why.
+    // Whether a window can be opened here; if not, `reason` says why. When it can, SDL's
+    // video stays up for the next init to take over (init of a headless frame lets it go).
     [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
 
     // Opens the window or the offscreen frame of the options and gives the scene manager its
@@ -91,8 +93,9 @@ class SdlPlatform : public Platform {
 
     // Real time: pumps events and renders frames at the animation interval until the scene
     // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
-    // frames run.
-    uint64_t runLoop(double seconds);
+    // frames run. `shown`, when given, is called after each frame shown; false from it ends
+    // the loop there.
+    uint64_t runLoop(double seconds, const std::function<bool()>& shown = {});
 
   private:
     Options _options;

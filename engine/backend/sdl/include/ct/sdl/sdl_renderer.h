@@ -11,6 +11,7 @@
 #include "ct/scene/renderer.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace ct::sdl {
@@ -32,6 +33,9 @@ class SdlRenderer final : public Renderer {
     void flush();
 
     Texture* getTexture(const std::string& fullPath) override;
+    // Loads the pictures of `fullPaths` not loaded yet as getTexture would, their files decoded
+    // on several threads at once: for a frame that is about to ask for many new ones.
+    void preloadTextures(const std::vector<std::string>& fullPaths);
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
                      const Rect& uv, const Color4B& color) override;
@@ -57,6 +61,9 @@ class SdlRenderer final : public Renderer {
     [[nodiscard]] const Stats& getStats() const;
 
   private:
+    // Takes `surface` (null: could not be decoded) and keeps its texture, or null, for the path.
+    Texture* addTexture(const std::string& fullPath, SDL_Surface* surface);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
