@@ -56,7 +56,8 @@ struct Setup {
     float scale = 1;
     int height = 0;
 
-    Setup(int count, float size) : spriteSize(size) {
+    // With `sprites`, the engine's own sprites showing the picture file, scaled down to `size`.
+    Setup(int count, float size, bool sprites = false) : spriteSize(size) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -92,8 +93,16 @@ struct Setup {
             auto* holder = ct::Node::create();
             holder->setPosition(static_cast<float>(drand48() * 640),
                                 static_cast<float>(drand48() * 1100));
-            auto* sprite = PictureNode::create(texture, spriteSize);
-            sprite->setScaleX(i % 2 ? -1.0f : 1.0f);
+            ct::Node* sprite = nullptr;
+            float scaleBy = 1;
+            if (sprites) {
+                sprite = ct::Sprite::create(path.string());
+                scaleBy = spriteSize / sprite->getContentSize().width;
+            } else {
+                sprite = PictureNode::create(texture, spriteSize);
+            }
+            sprite->setScaleX(i % 2 ? -scaleBy : scaleBy);
+            sprite->setScaleY(scaleBy);
             sprite->setRotation(static_cast<float>(drand48() * 30 - 15));
             holder->addChild(sprite);
             scene->addChild(holder, static_cast<int>(drand48() * 10));
@@ -107,8 +116,8 @@ struct Setup {
             ct::Node* sprite = holder->getChildren().front();
             transforms.push_back(sprite->getNodeToWorldTransform());
             const ct::AffineTransform m = toPixel.concat(transforms.back());
-            const float s = spriteSize;
-            const ct::Vec2 corners[4] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
+            const float w = sprite->getContentSize().width, h = sprite->getContentSize().height;
+            const ct::Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
             const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             const int base = static_cast<int>(vertices.size());
             for (int k = 0; k < 4; ++k) {
@@ -153,8 +162,9 @@ struct Setup {
 };
 
 // Both draws timed in every iteration, so the ratio is taken under the same machine load.
-void runAgainstFloor(benchmark::State& state, float spriteSize, bool sceneWalk = true) {
-    Setup setup(static_cast<int>(state.range(0)), spriteSize);
+void runAgainstFloor(benchmark::State& state, float spriteSize, bool sceneWalk = true,
+                     bool sprites = false) {
+    Setup setup(static_cast<int>(state.range(0)), spriteSize, sprites);
     setup.drawOurs();
     setup.drawFloor();
     double ours = 0, floor = 0;
@@ -197,6 +207,18 @@ void BM_TinySpritesAgainstFloor(benchmark::State& state) {
     runAgainstFloor(state, 2);
 }
 BENCHMARK(BM_TinySpritesAgainstFloor)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same through the engine's sprites, which find their texture from the picture file.
+void BM_TinyEngineSpritesAgainstFloor(benchmark::State& state) {
+    runAgainstFloor(state, 2, true, true);
+}
+BENCHMARK(BM_TinyEngineSpritesAgainstFloor)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)

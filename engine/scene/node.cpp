@@ -34,17 +34,18 @@ Node::Node() = default;
 
 Node::~Node() {
     // Children and components first, while this node is still whole.
-    for (Node* child : _children) {
-        if (child) {
-            child->_parent = nullptr;
-            child->release();
+    if (_kids) {
+        for (Node* child : _kids->nodes) {
+            if (child) {
+                child->_parent = nullptr;
+                child->release();
+            }
         }
+        if (!_kids->nodes.empty()) {
+            ++treeGeneration;
+        }
+        _kids.reset();
     }
-    if (!_children.empty()) {
-        ++treeGeneration;
-    }
-    _children.clear();
-    _holes = 0;
     for (auto& component : _components) {
         component->onRemove();
         component->_owner = nullptr;
@@ -59,6 +60,14 @@ Node::~Node() {
         }
         manager->getEventDispatcher()->removeEventListenersForTarget(this);
     }
+}
+
+std::vector<Node*>& Node::childList() {
+    // Kept once made: code walking the list by index across handlers relies on it.
+    if (!_kids) {
+        _kids = std::make_unique<ChildList>();
+    }
+    return _kids->nodes;
 }
 
 Node* Node::create() {
@@ -104,12 +113,13 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_orderOfArrival = nextOrderOfArrival();
     // The newest arrival sorts last among its z-order: appending keeps the order unless a
     // sibling has a greater z-order.
-    if (!_children.empty() &&
-        (_children.back() == nullptr || _children.back()->_localZOrder > localZOrder)) {
-        _reorderDirty = true;
+    std::vector<Node*>& children = childList();
+    if (!children.empty() &&
+        (children.back() == nullptr || children.back()->_localZOrder > localZOrder)) {
+        _kids->reorderDirty = true;
     }
-    child->_indexInParent = _children.size();
-    _children.push_back(child);
+    child->_indexInParent = children.size();
+    children.push_back(child);
     ++treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
@@ -137,18 +147,21 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     // A handler above may have detached it already.
+    if (child->_parent != this || !_kids) {
+        return;
+    }
+    std::vector<Node*>& children = _kids->nodes;
     std::size_t index = child->_indexInParent;
-    if (child->_parent == this && _indexesStale &&
-        (index >= _children.size() || _children[index] != child)) {
+    if (_kids->indexesStale && (index >= children.size() || children[index] != child)) {
         renewChildIndexes();
         index = child->_indexInParent;
     }
-    if (child->_parent == this && index < _children.size() && _children[index] == child) {
-        if (index + 1 == _children.size()) {
-            _children.pop_back();
+    if (index < children.size() && children[index] == child) {
+        if (index + 1 == children.size()) {
+            children.pop_back();
         } else {
-            _children[index] = nullptr;
-            ++_holes;
+            children[index] = nullptr;
+            ++_kids->holes;
         }
         child->_parent = nullptr;
         ++treeGeneration;
@@ -168,12 +181,12 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
 
 void Node::removeAllChildren(bool cleanup) {
     // Last first, so that no hole is left behind; children added by exit handlers go too.
-    while (!_children.empty()) {
-        if (_children.back() == nullptr) {
-            _children.pop_back();
-            --_holes;
+    while (_kids && !_kids->nodes.empty()) {
+        if (_kids->nodes.back() == nullptr) {
+            _kids->nodes.pop_back();
+            --_kids->holes;
         } else {
-            detachChild(_children.back(), cleanup);
+            detachChild(_kids->nodes.back(), cleanup);
         }
     }
 }
@@ -185,8 +198,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 Node* Node::getChildByTag(int tag) const {
-    sortAllChildren();
-    for (Node* child : _children) {
+    for (Node* child : getChildren()) {
         if (child->_tag == tag) {
             return child;
         }
@@ -195,8 +207,7 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 Node* Node::getChildByName(std::string_view name) const {
-    sortAllChildren();
-    for (Node* child : _children) {
+    for (Node* child : getChildren()) {
         if (child->_name == name) {
             return child;
         }
@@ -206,18 +217,19 @@ Node* Node::getChildByName(std::string_view name) const {
 
 const std::vector<Node*>& Node::getChildren() const {
     sortAllChildren();
-    return _children;
+    return childSlots();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    if (child == nullptr || child->_parent != this) {
+    if (child == nullptr || child->_parent != this || !_kids) {
         return;
     }
+    ChildList& kids = *_kids;
     // In a list kept in order, the child is found by its key and moved straight to its new
     // place: a z-order that changes every frame then costs a few looks, not a pass over all.
-    if (!_reorderDirty && _holes == 0) {
-        const auto first = _children.begin();
-        const auto last = _children.end();
+    if (!kids.reorderDirty && kids.holes == 0) {
+        const auto first = kids.nodes.begin();
+        const auto last = kids.nodes.end();
         const auto at = std::lower_bound(first, last, child, &Node::drawnBefore);
         if (at != last && *at == child) {
             child->_localZOrder = localZOrder;
@@ -229,14 +241,14 @@ void Node::reorderChild(Node* child, int localZOrder) {
                 const auto place = std::upper_bound(first, at, child, &Node::drawnBefore);
                 std::rotate(place, at, at + 1);
             }
-            _indexesStale = true;
+            kids.indexesStale = true;
             ++treeGeneration;
             return;
         }
     }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
-    _reorderDirty = true;
+    kids.reorderDirty = true;
     ++treeGeneration;
 }
 
@@ -246,52 +258,57 @@ bool Node::drawnBefore(const Node* a, const Node* b) {
 }
 
 void Node::sortAllChildren() const {
-    if (!_reorderDirty && _holes == 0) {
+    if (!_kids || (!_kids->reorderDirty && _kids->holes == 0)) {
         return;
     }
-    if (_holes > 0) {
-        std::erase(_children, nullptr);
-        _holes = 0;
-        _indexesStale = true;
+    ChildList& kids = *_kids;
+    std::vector<Node*>& children = kids.nodes;
+    if (kids.holes > 0) {
+        std::erase(children, nullptr);
+        kids.holes = 0;
+        kids.indexesStale = true;
     }
-    if (_reorderDirty) {
+    if (kids.reorderDirty) {
         // From one frame to the next only a few children change their z-order, so the list is
         // nearly sorted: an insertion sort costs little more than a look at each child, and
         // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
         const auto before = &Node::drawnBefore;
         std::size_t misplaced = 0;
-        for (std::size_t i = 1; i < _children.size(); ++i) {
-            Node* moving = _children[i];
-            if (!before(moving, _children[i - 1])) {
+        for (std::size_t i = 1; i < children.size(); ++i) {
+            Node* moving = children[i];
+            if (!before(moving, children[i - 1])) {
                 continue;
             }
-            _indexesStale = true;
+            kids.indexesStale = true;
             // Many children out of place (a whole field added at once): a full sort instead.
             if (++misplaced > 8) {
-                std::sort(_children.begin(), _children.end(), before);
+                std::sort(children.begin(), children.end(), before);
                 break;
             }
             // Find the place by binary search, then shift the run in one go.
-            const auto first = _children.begin();
+            const auto first = children.begin();
             const auto place =
                 std::upper_bound(first, first + static_cast<std::ptrdiff_t>(i), moving, before);
             std::move_backward(place, first + static_cast<std::ptrdiff_t>(i),
                                first + static_cast<std::ptrdiff_t>(i + 1));
             *place = moving;
         }
-        _reorderDirty = false;
+        kids.reorderDirty = false;
     }
     // The children's indexes are renewed when a removal needs one, not here: this runs in the
     // frame's walk, and touching every child for a single move would cost the walk again.
 }
 
 void Node::renewChildIndexes() const {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        if (Node* child = _children[i]) {
+    if (!_kids) {
+        return;
+    }
+    for (std::size_t i = 0; i < _kids->nodes.size(); ++i) {
+        if (Node* child = _kids->nodes[i]) {
             child->_indexInParent = i;
         }
     }
-    _indexesStale = false;
+    _kids->indexesStale = false;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -411,7 +428,7 @@ void Node::setOpacity(uint8_t opacity) {
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     if (_cascadeOpacity) {
-        for (Node* child : _children) {
+        for (Node* child : childSlots()) {
             if (child) {
                 child->updateDisplayedOpacity(_displayedOpacity);
             }
@@ -430,7 +447,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                        static_cast<uint8_t>(_realColor.g * parentColor.g / 255),
                        static_cast<uint8_t>(_realColor.b * parentColor.b / 255)};
     if (_cascadeColor) {
-        for (Node* child : _children) {
+        for (Node* child : childSlots()) {
             if (child) {
                 child->updateDisplayedColor(_displayedColor);
             }
@@ -443,7 +460,7 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
         return;
     }
     _cascadeOpacity = enabled;
-    for (Node* child : _children) {
+    for (Node* child : childSlots()) {
         if (child) {
             child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
         }
@@ -455,7 +472,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
         return;
     }
     _cascadeColor = enabled;
-    for (Node* child : _children) {
+    for (Node* child : childSlots()) {
         if (child) {
             child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
         }
@@ -524,8 +541,8 @@ void Node::onEnter() {
     }
     sortAllChildren();
     // Children may be removed by a child's onEnter; walk a stable index.
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
+    for (std::size_t i = 0; i < childSlotCount(); ++i) {
+        RefPtr<Node> child(_kids->nodes[i]);
         if (child && !child->_running) {
             child->onEnter();
         }
@@ -533,24 +550,24 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        if (RefPtr<Node> child(_children[i]); child) {
+    for (std::size_t i = 0; i < childSlotCount(); ++i) {
+        if (RefPtr<Node> child(_kids->nodes[i]); child) {
             child->onEnterTransitionDidFinish();
         }
     }
 }
 
 void Node::onExitTransitionDidStart() {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        if (RefPtr<Node> child(_children[i]); child) {
+    for (std::size_t i = 0; i < childSlotCount(); ++i) {
+        if (RefPtr<Node> child(_kids->nodes[i]); child) {
             child->onExitTransitionDidStart();
         }
     }
 }
 
 void Node::onExit() {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        RefPtr<Node> child(_children[i]);
+    for (std::size_t i = 0; i < childSlotCount(); ++i) {
+        RefPtr<Node> child(_kids->nodes[i]);
         if (child && child->_running) {
             child->onExit();
         }
@@ -565,8 +582,8 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     unscheduleUpdate();
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        if (RefPtr<Node> child(_children[i]); child) {
+    for (std::size_t i = 0; i < childSlotCount(); ++i) {
+        if (RefPtr<Node> child(_kids->nodes[i]); child) {
             child->cleanup();
         }
     }
@@ -691,23 +708,31 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
         return;
     }
     const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
-    sortAllChildren();
-    // A child's visit may remove a sibling, leaving a hole.
+    // A child's visit may remove a sibling, leaving a hole; the list itself stays put. Most
+    // nodes are leaves and have none.
     std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children[i];
-        if (child == nullptr) {
-            continue;
+    if (_kids) {
+        sortAllChildren();
+        const std::vector<Node*>& children = _kids->nodes;
+        for (; i < children.size(); ++i) {
+            Node* child = children[i];
+            if (child == nullptr) {
+                continue;
+            }
+            if (child->_localZOrder >= 0) {
+                break;
+            }
+            child->visit(renderer, toWorld);
         }
-        if (child->_localZOrder >= 0) {
-            break;
-        }
-        child->visit(renderer, toWorld);
     }
     draw(renderer, toWorld);
-    for (; i < _children.size(); ++i) {
+    if (!_kids) {
+        return;
+    }
+    const std::vector<Node*>& children = _kids->nodes;
+    for (; i < children.size(); ++i) {
         prefetchAhead(i);
-        if (Node* child = _children[i]) {
+        if (Node* child = children[i]) {
             child->visit(renderer, toWorld);
         }
     }
@@ -715,23 +740,35 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
 
 void Node::prefetchAhead(std::size_t i) const {
     // Siblings lie wherever the heap put them, so a large field would wait on memory at each
-    // step: ask for a sibling a few steps ahead, its list of children, then its first child,
-    // each once the step before has had time to arrive.
-    constexpr std::size_t kNode = 8, kList = 4, kGrandchild = 2;
-    const std::size_t size = _children.size();
+    // step: ask for a sibling a few steps ahead, its list, the list's storage, then its first
+    // child, each once the step before has had time to arrive.
+    constexpr std::size_t kNode = 8, kList = 6, kSlots = 4, kGrandchild = 2;
+    const std::vector<Node*>& children = _kids->nodes;
+    const std::size_t size = children.size();
     if (i + kNode < size) {
-        __builtin_prefetch(_children[i + kNode]);
+        __builtin_prefetch(children[i + kNode]);
     }
     if (i + kList < size) {
-        if (const Node* next = _children[i + kList]) {
-            __builtin_prefetch(next->_children.data());
+        if (const Node* next = children[i + kList]; next && next->_kids) {
+            __builtin_prefetch(next->_kids.get());
+        }
+    }
+    if (i + kSlots < size) {
+        if (const Node* next = children[i + kSlots]; next && next->_kids) {
+            __builtin_prefetch(next->_kids->nodes.data());
         }
     }
     if (i + kGrandchild < size) {
-        if (const Node* next = _children[i + kGrandchild]; next && !next->_children.empty()) {
-            __builtin_prefetch(next->_children.front());
+        if (const Node* next = children[i + kGrandchild];
+            next && next->_kids && !next->_kids->nodes.empty()) {
+            __builtin_prefetch(next->_kids->nodes.front());
         }
     }
+}
+
+const std::vector<Node*>& Node::childSlots() const {
+    static const std::vector<Node*> none;
+    return _kids ? _kids->nodes : none;
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

@@ -107,16 +107,10 @@ std::string findPicture(const std::string& file) {
     return file.empty() ? std::string() : FileSearch::getInstance()->fullPathForFilename(file);
 }
 
-void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
-                 const std::string& fullPath, const Rect& rect, const Color4B& color, bool flippedX,
-                 bool flippedY) {
-    if (fullPath.empty() || color.a == 0) {
-        return;
-    }
-    const Texture* texture = renderer.getTexture(fullPath);
-    if (texture == nullptr) {
-        return;
-    }
+namespace {
+
+void drawTextureOf(Renderer& renderer, const AffineTransform& nodeToWorld, const Texture* texture,
+                   const Rect& rect, const Color4B& color, bool flippedX, bool flippedY) {
     // Mirroring is a transform about the rectangle's middle, so the uv stays the plain 0..1.
     AffineTransform transform = nodeToWorld;
     if (flippedX || flippedY) {
@@ -133,13 +127,46 @@ void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
     renderer.drawTexture(transform, rect, texture, Rect(0, 0, 1, 1), color);
 }
 
+}  // namespace
+
+void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
+                 const std::string& fullPath, const Rect& rect, const Color4B& color, bool flippedX,
+                 bool flippedY) {
+    if (fullPath.empty() || color.a == 0) {
+        return;
+    }
+    if (const Texture* texture = renderer.getTexture(fullPath)) {
+        drawTextureOf(renderer, nodeToWorld, texture, rect, color, flippedX, flippedY);
+    }
+}
+
 void Picture::load(const std::string& file) {
     _file = file;
     _fullPath = findPicture(file);
+    _texture = nullptr;
+    _textureRenderer = 0;
 }
 
 const Texture* Picture::getTexture(Renderer& renderer) const {
-    return _fullPath.empty() ? nullptr : renderer.getTexture(_fullPath);
+    if (_fullPath.empty()) {
+        return nullptr;
+    }
+    // A renderer keeps its textures as long as it lives. A miss is asked again next time.
+    if (_textureRenderer != renderer.getSerial() || _texture == nullptr) {
+        _texture = renderer.getTexture(_fullPath);
+        _textureRenderer = renderer.getSerial();
+    }
+    return _texture;
+}
+
+void Picture::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
+                   const Color4B& color, bool flippedX, bool flippedY) const {
+    if (_fullPath.empty() || color.a == 0) {
+        return;
+    }
+    if (const Texture* texture = getTexture(renderer)) {
+        drawTextureOf(renderer, nodeToWorld, texture, rect, color, flippedX, flippedY);
+    }
 }
 
 }  // namespace ct

@@ -134,6 +134,31 @@ TEST_F(SceneNodesTest, ABadOrMissingPictureIsReportedOncePerFileNotPerNode) {
     }
 }
 
+// A picture keeps the texture it was given: it must ask again whenever the renderer or the file
+// is another, even a new renderer where an old one lay.
+TEST_F(SceneNodesTest, APictureAsksEachRendererForItsTextureOnceAndAgainForANewFile) {
+    writePng("first.png", 8, 8);
+    writePng("second.png", 4, 4);
+    const std::string first = (dir / "first.png").string();
+    const std::string second = (dir / "second.png").string();
+    Sprite* sprite = Sprite::create("first.png");
+    RecordingRenderer kept;
+    for (int frame = 0; frame < 3; ++frame) {
+        sprite->visit(kept, AffineTransform::identity());
+    }
+    EXPECT_EQ(kept.textures, std::vector<std::string>{first});
+    EXPECT_EQ(kept.quads.size(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        RecordingRenderer passing;
+        sprite->visit(passing, AffineTransform::identity());
+        EXPECT_EQ(passing.textures, std::vector<std::string>{first}) << round;
+        EXPECT_EQ(passing.quads.size(), 1u) << round;
+    }
+    sprite->setTexture("second.png");
+    sprite->visit(kept, AffineTransform::identity());
+    EXPECT_EQ(kept.textures, (std::vector<std::string>{first, second}));
+}
+
 TEST_F(SceneNodesTest, EveryPictureNodeTakesThePictureSizeAndDrawsThePictureItFound) {
     writePng("panel.png", 64, 32);
     const std::string fullPath = (dir / "panel.png").string();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ class Node : public Ref {
     }
     // In drawing order.
     [[nodiscard]] const std::vector<Node*>& getChildren() const;
-    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size() - _holes; }
+    [[nodiscard]] std::size_t getChildrenCount() const {
+        return _kids ? _kids->nodes.size() - _kids->holes : 0;
+    }
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren() const;
@@ -201,19 +204,29 @@ class Node : public Ref {
     void renewChildIndexes() const;
     static bool drawnBefore(const Node* a, const Node* b);
 
-    // What the walk reads of every node comes first, to share as few cache lines as it can.
-    bool _visible = true;
-    mutable bool _transformDirty = true;
-    mutable bool _reorderDirty = false;
-    uint8_t _displayedOpacity = 255;
-    int _localZOrder = 0;
-    Color3B _displayedColor;
     // Each retained. A removed child leaves a null hole (found through its index, so removal
     // costs the same however many siblings it has); holes are closed and the order restored
     // before anyone outside the node sees the list.
-    mutable std::vector<Node*> _children;
-    mutable std::size_t _holes = 0;
-    mutable bool _indexesStale = false;  // after a sort or closing holes
+    struct ChildList {
+        std::vector<Node*> nodes;
+        std::size_t holes = 0;
+        bool reorderDirty = false;
+        bool indexesStale = false;  // after a sort or closing holes
+    };
+    std::vector<Node*>& childList();
+    // With holes, in no settled order: for passes that do not care about either.
+    [[nodiscard]] const std::vector<Node*>& childSlots() const;
+    [[nodiscard]] std::size_t childSlotCount() const { return _kids ? _kids->nodes.size() : 0; }
+
+    // What the walk reads of every node comes first and fits one cache line (the vtable
+    // pointer and the reference count before it). Most nodes are leaves: their list of
+    // children is not even allocated.
+    bool _visible = true;
+    mutable bool _transformDirty = true;
+    uint8_t _displayedOpacity = 255;
+    int _localZOrder = 0;
+    Color3B _displayedColor;
+    mutable std::unique_ptr<ChildList> _kids;
     Size _contentSize;
     mutable AffineTransform _nodeToParent;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ct/base/geometry.h"
@@ -42,13 +43,14 @@ class Picture {
     [[nodiscard]] const Texture* getTexture(Renderer& renderer) const;
     // The whole picture stretched over `rect`, mirrored about its middle as asked.
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
-              const Color4B& color, bool flippedX = false, bool flippedY = false) const {
-        drawPicture(renderer, nodeToWorld, _fullPath, rect, color, flippedX, flippedY);
-    }
+              const Color4B& color, bool flippedX = false, bool flippedY = false) const;
 
   private:
     std::string _file;
     std::string _fullPath;
+    // The last renderer's texture, kept so that a draw looks nothing up by path.
+    mutable const Texture* _texture = nullptr;
+    mutable uint64_t _textureRenderer = 0;  // its serial; 0 for none
 };
 
 }  // namespace ct

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct TextLine {
 class Renderer {
   public:
     virtual ~Renderer() = default;
+
+    // Never the same for two renderers, unlike an address: what keeps a texture for a
+    // renderer's sake tells by it whether the texture is still that renderer's.
+    [[nodiscard]] uint64_t getSerial() const { return _serial; }
 
     // Pictures, cached by full path. Null when the file cannot be loaded (logged once).
     virtual Texture* getTexture(const std::string& fullPath) {
@@ -82,6 +88,13 @@ class Renderer {
     virtual void endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) {
         (void)area, (void)cols, (void)rows, (void)vertices;
     }
+
+  private:
+    static uint64_t nextSerial() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+    uint64_t _serial = nextSerial();
 };
 
 }  // namespace ct
