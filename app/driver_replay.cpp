@@ -9,6 +9,7 @@
 
 #include "GameServices.h"
 #include "JniBriage.h"
+#include "bridge_answers.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/headless/recording_native_alert_presenter.h"
 #include "ct/headless/recording_static_method_backend.h"
@@ -46,11 +47,7 @@ struct JavaSide {
         }
         // As the driver answers: every method there, the two measurements 1.0.
         driver.emplace();
-        for (const auto& method : JniBriage::kStaticMethods) {
-            const bool measurement = method.role == JniBriage::Role::Measurement;
-            driver->answer(JniBriage::kClassName, method.name, method.signature,
-                           measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
-        }
+        answerEveryBridgeMethod(*driver);
         previous = driver->install();
         alerts.emplace();
     }

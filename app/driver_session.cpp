@@ -11,6 +11,7 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
+#include "bridge_answers.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/events/event_dispatcher.h"
 #include "ct/headless/headless_platform.h"
@@ -237,11 +238,7 @@ bool DriverSession::setUp(std::string& error) {
 
     // Every method of the bridge is there; the two measurements answer 1.0.
     _java = std::make_unique<ct::RecordingStaticMethodBackend>();
-    for (const auto& method : JniBriage::kStaticMethods) {
-        const bool measurement = method.signature.ends_with(")F");
-        _java->answer(JniBriage::kClassName, method.name, method.signature,
-                      measurement ? ct::JavaValue(1.0f) : ct::JavaValue());
-    }
+    answerEveryBridgeMethod(*_java);
     _java->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
         _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
     });
@@ -614,14 +611,14 @@ std::string DriverSession::java(const Request&) {
 }
 
 std::string DriverSession::javaConfirm(const Request&) {
-    if (!_java->callNative(JniBriage::kClassName, "CallFun")) {
+    if (!_java->callNative(JniBriage::kClassName, JniBriage::kConfirmNative.name)) {
         throw RequestError("The game has no native CallFun for the Java side to call.");
     }
     return dump(okAnswer());
 }
 
 std::string DriverSession::javaReward(const Request&) {
-    if (!_java->callNative(JniBriage::kClassName, "AddItem")) {
+    if (!_java->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
         throw RequestError("The game has no native AddItem for the Java side to call.");
     }
     return dump(okAnswer());
