@@ -445,33 +445,46 @@ void SdlRenderer::preloadTextures(const std::vector<std::string>& fullPaths) {
     // Decoding is most of a picture's load and needs no renderer; the textures are made on
     // this thread, in the order asked. IMG_Init has loaded the PNG decoder already.
     std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    // SDL's error text is per thread: a failure's reason is kept for the main thread's log.
+    std::vector<std::string> errors(paths.size());
     std::atomic<std::size_t> next{0};
     const auto decode = [&] {
         for (std::size_t i = next++; i < paths.size(); i = next++) {
             surfaces[i] = IMG_Load(paths[i].c_str());
+            if (surfaces[i] == nullptr) {
+                errors[i] = IMG_GetError();
+            }
         }
     };
     const std::size_t threads = std::min<std::size_t>(usableThreads(), paths.size());
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back(decode);
+        workers.emplace_back([&] {
+            decode();
+            // SDL frees a thread's own data (its error buffer) only for threads it started.
+            SDL_TLSCleanup();
+        });
     }
     decode();
     for (std::thread& worker : workers) {
         worker.join();
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        addTexture(paths[i], surfaces[i]);
+        addTexture(paths[i], surfaces[i], errors[i]);
     }
 }
 
-Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface) {
+Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface,
+                                 const std::string& loadError) {
     auto [it, added] = _impl->textures.try_emplace(fullPath);
     SDL_Texture* texture =
         surface != nullptr ? SDL_CreateTextureFromSurface(_impl->sdl, surface) : nullptr;
     if (texture == nullptr) {
         logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty",
-                 fullPath.c_str(), surface == nullptr ? IMG_GetError() : SDL_GetError());
+                 fullPath.c_str(),
+                 surface != nullptr  ? SDL_GetError()
+                 : loadError.empty() ? IMG_GetError()
+                                     : loadError.c_str());
         if (surface != nullptr) {
             SDL_FreeSurface(surface);
         }

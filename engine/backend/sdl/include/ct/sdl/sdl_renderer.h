@@ -62,7 +62,9 @@ class SdlRenderer final : public Renderer {
 
   private:
     // Takes `surface` (null: could not be decoded) and keeps its texture, or null, for the path.
-    Texture* addTexture(const std::string& fullPath, SDL_Surface* surface);
+    // `loadError`: why a null surface did not load, when it was loaded on another thread.
+    Texture* addTexture(const std::string& fullPath, SDL_Surface* surface,
+                        const std::string& loadError = {});
 
     struct Impl;
     std::unique_ptr<Impl> _impl;
