@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
@@ -120,6 +122,8 @@ struct SdlPlatform::Impl {
     Size frameSize;
     // The first stepped frame has its pictures decoded ahead, in parallel.
     bool firstStepDone = false;
+    // Decoded for the first frame before there was a renderer (decodeFirstPictures).
+    DecodedPictures firstPictures;
     // While a capture draws into a texture of the frame's size, the output is that texture.
     std::optional<Size> captureSize;
 
@@ -292,6 +296,7 @@ struct SdlPlatform::Impl {
         if (step) {
             if (!firstStepDone) {
                 firstStepDone = true;
+                renderer->addPictures(std::move(firstPictures));
                 preloadPictures();
             }
             manager->stepFrame(renderer.get());
@@ -309,14 +314,28 @@ struct SdlPlatform::Impl {
 
     // What the running scene draws now, loaded at once: a first screen asks for many pictures
     // at the same time. Any the step itself adds are loaded when drawn, as always.
-    void preloadPictures() {
+    void preloadPictures() { renderer->preloadTextures(runningScenePictures()); }
+
+    static std::vector<std::string> runningScenePictures() {
         Scene* scene = SceneManager::getInstance()->getRunningScene();
         if (scene == nullptr) {
-            return;
+            return {};
         }
         PictureGatherer gatherer;
         scene->visit(gatherer, AffineTransform::identity());
-        renderer->preloadTextures(gatherer.paths);
+        return std::move(gatherer.paths);
+    }
+
+    // The scene manager's view, `size` pixels.
+    void giveView(const std::string& title, Size size) {
+        SceneManager* manager = SceneManager::getInstance();
+        if (View* current = manager->getView()) {
+            current->setFrameSize(size);
+            manager->setView(current);
+        } else {
+            view = View::create(title, size);
+            manager->setView(view.get());
+        }
     }
 
     // Draws `root` (the running scene when null) and reads it back at the frame's size, as
@@ -434,10 +453,24 @@ bool SdlPlatform::hasDisplay(std::string* reason) {
 
 bool SdlPlatform::init(const Options& options, std::string* error) {
     _options = options;
-    return init(error);
+    return open(nullptr, error);
+}
+
+bool SdlPlatform::init(const Options& options, const std::function<void()>& alongside,
+                       std::string* error) {
+    _options = options;
+    return open(alongside ? &alongside : nullptr, error);
 }
 
 bool SdlPlatform::init(std::string* error) {
+    return open(nullptr, error);
+}
+
+void SdlPlatform::decodeFirstPictures() {
+    _impl->firstPictures = DecodedPictures::start(Impl::runningScenePictures());
+}
+
+bool SdlPlatform::open(const std::function<void()>* alongside, std::string* error) {
     const Options& options = _options;
     shutdown();
     Impl& impl = *_impl;
@@ -492,6 +525,22 @@ bool SdlPlatform::init(std::string* error) {
     if (impl.window == nullptr) {
         return fail("the window could not be created");
     }
+    // What runs alongside has the view at the window's size; the renderer's output, set below,
+    // is the same but where the system scales the window.
+    std::thread alongsideThread;
+    std::exception_ptr alongsideFailure;
+    if (alongside != nullptr) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl.window, &w, &h);
+        impl.giveView(options.title, {static_cast<float>(w), static_cast<float>(h)});
+        alongsideThread = std::thread([&] {
+            try {
+                (*alongside)();
+            } catch (...) {
+                alongsideFailure = std::current_exception();
+            }
+        });
+    }
     if (options.headless) {
         // Set explicitly: the offscreen driver would otherwise pick OpenGL where it can.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
@@ -505,19 +554,19 @@ bool SdlPlatform::init(std::string* error) {
             impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
+    if (alongsideThread.joinable()) {
+        alongsideThread.join();
+    }
+    if (alongsideFailure) {
+        shutdown();
+        std::rethrow_exception(alongsideFailure);
+    }
     if (impl.sdlRenderer == nullptr) {
         return fail("the renderer could not be created");
     }
     impl.renderer = std::make_unique<SdlRenderer>(impl.sdlRenderer);
-    SceneManager* manager = SceneManager::getInstance();
     const Size output = impl.outputSize();
-    if (View* current = manager->getView()) {
-        current->setFrameSize(output);
-        manager->setView(current);
-    } else {
-        impl.view = View::create(options.title, output);
-        manager->setView(impl.view.get());
-    }
+    impl.giveView(options.title, output);
     SDL_RendererInfo info;
     SDL_GetRendererInfo(impl.sdlRenderer, &info);
     logLevel(LogLevel::Info, "%s frame %gx%g pixels, %s video, %s renderer",
@@ -537,6 +586,7 @@ void SdlPlatform::shutdown() {
         SDL_DestroyWindow(impl.window);
         impl.window = nullptr;
     }
+    impl.firstPictures = {};
     impl.view.reset();
     impl.mouseDown = false;
     impl.fingers.clear();
