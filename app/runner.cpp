@@ -426,8 +426,13 @@ int runGame(int argc, char** argv) {
     if (!saveLastFrame(app, options.screenshot)) {
         status = 1;
     }
+    // The process ends right after: the sound device and the window are left to its exit (the
+    // store is still written and closed by shutDown).
     if (soundDevice != nullptr) {
-        soundDevice->leaveDeviceOpenAtExit();  // the process ends right after
+        soundDevice->leaveDeviceOpenAtExit();
+    }
+    if (!options.headless) {
+        app.leaveOpenAtExit();
     }
     shutDown();
     return status;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
@@ -122,6 +123,8 @@ struct SdlPlatform::Impl {
     Size frameSize;
     // The first stepped frame has its pictures decoded ahead, in parallel.
     bool firstStepDone = false;
+    // The next shutdown leaves the window to the process's exit (leaveOpenAtExit).
+    bool leaveOpenAtExit = false;
     // Decoded for the first frame before there was a renderer (decodeFirstPictures).
     DecodedPictures firstPictures;
     // While a capture draws into a texture of the frame's size, the output is that texture.
@@ -578,23 +581,32 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
 void SdlPlatform::shutdown() {
     Impl& impl = *_impl;
     impl.renderer.reset();
-    if (impl.sdlRenderer != nullptr) {
+    // Left open, the renderer, the window and video hold only memory and the display's own
+    // resources, which the process's exit gives back all at once.
+    const bool close = !std::exchange(impl.leaveOpenAtExit, false);
+    if (impl.sdlRenderer != nullptr && close) {
         SDL_DestroyRenderer(impl.sdlRenderer);
-        impl.sdlRenderer = nullptr;
     }
-    if (impl.window != nullptr) {
+    impl.sdlRenderer = nullptr;
+    if (impl.window != nullptr && close) {
         SDL_DestroyWindow(impl.window);
-        impl.window = nullptr;
     }
+    impl.window = nullptr;
     impl.firstPictures = {};
     impl.view.reset();
     impl.mouseDown = false;
     impl.fingers.clear();
     if (impl.initialized) {
         impl.initialized = false;
-        IMG_Quit();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (close) {
+            IMG_Quit();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
     }
+}
+
+void SdlPlatform::leaveOpenAtExit() {
+    _impl->leaveOpenAtExit = true;
 }
 
 bool SdlPlatform::isInitialized() const {

@@ -77,6 +77,10 @@ class SdlPlatform : public Platform {
     // may run alongside init.
     void decodeFirstPictures();
     void shutdown() override;
+    // The process ends right after the next shutdown: it still drops the pictures, but leaves
+    // the renderer, the window and video for the operating system to close (destroying the
+    // renderer on a software rasteriser takes longer than the exit does).
+    void leaveOpenAtExit();
     [[nodiscard]] bool isInitialized() const override;
     [[nodiscard]] bool isHeadless() const;
     // In pixels.
