@@ -542,6 +542,8 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
             } catch (...) {
                 alongsideFailure = std::current_exception();
             }
+            // SDL frees a thread's own data (its error buffer) only for threads it started.
+            SDL_TLSCleanup();
         });
     }
     if (options.headless) {
