@@ -39,10 +39,9 @@ std::size_t usableThreads() {
 }
 
 // An opaque picture of 24 bits a pixel has no texture format of its own: SDL would convert it
-// to 32 bits while making the texture, on the drawing thread, and to one the GL renderer hands
-// on swizzled. Converted here to RGBA with its alpha opaque, the byte order of the pictures
-// with alpha, the texture is a plain copy and draws the same. Anything else is left as
-// decoded. Takes `surface`.
+// to XRGB on the drawing thread while making the texture, and the GL renderer uploads XRGB
+// slower than RGBA. Made RGBA here, its alpha opaque, it draws the same and its texture is a
+// plain copy. Anything else is left as decoded. Takes `surface`.
 SDL_Surface* readyForUpload(SDL_Surface* surface) {
     if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB24 ||
         SDL_HasColorKey(surface)) {
