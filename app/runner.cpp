@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -308,7 +309,20 @@ int runGame(int argc, char** argv) {
         services.close();
         app.shutdown();
     };
-    if (!app.init(appOptions, &error)) {
+    // The launch reads the content and decodes the sounds, and the first screen's pictures can
+    // be decoded after it: none of it needs the renderer, so it runs while the renderer is made
+    // (most of the time a window takes to open on a software rasteriser). A recording starts
+    // before the launch, so it sees all of it; a level start sets its scene up on its own.
+    const bool launchAlongside =
+        options.record.empty() && options.start.kind != DriverStart::Kind::Level;
+    bool launched = false;
+    const std::function<void()> launch = [&] {
+        launched = services.launch();
+        if (launched) {
+            app.decodeFirstPictures();
+        }
+    };
+    if (!app.init(appOptions, launchAlongside ? launch : std::function<void()>(), &error)) {
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
         shutDown();
         return 1;
@@ -341,7 +355,7 @@ int runGame(int argc, char** argv) {
             return 2;
         }
         manager->runWithScene(level);
-    } else if (!services.launch()) {
+    } else if (!(launchAlongside ? launched : services.launch())) {
         // The launch finds the view in place and sets the design resolution and the first scene.
         std::fprintf(stderr, "chronotap: the game could not start\n");
         shutDown();
@@ -412,8 +426,13 @@ int runGame(int argc, char** argv) {
     if (!saveLastFrame(app, options.screenshot)) {
         status = 1;
     }
+    // The process ends right after: the sound device and the window are left to its exit (the
+    // store is still written and closed by shutDown).
     if (soundDevice != nullptr) {
-        soundDevice->leaveDeviceOpenAtExit();  // the process ends right after
+        soundDevice->leaveDeviceOpenAtExit();
+    }
+    if (!options.headless) {
+        app.leaveOpenAtExit();
     }
     shutDown();
     return status;

@@ -2,6 +2,7 @@
 // renderer: what the game's screens are made of.
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "ct/actions/ripple.h"
 #include "ct/scene/clipping_node.h"
@@ -184,6 +185,49 @@ TEST_F(SdlNodesTest, EveryPictureOfTheGameLoadsAtTheSizeSpritesAssume) {
         ++pictures;
     }
     EXPECT_GT(pictures, 0);
+}
+
+TEST_F(SdlNodesTest, ASceneMadeAlongsideInitHasTheViewAndItsDecodedPicturesDrawTheFirstFrame) {
+    buildMirroredPictures(kit, scene);
+    app.presentFrame();
+    const Image expected = app.captureFrame();
+    ASSERT_FALSE(expected.empty());
+
+    // A fresh run: the scene made on the thread init runs alongside the renderer's making.
+    SceneManager::destroyInstance();
+    app.shutdown();
+    manager = SceneManager::getInstance();
+    manager->setAnimationInterval(1.0 / 60.0);
+    sdl::SdlPlatform::Options options;
+    options.headless = true;
+    options.frameSize = {160, 160};
+    std::thread::id alongsideThread;
+    Size viewFrame;
+    std::string error;
+    ASSERT_TRUE(app.init(
+        options,
+        [&] {
+            alongsideThread = std::this_thread::get_id();
+            viewFrame = manager->getView() != nullptr ? manager->getView()->getFrameSize() : Size();
+            manager->setDesignResolutionSize(160, 160, ResolutionPolicy::FixedWidth);
+            scene = Scene::create();
+            manager->runWithScene(scene);
+            buildMirroredPictures(kit, scene);
+            app.decodeFirstPictures();
+        },
+        &error))
+        << error;
+    EXPECT_NE(alongsideThread, std::thread::id());
+    EXPECT_NE(alongsideThread, std::this_thread::get_id());
+    EXPECT_EQ(viewFrame, Size(160, 160));
+
+    // Without the files, the first frame can only draw the pixels decoded alongside.
+    std::filesystem::remove(arrow());
+    std::filesystem::remove(checker());
+    app.presentFrame();
+    const Image frame = app.captureFrame();
+    ASSERT_EQ(frame.width, expected.width);
+    EXPECT_EQ(frame.rgba, expected.rgba);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // What the SDL renderer draws, against golden pictures made by the software renderer, and the
 // renderer's own rules (texture cache, missing pictures, batching, clipping, grids).
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 #include "ct/scene/label.h"
 #include "engine/scene/detail/text_layout.h"
@@ -144,6 +148,66 @@ std::vector<Vec2> circle(Vec2 centre, float radius, int segments = 48) {
             {centre.x + radius * float(std::cos(a)), centre.y + radius * float(std::sin(a))});
     }
     return points;
+}
+
+// A PNG of 24 bits a pixel, no alpha (colour type 2), its pixels stored uncompressed: what
+// the engine's own writer (always RGBA) cannot make. `rgb` holds width * height * 3 bytes.
+void writeOpaquePng(const std::filesystem::path& path, int width, int height,
+                    const std::vector<uint8_t>& rgb) {
+    const auto crc32 = [](const std::vector<uint8_t>& bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const uint8_t byte : bytes) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](std::vector<uint8_t>& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        bigEndian(png, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        bigEndian(png, crc32(typed));
+    };
+    std::vector<uint8_t> header;
+    bigEndian(header, static_cast<uint32_t>(width));
+    bigEndian(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", header);
+    std::vector<uint8_t> rows;  // each row after its filter byte (none)
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);
+        const auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3;
+        rows.insert(rows.end(), row, row + width * 3);
+    }
+    // A zlib stream of one stored block, then the Adler-32 of the rows.
+    const auto length = static_cast<uint16_t>(rows.size());
+    std::vector<uint8_t> deflated = {0x78,
+                                     0x01,
+                                     0x01,
+                                     static_cast<uint8_t>(length),
+                                     static_cast<uint8_t>(length >> 8),
+                                     static_cast<uint8_t>(~length),
+                                     static_cast<uint8_t>(~length >> 8)};
+    deflated.insert(deflated.end(), rows.begin(), rows.end());
+    uint32_t a = 1, b = 0;
+    for (const uint8_t byte : rows) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    bigEndian(deflated, (b << 16) | a);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 // The scenes of scenes.h made of the nodes above.
@@ -464,6 +528,64 @@ TEST_F(SdlRenderTest, PreloadedPicturesAreTheOnesLaterAskedForAndMissingOnesLogg
     const Image onDemandFrame = app.captureFrame();
     ASSERT_FALSE(preloadedFrame.empty());
     EXPECT_EQ(onDemandFrame.rgba, preloadedFrame.rgba);
+}
+
+TEST_F(SdlRenderTest, OpaquePicturesDrawTheirOwnColoursPreloadedOrNotAtAnyOpacity) {
+    // Four quadrants of 4 x 4 pixels: red, green (top), blue, yellow (bottom).
+    constexpr std::array<Color3B, 4> kQuadrants = {Color3B{220, 30, 40}, Color3B{30, 200, 60},
+                                                   Color3B{20, 40, 210}, Color3B{240, 220, 20}};
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const Color3B& c = kQuadrants[(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)];
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
+        }
+    }
+    const auto preloadedPath = dir / "opaque.png";
+    const auto onDemandPath = dir / "opaque_again.png";
+    writeOpaquePng(preloadedPath, 8, 8, rgb);
+    writeOpaquePng(onDemandPath, 8, 8, rgb);
+    renderer().preloadTextures({preloadedPath.string()});
+    Texture* preloaded = renderer().getTexture(preloadedPath.string());
+    Texture* onDemand = renderer().getTexture(onDemandPath.string());
+    ASSERT_NE(preloaded, nullptr);
+    ASSERT_NE(onDemand, nullptr);
+    EXPECT_EQ(renderer().getTextureSize(preloaded), Size(8, 8));
+
+    const struct {
+        const char* name;
+        Texture* texture;
+        uint8_t opacity;
+    } cases[] = {{"preloaded", preloaded, 255},
+                 {"preloaded, half opacity", preloaded, 128},
+                 {"loaded when drawn", onDemand, 255},
+                 {"loaded when drawn, half opacity", onDemand, 128}};
+    // The quadrants' centres, in design points (y up): 20 pixels from any edge.
+    const Vec2 centres[] = {{60, 100}, {100, 100}, {60, 60}, {100, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        background();
+        auto* node = PictureNode::create(c.texture, {80, 80});
+        node->setPosition(80, 80);
+        node->setOpacity(c.opacity);
+        scene->addChild(node);
+        manager->stepFrame();
+        const Image frame = app.captureFrame();
+        ASSERT_FALSE(frame.empty());
+        for (std::size_t q = 0; q < 4; ++q) {
+            const auto over = [&](uint8_t top, uint8_t below) {
+                return static_cast<uint8_t>((top * c.opacity + below * (255 - c.opacity)) / 255);
+            };
+            const Color3B& colour = kQuadrants[q];
+            const Color4B expected{over(colour.r, kSceneGrey.r), over(colour.g, kSceneGrey.g),
+                                   over(colour.b, kSceneGrey.b), 255};
+            const Color4B seen = at(frame, centres[q].x, centres[q].y);
+            EXPECT_TRUE(near(seen, expected, 4))
+                << "quadrant " << q << ": " << int(seen.r) << "," << int(seen.g) << ","
+                << int(seen.b) << "," << int(seen.a);
+        }
+    }
 }
 
 TEST_F(SdlRenderTest, QuadsOfOneTextureShareADrawCall) {

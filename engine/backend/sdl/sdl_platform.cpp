@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
@@ -120,6 +123,10 @@ struct SdlPlatform::Impl {
     Size frameSize;
     // The first stepped frame has its pictures decoded ahead, in parallel.
     bool firstStepDone = false;
+    // The next shutdown leaves the window to the process's exit (leaveOpenAtExit).
+    bool leaveOpenAtExit = false;
+    // Decoded for the first frame before there was a renderer (decodeFirstPictures).
+    DecodedPictures firstPictures;
     // While a capture draws into a texture of the frame's size, the output is that texture.
     std::optional<Size> captureSize;
 
@@ -292,6 +299,7 @@ struct SdlPlatform::Impl {
         if (step) {
             if (!firstStepDone) {
                 firstStepDone = true;
+                renderer->addPictures(std::move(firstPictures));
                 preloadPictures();
             }
             manager->stepFrame(renderer.get());
@@ -309,14 +317,28 @@ struct SdlPlatform::Impl {
 
     // What the running scene draws now, loaded at once: a first screen asks for many pictures
     // at the same time. Any the step itself adds are loaded when drawn, as always.
-    void preloadPictures() {
+    void preloadPictures() { renderer->preloadTextures(runningScenePictures()); }
+
+    static std::vector<std::string> runningScenePictures() {
         Scene* scene = SceneManager::getInstance()->getRunningScene();
         if (scene == nullptr) {
-            return;
+            return {};
         }
         PictureGatherer gatherer;
         scene->visit(gatherer, AffineTransform::identity());
-        renderer->preloadTextures(gatherer.paths);
+        return std::move(gatherer.paths);
+    }
+
+    // The scene manager's view, `size` pixels.
+    void giveView(const std::string& title, Size size) {
+        SceneManager* manager = SceneManager::getInstance();
+        if (View* current = manager->getView()) {
+            current->setFrameSize(size);
+            manager->setView(current);
+        } else {
+            view = View::create(title, size);
+            manager->setView(view.get());
+        }
     }
 
     // Draws `root` (the running scene when null) and reads it back at the frame's size, as
@@ -434,10 +456,24 @@ bool SdlPlatform::hasDisplay(std::string* reason) {
 
 bool SdlPlatform::init(const Options& options, std::string* error) {
     _options = options;
-    return init(error);
+    return open(nullptr, error);
+}
+
+bool SdlPlatform::init(const Options& options, const std::function<void()>& alongside,
+                       std::string* error) {
+    _options = options;
+    return open(alongside ? &alongside : nullptr, error);
 }
 
 bool SdlPlatform::init(std::string* error) {
+    return open(nullptr, error);
+}
+
+void SdlPlatform::decodeFirstPictures() {
+    _impl->firstPictures = DecodedPictures::start(Impl::runningScenePictures());
+}
+
+bool SdlPlatform::open(const std::function<void()>* alongside, std::string* error) {
     const Options& options = _options;
     shutdown();
     Impl& impl = *_impl;
@@ -492,6 +528,24 @@ bool SdlPlatform::init(std::string* error) {
     if (impl.window == nullptr) {
         return fail("the window could not be created");
     }
+    // What runs alongside has the view at the window's size; the renderer's output, set below,
+    // is the same but where the system scales the window.
+    std::thread alongsideThread;
+    std::exception_ptr alongsideFailure;
+    if (alongside != nullptr) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl.window, &w, &h);
+        impl.giveView(options.title, {static_cast<float>(w), static_cast<float>(h)});
+        alongsideThread = std::thread([&] {
+            try {
+                (*alongside)();
+            } catch (...) {
+                alongsideFailure = std::current_exception();
+            }
+            // SDL frees a thread's own data (its error buffer) only for threads it started.
+            SDL_TLSCleanup();
+        });
+    }
     if (options.headless) {
         // Set explicitly: the offscreen driver would otherwise pick OpenGL where it can.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
@@ -505,19 +559,19 @@ bool SdlPlatform::init(std::string* error) {
             impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
+    if (alongsideThread.joinable()) {
+        alongsideThread.join();
+    }
+    if (alongsideFailure) {
+        shutdown();
+        std::rethrow_exception(alongsideFailure);
+    }
     if (impl.sdlRenderer == nullptr) {
         return fail("the renderer could not be created");
     }
     impl.renderer = std::make_unique<SdlRenderer>(impl.sdlRenderer);
-    SceneManager* manager = SceneManager::getInstance();
     const Size output = impl.outputSize();
-    if (View* current = manager->getView()) {
-        current->setFrameSize(output);
-        manager->setView(current);
-    } else {
-        impl.view = View::create(options.title, output);
-        manager->setView(impl.view.get());
-    }
+    impl.giveView(options.title, output);
     SDL_RendererInfo info;
     SDL_GetRendererInfo(impl.sdlRenderer, &info);
     logLevel(LogLevel::Info, "%s frame %gx%g pixels, %s video, %s renderer",
@@ -529,22 +583,32 @@ bool SdlPlatform::init(std::string* error) {
 void SdlPlatform::shutdown() {
     Impl& impl = *_impl;
     impl.renderer.reset();
-    if (impl.sdlRenderer != nullptr) {
+    // Left open, the renderer, the window and video hold only memory and the display's own
+    // resources, which the process's exit gives back all at once.
+    const bool close = !std::exchange(impl.leaveOpenAtExit, false);
+    if (impl.sdlRenderer != nullptr && close) {
         SDL_DestroyRenderer(impl.sdlRenderer);
-        impl.sdlRenderer = nullptr;
     }
-    if (impl.window != nullptr) {
+    impl.sdlRenderer = nullptr;
+    if (impl.window != nullptr && close) {
         SDL_DestroyWindow(impl.window);
-        impl.window = nullptr;
     }
+    impl.window = nullptr;
+    impl.firstPictures = {};
     impl.view.reset();
     impl.mouseDown = false;
     impl.fingers.clear();
     if (impl.initialized) {
         impl.initialized = false;
-        IMG_Quit();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (close) {
+            IMG_Quit();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
     }
+}
+
+void SdlPlatform::leaveOpenAtExit() {
+    _impl->leaveOpenAtExit = true;
 }
 
 bool SdlPlatform::isInitialized() const {

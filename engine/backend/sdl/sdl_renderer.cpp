@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +36,23 @@ std::size_t usableThreads() {
     }
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// An opaque picture of 24 bits a pixel has no texture format of its own: SDL would convert it
+// to XRGB on the drawing thread while making the texture, and the GL renderer uploads XRGB
+// slower than RGBA. Made RGBA here, its alpha opaque, it draws the same and its texture is a
+// plain copy. Anything else is left as decoded. Takes `surface`.
+SDL_Surface* readyForUpload(SDL_Surface* surface) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB24 ||
+        SDL_HasColorKey(surface)) {
+        return surface;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (converted == nullptr) {
+        return surface;  // SDL converts it at upload, as before
+    }
+    SDL_FreeSurface(surface);
+    return converted;
 }
 
 // A picture on the GPU (or in the software renderer's memory).
@@ -372,6 +392,95 @@ struct SdlRenderer::Impl {
     }
 };
 
+struct DecodedPictures::Job {
+    std::vector<std::string> paths;
+    std::vector<SDL_Surface*> surfaces;  // owned until taken; null where a file did not decode
+    // SDL's error text is per thread: a failure's reason, kept for the drawing thread's log.
+    std::vector<std::string> errors;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable decoded;
+    std::vector<char> done;  // guarded by mutex
+    std::vector<std::thread> workers;
+
+    void work() {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            SDL_Surface* surface = readyForUpload(IMG_Load(paths[i].c_str()));
+            if (surface == nullptr) {
+                errors[i] = IMG_GetError();
+            }
+            surfaces[i] = surface;
+            {
+                std::lock_guard lock(mutex);
+                done[i] = 1;
+            }
+            decoded.notify_all();
+        }
+    }
+
+    // The picture at `i` once it is decoded, now owned by the caller.
+    SDL_Surface* take(std::size_t i) {
+        std::unique_lock lock(mutex);
+        decoded.wait(lock, [&] { return done[i] != 0; });
+        return std::exchange(surfaces[i], nullptr);
+    }
+
+    ~Job() {
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        for (SDL_Surface* surface : surfaces) {
+            SDL_FreeSurface(surface);
+        }
+    }
+};
+
+DecodedPictures::DecodedPictures() = default;
+DecodedPictures::~DecodedPictures() = default;
+DecodedPictures::DecodedPictures(DecodedPictures&& other) noexcept = default;
+DecodedPictures& DecodedPictures::operator=(DecodedPictures&& other) noexcept = default;
+
+bool DecodedPictures::empty() const {
+    return _job == nullptr || _job->paths.empty();
+}
+
+DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths) {
+    DecodedPictures pictures;
+    auto job = std::make_unique<Job>();
+    std::unordered_set<std::string> asked;
+    for (const std::string& path : fullPaths) {
+        if (!path.empty() && asked.insert(path).second) {
+            job->paths.push_back(path);
+        }
+    }
+    if (job->paths.empty()) {
+        return pictures;
+    }
+    job->surfaces.assign(job->paths.size(), nullptr);
+    job->errors.resize(job->paths.size());
+    job->done.assign(job->paths.size(), 0);
+    // The platform's init has loaded the PNG decoder (IMG_Init), so the threads need not race
+    // to load it.
+    const std::size_t threads = std::min<std::size_t>(usableThreads(), job->paths.size());
+    Job* running = job.get();
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            running->workers.emplace_back([running] {
+                running->work();
+                // SDL frees a thread's own data (its error buffer) only for threads it started.
+                SDL_TLSCleanup();
+            });
+        } catch (const std::system_error&) {
+            break;  // fewer threads than hoped: the others share the work
+        }
+    }
+    if (running->workers.empty()) {
+        running->work();
+    }
+    pictures._job = std::move(job);
+    return pictures;
+}
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>()) {
     _impl->sdl = renderer;
     SDL_RendererInfo info;
@@ -431,46 +540,31 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
     if (it != _impl->textures.end()) {
         return it->second.get();
     }
-    return addTexture(fullPath, IMG_Load(fullPath.c_str()));
+    return addTexture(fullPath, readyForUpload(IMG_Load(fullPath.c_str())));
 }
 
 void SdlRenderer::preloadTextures(const std::vector<std::string>& fullPaths) {
     std::vector<std::string> paths;
-    std::unordered_set<std::string> asked;
     for (const std::string& path : fullPaths) {
-        if (!path.empty() && !_impl->textures.count(path) && asked.insert(path).second) {
+        if (!_impl->textures.count(path)) {
             paths.push_back(path);
         }
     }
-    // Decoding is most of a picture's load and needs no renderer; the textures are made on
-    // this thread, in the order asked. IMG_Init has loaded the PNG decoder already.
-    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
-    // SDL's error text is per thread: a failure's reason is kept for the main thread's log.
-    std::vector<std::string> errors(paths.size());
-    std::atomic<std::size_t> next{0};
-    const auto decode = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++) {
-            surfaces[i] = IMG_Load(paths[i].c_str());
-            if (surfaces[i] == nullptr) {
-                errors[i] = IMG_GetError();
-            }
+    addPictures(DecodedPictures::start(paths));
+}
+
+void SdlRenderer::addPictures(DecodedPictures&& pictures) {
+    const std::unique_ptr<DecodedPictures::Job> job = std::move(pictures._job);
+    if (job == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < job->paths.size(); ++i) {
+        SDL_Surface* surface = job->take(i);
+        if (_impl->textures.count(job->paths[i])) {
+            SDL_FreeSurface(surface);
+            continue;
         }
-    };
-    const std::size_t threads = std::min<std::size_t>(usableThreads(), paths.size());
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back([&] {
-            decode();
-            // SDL frees a thread's own data (its error buffer) only for threads it started.
-            SDL_TLSCleanup();
-        });
-    }
-    decode();
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        addTexture(paths[i], surfaces[i], errors[i]);
+        addTexture(job->paths[i], surface, job->errors[i]);
     }
 }
 

@@ -65,7 +65,22 @@ class SdlPlatform : public Platform {
     bool init(std::string* error = nullptr) override;
     // The same with these options from now on.
     bool init(const Options& options, std::string* error = nullptr);
+    // The same, with `alongside` (when given) run on a thread of its own once the window is
+    // open and the scene manager has its view (the window's size), while the renderer is made
+    // on this thread: on a software rasteriser that is most of the time a window takes to
+    // open. Returns when both are done. `alongside` must leave SDL's video and this platform
+    // alone, but for decodeFirstPictures: the game's launch, say.
+    bool init(const Options& options, const std::function<void()>& alongside,
+              std::string* error = nullptr);
+    // Decodes the pictures the running scene draws now into pixels, on worker threads, for the
+    // first frame to make into textures without reading their files. Needs no renderer, so it
+    // may run alongside init.
+    void decodeFirstPictures();
     void shutdown() override;
+    // The process ends right after the next shutdown: it still drops the pictures, but leaves
+    // the renderer, the window and video for the operating system to close (destroying the
+    // renderer on a software rasteriser takes longer than the exit does).
+    void leaveOpenAtExit();
     [[nodiscard]] bool isInitialized() const override;
     [[nodiscard]] bool isHeadless() const;
     // In pixels.
@@ -98,6 +113,8 @@ class SdlPlatform : public Platform {
     uint64_t runLoop(double seconds, const std::function<bool()>& shown = {});
 
   private:
+    bool open(const std::function<void()>* alongside, std::string* error);
+
     Options _options;
     struct Impl;
     std::unique_ptr<Impl> _impl;

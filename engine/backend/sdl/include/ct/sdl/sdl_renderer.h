@@ -16,6 +16,31 @@ struct SDL_Texture;
 
 namespace ct::sdl {
 
+// Pictures being decoded into pixels on worker threads, not yet textures: decoding needs no
+// renderer, so it can start before one exists. SdlRenderer::addPictures makes them into
+// textures as they come, while the rest are still being decoded.
+class DecodedPictures {
+  public:
+    DecodedPictures();
+    // Waits for the workers and frees what no renderer took.
+    ~DecodedPictures();
+    DecodedPictures(DecodedPictures&& other) noexcept;
+    DecodedPictures& operator=(DecodedPictures&& other) noexcept;
+    DecodedPictures(const DecodedPictures&) = delete;
+    DecodedPictures& operator=(const DecodedPictures&) = delete;
+
+    // Starts decoding the files of `fullPaths` (each once, empty ones skipped) on worker
+    // threads and returns. Safe on any thread: it touches no renderer.
+    [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& fullPaths);
+
+    [[nodiscard]] bool empty() const;
+
+  private:
+    friend class SdlRenderer;
+    struct Job;
+    std::unique_ptr<Job> _job;
+};
+
 class SdlRenderer final : public Renderer {
   public:
     // `renderer` is not owned and must outlive this object.
@@ -36,6 +61,9 @@ class SdlRenderer final : public Renderer {
     // Loads the pictures of `fullPaths` not loaded yet as getTexture would, their files decoded
     // on several threads at once: for a frame that is about to ask for many new ones.
     void preloadTextures(const std::vector<std::string>& fullPaths);
+    // Makes the decoded pictures into textures, in their order, as getTexture would have (a
+    // path loaded meanwhile keeps its texture).
+    void addPictures(DecodedPictures&& pictures);
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
                      const Rect& uv, const Color4B& color) override;
