@@ -147,7 +147,10 @@ struct AudioEngine::Impl {
         workers.reserve(threads - 1);
         for (unsigned t = 1; t < threads; ++t) {
             try {
-                workers.emplace_back(work);
+                workers.emplace_back([&] {
+                    work();
+                    target->endLoadThread();
+                });
             } catch (const std::system_error&) {
                 break;  // fewer threads than hoped: the others share the work
             }

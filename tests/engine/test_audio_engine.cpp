@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "ct/headless/recording_audio_backend.h"
@@ -207,11 +208,16 @@ class SlowBackend : public RecordingAudioBackend {
         return fullPath.find("bad") == std::string::npos;
     }
     [[nodiscard]] unsigned loadThreads() const override { return _threads; }
+    void endLoadThread() override {
+        std::lock_guard lock(mutex);
+        endedOn.push_back(std::this_thread::get_id());
+    }
 
     std::atomic<int> running{0};
     std::atomic<int> mostAtOnce{0};
     std::mutex mutex;
     std::vector<std::string> loaded;
+    std::vector<std::thread::id> endedOn;
 
   private:
     unsigned _threads;
@@ -243,6 +249,11 @@ TEST_F(AudioEngineTest, PreloadingManyDecodesInParallelAndReturnsWhenAllAreLoade
     EXPECT_EQ(log.count("bad_5.mp3"), 1);
     // 16 decodes of 20 ms one after another would take 320 ms.
     EXPECT_LT(elapsed, std::chrono::milliseconds(300));
+    // Each of the three workers ends on its own thread; the caller's thread keeps its state.
+    const std::set<std::thread::id> ended(slow->endedOn.begin(), slow->endedOn.end());
+    EXPECT_EQ(slow->endedOn.size(), 3u);
+    EXPECT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended.count(std::this_thread::get_id()), 0u);
 
     audio->preloadEffects(files);
     EXPECT_EQ(slow->loaded.size(), files.size());

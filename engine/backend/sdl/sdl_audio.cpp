@@ -402,6 +402,10 @@ unsigned SdlAudioBackend::loadThreads() const {
     return 0;
 }
 
+void SdlAudioBackend::endLoadThread() {
+    SDL_TLSCleanup();  // the error text of a file that failed to decode there
+}
+
 double SdlAudioBackend::getEffectSeconds(const std::string& fullPath) const {
     const Impl& impl = *_impl;
     const Mix_Chunk* chunk = impl.muted ? nullptr : impl.findEffect(fullPath);

@@ -23,6 +23,9 @@ class AudioBackend {
     // How many effects preloadEffects may decode at once: 0 for one per hardware thread, 1
     // for one after another on the calling thread, in the order asked.
     [[nodiscard]] virtual unsigned loadThreads() const { return 0; }
+    // Called on each worker thread preloadEffects started, as its last call there: what the
+    // backend keeps per thread (an error text, say) would otherwise outlive the thread.
+    virtual void endLoadThread() {}
     // Plays a loaded effect; answers an id for stopEffect (0 when it could not play).
     virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                                 float gain) = 0;
