@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "ct/base/log.h"
 #include "ct/scene/node.h"
@@ -26,6 +28,16 @@ Node* findByName(Node* root, std::string_view name) {
         }
     }
     return nullptr;
+}
+
+// floor() of a playhead: the clamp keeps it at 0 or more, where dropping the fraction is
+// floor itself and costs an integer conversion, not a call.
+double wholeFrames(double frames) {
+    constexpr double kExactIntegers = 9.0e15;
+    if (frames >= 0 && frames < kExactIntegers) {
+        return static_cast<double>(static_cast<int64_t>(frames));
+    }
+    return std::floor(frames);
 }
 
 float lerp(float a, float b, float t) {
@@ -99,7 +111,7 @@ void Timeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIn
     _nextEventFrame = _currentFrame;
     _loop = loop;
     _playing = true;
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -109,7 +121,7 @@ void Timeline::gotoFrameAndPause(int frameIndex) {
     _currentFrame = std::clamp(frameIndex, 0, _data->duration);
     _time = _currentFrame;
     _nextEventFrame = _currentFrame + 1;
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -126,7 +138,7 @@ void Timeline::startWithTarget(Node* target) {
         setTag(target->getTag());
     }
     bindTracks();
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -172,11 +184,20 @@ void Timeline::bindTracks() {
                     picture = PictureKind::Button;
                 }
             }
-            _bound.push_back({&track, node, picture, 0});
+            _bound.push_back({&track, node, picture, 0, kNoKey});
         } else {
             logLevel(LogLevel::Warning, "%s: timeline track for '%s' finds no such node",
                      _data->file.c_str(), track.nodePath.c_str());
         }
+    }
+}
+
+void Timeline::invalidateFrame() {
+    _appliedFrame = -1;
+    _heldFrom = 0;
+    _heldTo = 0;
+    for (BoundTrack& bound : _bound) {
+        bound.held = kNoKey;
     }
 }
 
@@ -186,6 +207,13 @@ void Timeline::applyFrame(int frame) {
     }
     _appliedFrame = frame;
     _currentFrame = frame;
+    // Most frames of a stepping animation only hold what an earlier frame set: nothing to do,
+    // and the nodes (scattered on the heap) are not even read.
+    if (_heldFrom <= frame && frame < _heldTo) {
+        return;
+    }
+    int heldFrom = 0;
+    int heldTo = std::numeric_limits<int>::max();
     const auto isAfter = [frame](const std::vector<KeyFrame>& keys, std::size_t i) {
         return (i == 0 || keys[i - 1].frame <= frame) &&
                (i == keys.size() || frame < keys[i].frame);
@@ -212,11 +240,33 @@ void Timeline::applyFrame(int frame) {
         } else {
             to = nullptr;
         }
+        const TimelineProperty property = bound.track->property;
+        const bool holds = to == nullptr || property == TimelineProperty::Visible ||
+                           property == TimelineProperty::Picture;
+        if (holds) {
+            // The value holds from its key (from the first frame before the first key) until
+            // the next key.
+            if (after != keys.begin()) {
+                heldFrom = std::max(heldFrom, from.frame);
+            }
+            if (after != keys.end()) {
+                heldTo = std::min(heldTo, after->frame);
+            }
+            const std::size_t key =
+                after == keys.begin() ? 0 : static_cast<std::size_t>(after - keys.begin()) - 1;
+            if (bound.held == key) {
+                continue;
+            }
+            bound.held = key;
+        } else {
+            bound.held = kNoKey;
+            heldTo = std::numeric_limits<int>::min();  // a tween changes every frame
+        }
         const auto value = [&](float KeyFrame::*field) {
             return to != nullptr ? lerp(from.*field, to->*field, t) : from.*field;
         };
         Node* node = bound.node.get();
-        switch (bound.track->property) {
+        switch (property) {
             case TimelineProperty::Position:
                 node->setPosition(value(&KeyFrame::x), value(&KeyFrame::y));
                 break;
@@ -266,6 +316,8 @@ void Timeline::applyFrame(int frame) {
                 break;
         }
     }
+    _heldFrom = heldFrom;
+    _heldTo = heldTo;
 }
 
 bool Timeline::fireEvents(int first, int last, RefPtr<Timeline>& keep, RefPtr<Node>& keepTarget) {
@@ -313,10 +365,13 @@ double Timeline::step(double dt) {
     _time =
         std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double frame = std::floor(_time + 1e-6);
+        const double frame = wholeFrames(_time + 1e-6);
         if (frame <= _endFrame) {
             const int index = static_cast<int>(frame);
-            if (fireEvents(_nextEventFrame, index, keep, keepTarget) && generation == _generation) {
+            // Most files have no event frames: no call to find none.
+            const bool noEvents = _data->events.empty();
+            if ((noEvents || fireEvents(_nextEventFrame, index, keep, keepTarget)) &&
+                generation == _generation) {
                 applyFrame(index);
             }
             return 0;
