@@ -113,29 +113,8 @@ int32_t ZuTouchItem::getCurrentStatus() const {
     return component != nullptr ? component->getStatus() : 0;
 }
 
-template <typename T>
-T* ZuTouchItem::findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const {
-    if (!cached || cached->getOwner() != this) {
-        cached = getComponent(name);
-    }
-    // The item attaches these names itself, each to a component of its own class.
-    return static_cast<T*>(cached.get());
-}
-
-ZuTouchItemStatus* ZuTouchItem::getStatus() const {
-    return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
-}
-
-ZuTouchItemPosition* ZuTouchItem::getPosition() const {
-    return findComponent<ZuTouchItemPosition>(_positionComponent, ZuTouchItemPosition::kName);
-}
-
-ZuTouchItemRender* ZuTouchItem::getRender() const {
-    return findComponent<ZuTouchItemRender>(_renderComponent, ZuTouchItemRender::kName);
-}
-
-ZuTouchItemMove* ZuTouchItem::getMove() const {
-    return findComponent<ZuTouchItemMove>(_moveComponent, ZuTouchItemMove::kName);
+void ZuTouchItem::findComponentAgain(ct::RefPtr<ct::Component>& cached, const char* name) const {
+    cached = getComponent(name);
 }
 
 float ZuTouchItem::getItemWidth() const {

@@ -36,9 +36,9 @@ class ZuTouchItemTouchDelegate {
 // frame it shows its status and position through the render and lets the movement step; its
 // status decides whether it may move. It never changes its own status: the world does.
 // The node itself stays at (0, 0) in the world; only its picture moves.
-class ZuTouchItem : public ct::Node,
-                    public ZuTouchItemRenderTouchDelegate,
-                    public ZuTouchItemMoveDelegate {
+class ZuTouchItem final : public ct::Node,
+                          public ZuTouchItemRenderTouchDelegate,
+                          public ZuTouchItemMoveDelegate {
   public:
     static constexpr const char* kStatusKey = "Status";
     static constexpr const char* kNotTouchKey = "notTouch";
@@ -70,10 +70,18 @@ class ZuTouchItem : public ct::Node,
 
     void changeStatus(int32_t status);
     [[nodiscard]] int32_t getCurrentStatus() const;
-    [[nodiscard]] ZuTouchItemStatus* getStatus() const;
-    [[nodiscard]] ZuTouchItemPosition* getPosition() const;
-    [[nodiscard]] ZuTouchItemRender* getRender() const;
-    [[nodiscard]] ZuTouchItemMove* getMove() const;
+    [[nodiscard]] ZuTouchItemStatus* getStatus() const {
+        return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
+    }
+    [[nodiscard]] ZuTouchItemPosition* getPosition() const {
+        return findComponent<ZuTouchItemPosition>(_positionComponent, ZuTouchItemPosition::kName);
+    }
+    [[nodiscard]] ZuTouchItemRender* getRender() const {
+        return findComponent<ZuTouchItemRender>(_renderComponent, ZuTouchItemRender::kName);
+    }
+    [[nodiscard]] ZuTouchItemMove* getMove() const {
+        return findComponent<ZuTouchItemMove>(_moveComponent, ZuTouchItemMove::kName);
+    }
     [[nodiscard]] float getItemWidth() const;
     [[nodiscard]] float getItemHeight() const;
     [[nodiscard]] bool isTouchable() const { return _touchable; }
@@ -110,7 +118,14 @@ class ZuTouchItem : public ct::Node,
     // The component named `name`, as getComponent finds it; the last answer is kept, and used
     // while this node still owns it (every frame asks several times).
     template <typename T>
-    T* findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const;
+    T* findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const {
+        if (!cached || cached->getOwner() != this) [[unlikely]] {
+            findComponentAgain(cached, name);
+        }
+        // The item attaches these names itself, each to a component of its own class.
+        return static_cast<T*>(cached.get());
+    }
+    void findComponentAgain(ct::RefPtr<ct::Component>& cached, const char* name) const;
 
     void setupItemSetting(const std::string& plistName);
     void updateIsMainCharacter();

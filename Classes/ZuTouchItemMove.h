@@ -24,7 +24,7 @@ class ZuTouchItemMoveDelegate {
 // the target moves), and wandering (a straight line at a per-frame speed, with a new random
 // direction and speed whenever the next step would reach the zone's edge). The zone limits
 // placing and wandering only. Every random number comes from lrand48, drawn in a fixed order.
-class ZuTouchItemMove : public ct::Component {
+class ZuTouchItemMove final : public ct::Component {
   public:
     static constexpr const char* kName = "Move";
     // Single-precision epsilon.

@@ -1,5 +1,8 @@
 #include "ZuTouchItemRender.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "ContentHelpers.h"
 #include "ct/actions.h"
 #include "ct/base.h"
@@ -7,6 +10,16 @@
 #include "ct/layout.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
+
+namespace {
+
+// Equal to the last bit (so 0 and -0 differ, and a NaN equals itself).
+bool sameBits(const ct::Vec2& a, const ct::Vec2& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+}  // namespace
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);
@@ -75,10 +88,7 @@ ct::Node* ZuTouchItemRender::lazyLoad(const std::string& name) {
     return root;
 }
 
-void ZuTouchItemRender::updateRenderWithStatus(int32_t status) {
-    if (status == _lastStatus) {
-        return;
-    }
+void ZuTouchItemRender::showStatus(int32_t status) {
     _lastStatus = status;
     const std::string key = getStatusToKeyString(status);
     if (key.empty()) {
@@ -141,8 +151,16 @@ void ZuTouchItemRender::updatePosition(ZuTouchItemPosition* position) {
     if (root == nullptr || position == nullptr) {
         return;
     }
-    root->setPosition(position->getX(), position->getY());
-    root->setScaleX(position->isMove(MoveRight) ? -1.0f : 1.0f);
+    // Every frame places the picture twice, mostly where it already is: a set that changes
+    // nothing would only make the node work out its transform again.
+    const ct::Vec2 place(position->getX(), position->getY());
+    if (!sameBits(root->getPosition(), place)) {
+        root->setPosition(place);
+    }
+    const float scaleX = position->isMove(MoveRight) ? -1.0f : 1.0f;
+    if (root->getScaleX() != scaleX) {
+        root->setScaleX(scaleX);
+    }
 }
 
 float ZuTouchItemRender::getWidth() const {

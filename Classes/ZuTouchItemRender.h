@@ -41,7 +41,7 @@ class ZuTouchItemRenderTouchDelegate {
 // animation is shown and kept as the owner's child with tag kRootTag; every status change
 // restarts that layout's timeline on the animation of the status. The pictures face left and
 // are mirrored when the character faces right.
-class ZuTouchItemRender : public ct::Component {
+class ZuTouchItemRender final : public ct::Component {
   public:
     static constexpr const char* kName = "Render";
     static constexpr int kRootTag = 1166;
@@ -63,8 +63,12 @@ class ZuTouchItemRender : public ct::Component {
     // Null when there is no owner or no file is named; a file that cannot be read gives an empty
     // root (no size, so no touch area), and the loader says what was wrong.
     ct::Node* lazyLoad(const std::string& name);
-    // Starts the animation of `status` unless it is the one shown last.
-    void updateRenderWithStatus(int32_t status);
+    // Starts the animation of `status` unless it is the one shown last (asked every frame).
+    void updateRenderWithStatus(int32_t status) {
+        if (status != _lastStatus) {
+            showStatus(status);
+        }
+    }
     void updatePosition(ZuTouchItemPosition* position);
     [[nodiscard]] float getWidth() const;
     [[nodiscard]] float getHeight() const;
@@ -100,6 +104,7 @@ class ZuTouchItemRender : public ct::Component {
     static constexpr int64_t kNoStatus = INT64_MIN;
 
     void report(ZuTIRenderTouchStatus phase);
+    void showStatus(int32_t status);
 
     // Read every frame first: kept together at the front of our own fields.
     int64_t _lastStatus = kNoStatus;
