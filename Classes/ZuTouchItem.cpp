@@ -9,15 +9,10 @@
 #include "ct/base.h"
 #include "ct/storage.h"
 
-namespace {
-
-// A missing component is a programming error the content cannot cause: stop there.
-[[noreturn]] void missingComponent(const char* function, int line) {
-    ct::reportAssertion("0", "", "Classes/ZuTouchItem.cpp", function, line);
+void ZuTouchItem::missingComponent(const char* file, const char* function, int line) {
+    ct::reportAssertion("0", "", file, function, line);
     std::abort();
 }
-
-}  // namespace
 
 ZuTouchItem* ZuTouchItem::create(const std::string& plistName, ZuWorld* world) {
     return ct::createAutoreleased<ZuTouchItem>(plistName, world);
@@ -108,11 +103,6 @@ void ZuTouchItem::changeStatus(int32_t status) {
     }
 }
 
-int32_t ZuTouchItem::getCurrentStatus() const {
-    const ZuTouchItemStatus* component = getStatus();
-    return component != nullptr ? component->getStatus() : 0;
-}
-
 void ZuTouchItem::findComponentAgain(ct::RefPtr<ct::Component>& cached, const char* name) const {
     cached = getComponent(name);
 }
@@ -157,33 +147,13 @@ int32_t ZuTouchItem::getFaceDirection() const {
     return position != nullptr ? position->getMoveDirection() : MoveRight;
 }
 
-void ZuTouchItem::updateZOrder() {
-    if (const ZuTouchItemPosition* position = getPosition()) {
-        setLocalZOrder(static_cast<int>(kZOrderBase - position->getY()));
-    }
-}
-
 void ZuTouchItem::updateItemStatus() {
     ZuTouchItemStatus* status = getStatus();
     if (status == nullptr) {
-        missingComponent("void ZuTouchItem::updateItemStatus()", __LINE__);
+        missingComponent("Classes/ZuTouchItem.cpp", "void ZuTouchItem::updateItemStatus()",
+                         __LINE__);
     }
     status->changeStatusToNext();
-}
-
-void ZuTouchItem::updateRenderWithStatus() {
-    ZuTouchItemRender* render = getRender();
-    if (render == nullptr) {
-        missingComponent("void ZuTouchItem::updateRenderWithStatus()", __LINE__);
-    }
-    render->updateRenderWithStatus(getCurrentStatus());
-}
-
-void ZuTouchItem::updateRenderWithPosition() {
-    if (ZuTouchItemRender* render = getRender()) {
-        render->updatePosition(getPosition());
-    }
-    updateZOrder();
 }
 
 void ZuTouchItem::updateMoveZone() {
@@ -241,7 +211,8 @@ void ZuTouchItem::ZuTouchItemMoveUpdatePosition(ZuTouchItemPosition* position) {
 bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition() {
     const ZuTouchItemStatus* status = getStatus();
     if (status == nullptr) {
-        missingComponent("virtual bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition()", __LINE__);
+        missingComponent("Classes/ZuTouchItem.cpp",
+                         "virtual bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition()", __LINE__);
     }
     const ZuTouchItemMove* move = getMove();
     switch (status->getStatus()) {

@@ -69,7 +69,10 @@ class ZuTouchItem final : public ct::Node,
     ~ZuTouchItem() override;
 
     void changeStatus(int32_t status);
-    [[nodiscard]] int32_t getCurrentStatus() const;
+    [[nodiscard]] int32_t getCurrentStatus() const {
+        const ZuTouchItemStatus* component = getStatus();
+        return component != nullptr ? component->getStatus() : 0;
+    }
     [[nodiscard]] ZuTouchItemStatus* getStatus() const {
         return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
     }
@@ -92,10 +95,27 @@ class ZuTouchItem final : public ct::Node,
     void moveOutOfScreen(int32_t direction);
     [[nodiscard]] int32_t getFaceDirection() const;
 
-    void updateZOrder();
+    // These four run every frame (the last two twice): defined here so the frame inlines them.
+    void updateZOrder() {
+        if (const ZuTouchItemPosition* position = getPosition()) {
+            setLocalZOrder(static_cast<int>(kZOrderBase - position->getY()));
+        }
+    }
     void updateItemStatus();
-    void updateRenderWithStatus();
-    void updateRenderWithPosition();
+    void updateRenderWithStatus() {
+        ZuTouchItemRender* render = getRender();
+        if (render == nullptr) {
+            missingComponent("Classes/ZuTouchItem.h", "void ZuTouchItem::updateRenderWithStatus()",
+                             __LINE__);
+        }
+        render->updateRenderWithStatus(getCurrentStatus());
+    }
+    void updateRenderWithPosition() {
+        if (ZuTouchItemRender* render = getRender()) {
+            render->updatePosition(getPosition());
+        }
+        updateZOrder();
+    }
     void updateMoveZone();
     void update(float dt) override;
     // For inspection: status, touchable, logical x and y, moveDirection.
@@ -115,6 +135,9 @@ class ZuTouchItem final : public ct::Node,
     void ZuTouchItemMoveDestinationDone(ZuTouchItemPosition* position) override;
 
   private:
+    // A missing component is a programming error the content cannot cause: stop there.
+    [[noreturn]] static void missingComponent(const char* file, const char* function, int line);
+
     // The component named `name`, as getComponent finds it; the last answer is kept, and used
     // while this node still owns it (every frame asks several times).
     template <typename T>

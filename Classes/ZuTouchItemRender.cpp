@@ -1,8 +1,5 @@
 #include "ZuTouchItemRender.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "ContentHelpers.h"
 #include "ct/actions.h"
 #include "ct/base.h"
@@ -10,16 +7,6 @@
 #include "ct/layout.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
-
-namespace {
-
-// Equal to the last bit (so 0 and -0 differ, and a NaN equals itself).
-bool sameBits(const ct::Vec2& a, const ct::Vec2& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
-}
-
-}  // namespace
 
 ZuTouchItemRender* ZuTouchItemRender::create(const ct::ValueMap& settings) {
     return ct::createAutoreleased<ZuTouchItemRender>(&ZuTouchItemRender::initWithSetting, settings);
@@ -146,23 +133,6 @@ void ZuTouchItemRender::onFrameEvent(ct::Frame* frame) {
     }
 }
 
-void ZuTouchItemRender::updatePosition(ZuTouchItemPosition* position) {
-    ct::Node* root = getRootNode();
-    if (root == nullptr || position == nullptr) {
-        return;
-    }
-    // Every frame places the picture twice, mostly where it already is: a set that changes
-    // nothing would only make the node work out its transform again.
-    const ct::Vec2 place(position->getX(), position->getY());
-    if (!sameBits(root->getPosition(), place)) {
-        root->setPosition(place);
-    }
-    const float scaleX = position->isMove(MoveRight) ? -1.0f : 1.0f;
-    if (root->getScaleX() != scaleX) {
-        root->setScaleX(scaleX);
-    }
-}
-
 float ZuTouchItemRender::getWidth() const {
     const ct::Node* root = getRootNode();
     return root != nullptr ? root->getContentSize().width : 0;
@@ -173,17 +143,13 @@ float ZuTouchItemRender::getHeight() const {
     return root != nullptr ? root->getContentSize().height : 0;
 }
 
-ct::Node* ZuTouchItemRender::getRootNode() const {
+ct::Node* ZuTouchItemRender::findRootNode() const {
     const ct::Node* owner = getOwner();
     if (owner == nullptr) {
         _root.reset();
         return nullptr;
     }
-    // Only the root is ever given our tag on the owner, so the one found stays the answer
-    // until it leaves the owner or is retagged.
-    if (!_root || _root->getParent() != owner || _root->getTag() != kRootTag) {
-        _root = owner->getChildByTag(kRootTag);
-    }
+    _root = owner->getChildByTag(kRootTag);
     return _root.get();
 }
 

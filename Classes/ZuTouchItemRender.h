@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -69,10 +70,34 @@ class ZuTouchItemRender final : public ct::Component {
             showStatus(status);
         }
     }
-    void updatePosition(ZuTouchItemPosition* position);
+    // Places and mirrors the picture (twice a frame, mostly where it already is: a set that
+    // changes nothing would only make the node work out its transform again).
+    void updatePosition(const ZuTouchItemPosition* position) {
+        ct::Node* root = getRootNode();
+        if (root == nullptr || position == nullptr) {
+            return;
+        }
+        const ct::Vec2 place(position->getX(), position->getY());
+        if (!sameBits(root->getPosition(), place)) {
+            root->setPosition(place);
+        }
+        const float scaleX = position->isMove(MoveRight) ? -1.0f : 1.0f;
+        if (root->getScaleX() != scaleX) {
+            root->setScaleX(scaleX);
+        }
+    }
     [[nodiscard]] float getWidth() const;
     [[nodiscard]] float getHeight() const;
-    [[nodiscard]] ct::Node* getRootNode() const;
+    [[nodiscard]] ct::Node* getRootNode() const {
+        // Only the root is ever given our tag on the owner, so the one found stays the answer
+        // until it leaves the owner or is retagged.
+        const ct::Node* owner = getOwner();
+        if (owner != nullptr && _root && _root->getParent() == owner && _root->getTag() == kRootTag)
+            [[likely]] {
+            return _root.get();
+        }
+        return findRootNode();
+    }
     void runAction(ct::Action* action);
     void setTouchEnable(bool enable);
     [[nodiscard]] bool isTouchEnable() const { return _touchEnable; }
@@ -103,6 +128,12 @@ class ZuTouchItemRender final : public ct::Component {
     // Matches no status, so the first status shown always starts its animation.
     static constexpr int64_t kNoStatus = INT64_MIN;
 
+    // Equal to the last bit (so 0 and -0 differ, and a NaN equals itself).
+    static bool sameBits(const ct::Vec2& a, const ct::Vec2& b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+    }
+    [[nodiscard]] ct::Node* findRootNode() const;
     void report(ZuTIRenderTouchStatus phase);
     void showStatus(int32_t status);
 
