@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "ct/base/log.h"
@@ -28,16 +27,6 @@ Node* findByName(Node* root, std::string_view name) {
         }
     }
     return nullptr;
-}
-
-// floor() of a playhead: the clamp keeps it at 0 or more, where dropping the fraction is
-// floor itself and costs an integer conversion, not a call.
-double wholeFrames(double frames) {
-    constexpr double kExactIntegers = 9.0e15;
-    if (frames >= 0 && frames < kExactIntegers) {
-        return static_cast<double>(static_cast<int64_t>(frames));
-    }
-    return std::floor(frames);
 }
 
 float lerp(float a, float b, float t) {
@@ -201,17 +190,7 @@ void Timeline::invalidateFrame() {
     }
 }
 
-void Timeline::applyFrame(int frame) {
-    if (frame == _appliedFrame || _target == nullptr) {
-        return;
-    }
-    _appliedFrame = frame;
-    _currentFrame = frame;
-    // Most frames of a stepping animation only hold what an earlier frame set: nothing to do,
-    // and the nodes (scattered on the heap) are not even read.
-    if (_heldFrom <= frame && frame < _heldTo) {
-        return;
-    }
+void Timeline::applyTracks(int frame) {
     int heldFrom = 0;
     int heldTo = std::numeric_limits<int>::max();
     const auto isAfter = [frame](const std::vector<KeyFrame>& keys, std::size_t i) {
@@ -353,6 +332,15 @@ double Timeline::step(double dt) {
     if (!_playing || _target == nullptr) {
         return 0;
     }
+    // The usual step: forward to a frame of the range, in a file without event frames. What
+    // the general path below does then, without its bookkeeping: the clamp cannot bite (its
+    // bounds lie outside the range) and the frame is the floor of a non-negative playhead.
+    const double time = _time + dt * kFramesPerSecond * _speed;
+    if (time >= 0 && time + 1e-6 < _endFrame + 1.0 && _data->events.empty()) {
+        _time = time;
+        applyFrame(static_cast<int>(time + 1e-6));
+        return 0;
+    }
     // A handler may stop this timeline or drop its node: both are held from before the first
     // handler runs (a step that calls none retains nothing).
     RefPtr<Timeline> keep;
@@ -365,13 +353,10 @@ double Timeline::step(double dt) {
     _time =
         std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double frame = wholeFrames(_time + 1e-6);
+        const double frame = std::floor(_time + 1e-6);
         if (frame <= _endFrame) {
             const int index = static_cast<int>(frame);
-            // Most files have no event frames: no call to find none.
-            const bool noEvents = _data->events.empty();
-            if ((noEvents || fireEvents(_nextEventFrame, index, keep, keepTarget)) &&
-                generation == _generation) {
+            if (fireEvents(_nextEventFrame, index, keep, keepTarget) && generation == _generation) {
                 applyFrame(index);
             }
             return 0;

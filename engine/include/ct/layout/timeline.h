@@ -158,7 +158,19 @@ class Timeline : public Action {
     void bindTracks();
     // Applies every track again at the next frame, held values included.
     void invalidateFrame();
-    void applyFrame(int frame);
+    // Shows `frame`: most frames of a stepping animation only hold what an earlier frame set,
+    // and cost neither a call nor a read of the nodes (scattered on the heap).
+    void applyFrame(int frame) {
+        if (frame == _appliedFrame || _target == nullptr) {
+            return;
+        }
+        _appliedFrame = frame;
+        _currentFrame = frame;
+        if (frame < _heldFrom || frame >= _heldTo) {
+            applyTracks(frame);
+        }
+    }
+    void applyTracks(int frame);
     // Delivers the events of frames first..last; false when a handler changed the playback.
     // Before the first handler runs, `keep` and `keepTarget` are made to hold this timeline
     // and its node, so a handler that drops them leaves both whole until the step ends.
