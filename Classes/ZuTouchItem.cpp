@@ -171,6 +171,13 @@ void ZuTouchItem::updateMoveZone() {
 }
 
 void ZuTouchItem::update(float dt) {
+    // The components lie apart on the heap and each is read in turn below: ask for all of
+    // them at once, so their misses overlap (a prefetch of a stale pointer does no harm).
+    for (const ct::Component* component : {_statusComponent.get(), _positionComponent.get(),
+                                           _renderComponent.get(), _moveComponent.get()}) {
+        __builtin_prefetch(component);
+        __builtin_prefetch(reinterpret_cast<const char*>(component) + 64);
+    }
     updateRenderWithStatus();
     updateRenderWithPosition();
     Node::update(dt);
