@@ -333,7 +333,7 @@ double Timeline::step(double dt) {
         return 0;
     }
     // The usual step: forward to a frame of the range, in a file without event frames. What
-    // the general path below does then, without its bookkeeping: the clamp cannot bite (its
+    // stepAcross does then, without its bookkeeping: the clamp cannot bite (its
     // bounds lie outside the range) and the frame is the floor of a non-negative playhead.
     const double time = _time + dt * kFramesPerSecond * _speed;
     if (time >= 0 && time + 1e-6 < _endFrame + 1.0 && _data->events.empty()) {
@@ -341,6 +341,10 @@ double Timeline::step(double dt) {
         applyFrame(static_cast<int>(time + 1e-6));
         return 0;
     }
+    return stepAcross(dt);
+}
+
+double Timeline::stepAcross(double dt) {
     // A handler may stop this timeline or drop its node: both are held from before the first
     // handler runs (a step that calls none retains nothing).
     RefPtr<Timeline> keep;

@@ -155,6 +155,9 @@ class Timeline : public Action {
         std::size_t held = kNoKey;
     };
 
+    // The general step: event frames, the end of the range, looping, any speed. Apart from
+    // step() so that the usual step saves nothing for it.
+    double stepAcross(double dt);
     void bindTracks();
     // Applies every track again at the next frame, held values included.
     void invalidateFrame();
