@@ -172,7 +172,8 @@ void ZuTouchItem::updateMoveZone() {
 
 void ZuTouchItem::update(float dt) {
     // The components lie apart on the heap and each is read in turn below: ask for all of
-    // them at once, so their misses overlap (a prefetch of a stale pointer does no harm).
+    // them at once, so their misses overlap (one kept after it left is still held, and a
+    // prefetch of null never faults).
     for (const ct::Component* component : {_statusComponent.get(), _positionComponent.get(),
                                            _renderComponent.get(), _moveComponent.get()}) {
         __builtin_prefetch(component);
