@@ -9,15 +9,10 @@
 #include "ct/base.h"
 #include "ct/storage.h"
 
-namespace {
-
-// A missing component is a programming error the content cannot cause: stop there.
-[[noreturn]] void missingComponent(const char* function, int line) {
-    ct::reportAssertion("0", "", "Classes/ZuTouchItem.cpp", function, line);
+void ZuTouchItem::missingComponent(const char* file, const char* function, int line) {
+    ct::reportAssertion("0", "", file, function, line);
     std::abort();
 }
-
-}  // namespace
 
 ZuTouchItem* ZuTouchItem::create(const std::string& plistName, ZuWorld* world) {
     return ct::createAutoreleased<ZuTouchItem>(plistName, world);
@@ -108,34 +103,8 @@ void ZuTouchItem::changeStatus(int32_t status) {
     }
 }
 
-int32_t ZuTouchItem::getCurrentStatus() const {
-    const ZuTouchItemStatus* component = getStatus();
-    return component != nullptr ? component->getStatus() : 0;
-}
-
-template <typename T>
-T* ZuTouchItem::findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const {
-    if (!cached || cached->getOwner() != this) {
-        cached = getComponent(name);
-    }
-    // The item attaches these names itself, each to a component of its own class.
-    return static_cast<T*>(cached.get());
-}
-
-ZuTouchItemStatus* ZuTouchItem::getStatus() const {
-    return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
-}
-
-ZuTouchItemPosition* ZuTouchItem::getPosition() const {
-    return findComponent<ZuTouchItemPosition>(_positionComponent, ZuTouchItemPosition::kName);
-}
-
-ZuTouchItemRender* ZuTouchItem::getRender() const {
-    return findComponent<ZuTouchItemRender>(_renderComponent, ZuTouchItemRender::kName);
-}
-
-ZuTouchItemMove* ZuTouchItem::getMove() const {
-    return findComponent<ZuTouchItemMove>(_moveComponent, ZuTouchItemMove::kName);
+void ZuTouchItem::findComponentAgain(ct::RefPtr<ct::Component>& cached, const char* name) const {
+    cached = getComponent(name);
 }
 
 float ZuTouchItem::getItemWidth() const {
@@ -178,33 +147,13 @@ int32_t ZuTouchItem::getFaceDirection() const {
     return position != nullptr ? position->getMoveDirection() : MoveRight;
 }
 
-void ZuTouchItem::updateZOrder() {
-    if (const ZuTouchItemPosition* position = getPosition()) {
-        setLocalZOrder(static_cast<int>(kZOrderBase - position->getY()));
-    }
-}
-
 void ZuTouchItem::updateItemStatus() {
     ZuTouchItemStatus* status = getStatus();
     if (status == nullptr) {
-        missingComponent("void ZuTouchItem::updateItemStatus()", __LINE__);
+        missingComponent("Classes/ZuTouchItem.cpp", "void ZuTouchItem::updateItemStatus()",
+                         __LINE__);
     }
     status->changeStatusToNext();
-}
-
-void ZuTouchItem::updateRenderWithStatus() {
-    ZuTouchItemRender* render = getRender();
-    if (render == nullptr) {
-        missingComponent("void ZuTouchItem::updateRenderWithStatus()", __LINE__);
-    }
-    render->updateRenderWithStatus(getCurrentStatus());
-}
-
-void ZuTouchItem::updateRenderWithPosition() {
-    if (ZuTouchItemRender* render = getRender()) {
-        render->updatePosition(getPosition());
-    }
-    updateZOrder();
 }
 
 void ZuTouchItem::updateMoveZone() {
@@ -222,6 +171,14 @@ void ZuTouchItem::updateMoveZone() {
 }
 
 void ZuTouchItem::update(float dt) {
+    // The components lie apart on the heap and each is read in turn below: ask for all of
+    // them at once, so their misses overlap (one kept after it left is still held, and a
+    // prefetch of null never faults).
+    for (const ct::Component* component : {_statusComponent.get(), _positionComponent.get(),
+                                           _renderComponent.get(), _moveComponent.get()}) {
+        __builtin_prefetch(component);
+        __builtin_prefetch(reinterpret_cast<const char*>(component) + 64);
+    }
     updateRenderWithStatus();
     updateRenderWithPosition();
     Node::update(dt);
@@ -262,7 +219,8 @@ void ZuTouchItem::ZuTouchItemMoveUpdatePosition(ZuTouchItemPosition* position) {
 bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition() {
     const ZuTouchItemStatus* status = getStatus();
     if (status == nullptr) {
-        missingComponent("virtual bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition()", __LINE__);
+        missingComponent("Classes/ZuTouchItem.cpp",
+                         "virtual bool ZuTouchItem::ZuTouchItemMoveCanUpdatePosition()", __LINE__);
     }
     const ZuTouchItemMove* move = getMove();
     switch (status->getStatus()) {

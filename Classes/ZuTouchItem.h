@@ -36,9 +36,9 @@ class ZuTouchItemTouchDelegate {
 // frame it shows its status and position through the render and lets the movement step; its
 // status decides whether it may move. It never changes its own status: the world does.
 // The node itself stays at (0, 0) in the world; only its picture moves.
-class ZuTouchItem : public ct::Node,
-                    public ZuTouchItemRenderTouchDelegate,
-                    public ZuTouchItemMoveDelegate {
+class ZuTouchItem final : public ct::Node,
+                          public ZuTouchItemRenderTouchDelegate,
+                          public ZuTouchItemMoveDelegate {
   public:
     static constexpr const char* kStatusKey = "Status";
     static constexpr const char* kNotTouchKey = "notTouch";
@@ -69,11 +69,22 @@ class ZuTouchItem : public ct::Node,
     ~ZuTouchItem() override;
 
     void changeStatus(int32_t status);
-    [[nodiscard]] int32_t getCurrentStatus() const;
-    [[nodiscard]] ZuTouchItemStatus* getStatus() const;
-    [[nodiscard]] ZuTouchItemPosition* getPosition() const;
-    [[nodiscard]] ZuTouchItemRender* getRender() const;
-    [[nodiscard]] ZuTouchItemMove* getMove() const;
+    [[nodiscard]] int32_t getCurrentStatus() const {
+        const ZuTouchItemStatus* component = getStatus();
+        return component != nullptr ? component->getStatus() : 0;
+    }
+    [[nodiscard]] ZuTouchItemStatus* getStatus() const {
+        return findComponent<ZuTouchItemStatus>(_statusComponent, ZuTouchItemStatus::kName);
+    }
+    [[nodiscard]] ZuTouchItemPosition* getPosition() const {
+        return findComponent<ZuTouchItemPosition>(_positionComponent, ZuTouchItemPosition::kName);
+    }
+    [[nodiscard]] ZuTouchItemRender* getRender() const {
+        return findComponent<ZuTouchItemRender>(_renderComponent, ZuTouchItemRender::kName);
+    }
+    [[nodiscard]] ZuTouchItemMove* getMove() const {
+        return findComponent<ZuTouchItemMove>(_moveComponent, ZuTouchItemMove::kName);
+    }
     [[nodiscard]] float getItemWidth() const;
     [[nodiscard]] float getItemHeight() const;
     [[nodiscard]] bool isTouchable() const { return _touchable; }
@@ -84,10 +95,27 @@ class ZuTouchItem : public ct::Node,
     void moveOutOfScreen(int32_t direction);
     [[nodiscard]] int32_t getFaceDirection() const;
 
-    void updateZOrder();
+    // These four run every frame (the last two twice): defined here so the frame inlines them.
+    void updateZOrder() {
+        if (const ZuTouchItemPosition* position = getPosition()) {
+            setLocalZOrder(static_cast<int>(kZOrderBase - position->getY()));
+        }
+    }
     void updateItemStatus();
-    void updateRenderWithStatus();
-    void updateRenderWithPosition();
+    void updateRenderWithStatus() {
+        ZuTouchItemRender* render = getRender();
+        if (render == nullptr) {
+            missingComponent("Classes/ZuTouchItem.h", "void ZuTouchItem::updateRenderWithStatus()",
+                             __LINE__);
+        }
+        render->updateRenderWithStatus(getCurrentStatus());
+    }
+    void updateRenderWithPosition() {
+        if (ZuTouchItemRender* render = getRender()) {
+            render->updatePosition(getPosition());
+        }
+        updateZOrder();
+    }
     void updateMoveZone();
     void update(float dt) override;
     // For inspection: status, touchable, logical x and y, moveDirection.
@@ -107,10 +135,20 @@ class ZuTouchItem : public ct::Node,
     void ZuTouchItemMoveDestinationDone(ZuTouchItemPosition* position) override;
 
   private:
+    // A missing component is a programming error the content cannot cause: stop there.
+    [[noreturn]] static void missingComponent(const char* file, const char* function, int line);
+
     // The component named `name`, as getComponent finds it; the last answer is kept, and used
     // while this node still owns it (every frame asks several times).
     template <typename T>
-    T* findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const;
+    T* findComponent(ct::RefPtr<ct::Component>& cached, const char* name) const {
+        if (!cached || cached->getOwner() != this) [[unlikely]] {
+            findComponentAgain(cached, name);
+        }
+        // The item attaches these names itself, each to a component of its own class.
+        return static_cast<T*>(cached.get());
+    }
+    void findComponentAgain(ct::RefPtr<ct::Component>& cached, const char* name) const;
 
     void setupItemSetting(const std::string& plistName);
     void updateIsMainCharacter();

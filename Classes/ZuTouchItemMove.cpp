@@ -66,10 +66,6 @@ void ZuTouchItemMove::moveToDestination(ZuTouchItemPosition* position, float dur
     setStartPosition(_itemPosition->getPosition());
 }
 
-bool ZuTouchItemMove::needBornPosition() const {
-    return _itemPosition->getX() <= kEpsilon && _itemPosition->getY() <= kEpsilon;
-}
-
 ct::Vec2 ZuTouchItemMove::getRandomBornPosition() const {
     const float x = _moveZone.origin.x + randomOffset(_moveZone.size.width);
     const float y = _moveZone.origin.y + randomOffset(_moveZone.size.height);
@@ -144,12 +140,6 @@ void ZuTouchItemMove::destinationMoveDone() {
     if (_delegate != nullptr) {
         _delegate->ZuTouchItemMoveDestinationDone(_itemPosition);
     }
-}
-
-bool ZuTouchItemMove::isOnEdge(const ct::Vec2& next) const {
-    const ct::Rect& z = _moveZone;
-    return next.x - z.origin.x < kEpsilon || next.x - (z.origin.x + z.size.width) > kEpsilon ||
-           next.y - z.origin.y < kEpsilon || next.y - (z.origin.y + z.size.height) > kEpsilon;
 }
 
 void ZuTouchItemMove::whenMoveToAEdge() {

@@ -24,7 +24,7 @@ class ZuTouchItemMoveDelegate {
 // the target moves), and wandering (a straight line at a per-frame speed, with a new random
 // direction and speed whenever the next step would reach the zone's edge). The zone limits
 // placing and wandering only. Every random number comes from lrand48, drawn in a fixed order.
-class ZuTouchItemMove : public ct::Component {
+class ZuTouchItemMove final : public ct::Component {
   public:
     static constexpr const char* kName = "Move";
     // Single-precision epsilon.
@@ -46,7 +46,9 @@ class ZuTouchItemMove : public ct::Component {
     // arrives at the first step.
     void moveToDestination(ZuTouchItemPosition* position, float duration);
     [[nodiscard]] bool isDestinationMove() const { return _destinationPosition != nullptr; }
-    [[nodiscard]] bool needBornPosition() const;
+    [[nodiscard]] bool needBornPosition() const {
+        return _itemPosition->getX() <= kEpsilon && _itemPosition->getY() <= kEpsilon;
+    }
     // A point on whole-point offsets inside the zone; along an axis narrower than 1 point, the
     // zone's origin.
     [[nodiscard]] ct::Vec2 getRandomBornPosition() const;
@@ -76,7 +78,11 @@ class ZuTouchItemMove : public ct::Component {
   private:
     void calculateNewPosition(ct::Vec2& p, float dt);
     void calculateDestinationMovePosition(ct::Vec2& p, float dt);
-    [[nodiscard]] bool isOnEdge(const ct::Vec2& next) const;
+    [[nodiscard]] bool isOnEdge(const ct::Vec2& next) const {
+        const ct::Rect& z = _moveZone;
+        return next.x - z.origin.x < kEpsilon || next.x - (z.origin.x + z.size.width) > kEpsilon ||
+               next.y - z.origin.y < kEpsilon || next.y - (z.origin.y + z.size.height) > kEpsilon;
+    }
     void whenMoveToAEdge();
     int32_t updateNewDirection();
     void updateNewSpeed(int32_t direction);

@@ -17,7 +17,7 @@ enum ZuTouchItemMoveDirection : int32_t {
 // The component "Position": a character's logical position in the world layer, its speed in
 // points per frame and its direction. (0, 0) means "not placed yet". It may also stand alone,
 // as the target point of a flight.
-class ZuTouchItemPosition : public ct::Component {
+class ZuTouchItemPosition final : public ct::Component {
   public:
     static constexpr const char* kName = "Position";
 

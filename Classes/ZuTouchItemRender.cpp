@@ -75,10 +75,7 @@ ct::Node* ZuTouchItemRender::lazyLoad(const std::string& name) {
     return root;
 }
 
-void ZuTouchItemRender::updateRenderWithStatus(int32_t status) {
-    if (status == _lastStatus) {
-        return;
-    }
+void ZuTouchItemRender::showStatus(int32_t status) {
     _lastStatus = status;
     const std::string key = getStatusToKeyString(status);
     if (key.empty()) {
@@ -136,15 +133,6 @@ void ZuTouchItemRender::onFrameEvent(ct::Frame* frame) {
     }
 }
 
-void ZuTouchItemRender::updatePosition(ZuTouchItemPosition* position) {
-    ct::Node* root = getRootNode();
-    if (root == nullptr || position == nullptr) {
-        return;
-    }
-    root->setPosition(position->getX(), position->getY());
-    root->setScaleX(position->isMove(MoveRight) ? -1.0f : 1.0f);
-}
-
 float ZuTouchItemRender::getWidth() const {
     const ct::Node* root = getRootNode();
     return root != nullptr ? root->getContentSize().width : 0;
@@ -155,17 +143,13 @@ float ZuTouchItemRender::getHeight() const {
     return root != nullptr ? root->getContentSize().height : 0;
 }
 
-ct::Node* ZuTouchItemRender::getRootNode() const {
+ct::Node* ZuTouchItemRender::findRootNode() const {
     const ct::Node* owner = getOwner();
     if (owner == nullptr) {
         _root.reset();
         return nullptr;
     }
-    // Only the root is ever given our tag on the owner, so the one found stays the answer
-    // until it leaves the owner or is retagged.
-    if (!_root || _root->getParent() != owner || _root->getTag() != kRootTag) {
-        _root = owner->getChildByTag(kRootTag);
-    }
+    _root = owner->getChildByTag(kRootTag);
     return _root.get();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ class ZuTouchItemRenderTouchDelegate {
 // animation is shown and kept as the owner's child with tag kRootTag; every status change
 // restarts that layout's timeline on the animation of the status. The pictures face left and
 // are mirrored when the character faces right.
-class ZuTouchItemRender : public ct::Component {
+class ZuTouchItemRender final : public ct::Component {
   public:
     static constexpr const char* kName = "Render";
     static constexpr int kRootTag = 1166;
@@ -63,12 +64,40 @@ class ZuTouchItemRender : public ct::Component {
     // Null when there is no owner or no file is named; a file that cannot be read gives an empty
     // root (no size, so no touch area), and the loader says what was wrong.
     ct::Node* lazyLoad(const std::string& name);
-    // Starts the animation of `status` unless it is the one shown last.
-    void updateRenderWithStatus(int32_t status);
-    void updatePosition(ZuTouchItemPosition* position);
+    // Starts the animation of `status` unless it is the one shown last (asked every frame).
+    void updateRenderWithStatus(int32_t status) {
+        if (status != _lastStatus) {
+            showStatus(status);
+        }
+    }
+    // Places and mirrors the picture (twice a frame, mostly where it already is: a set that
+    // changes nothing would only make the node work out its transform again).
+    void updatePosition(const ZuTouchItemPosition* position) {
+        ct::Node* root = getRootNode();
+        if (root == nullptr || position == nullptr) {
+            return;
+        }
+        const ct::Vec2 place(position->getX(), position->getY());
+        if (!sameBits(root->getPosition(), place)) {
+            root->setPosition(place);
+        }
+        const float scaleX = position->isMove(MoveRight) ? -1.0f : 1.0f;
+        if (root->getScaleX() != scaleX) {
+            root->setScaleX(scaleX);
+        }
+    }
     [[nodiscard]] float getWidth() const;
     [[nodiscard]] float getHeight() const;
-    [[nodiscard]] ct::Node* getRootNode() const;
+    [[nodiscard]] ct::Node* getRootNode() const {
+        // Only the root is ever given our tag on the owner, so the one found stays the answer
+        // until it leaves the owner or is retagged.
+        const ct::Node* owner = getOwner();
+        if (owner != nullptr && _root && _root->getParent() == owner && _root->getTag() == kRootTag)
+            [[likely]] {
+            return _root.get();
+        }
+        return findRootNode();
+    }
     void runAction(ct::Action* action);
     void setTouchEnable(bool enable);
     [[nodiscard]] bool isTouchEnable() const { return _touchEnable; }
@@ -99,7 +128,14 @@ class ZuTouchItemRender : public ct::Component {
     // Matches no status, so the first status shown always starts its animation.
     static constexpr int64_t kNoStatus = INT64_MIN;
 
+    // Equal to the last bit (so 0 and -0 differ, and a NaN equals itself).
+    static bool sameBits(const ct::Vec2& a, const ct::Vec2& b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+    }
+    [[nodiscard]] ct::Node* findRootNode() const;
     void report(ZuTIRenderTouchStatus phase);
+    void showStatus(int32_t status);
 
     // Read every frame first: kept together at the front of our own fields.
     int64_t _lastStatus = kNoStatus;

@@ -24,7 +24,7 @@ enum ZuTIRenderTouchStatus : int32_t {
 };
 
 // The component "Status": a character's current TouchItemStatus.
-class ZuTouchItemStatus : public ct::Component {
+class ZuTouchItemStatus final : public ct::Component {
   public:
     static constexpr const char* kName = "Status";
     // The highest status from which changeStatusToNext may still advance.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ct/base/log.h"
 #include "ct/scene/node.h"
@@ -99,7 +100,7 @@ void Timeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIn
     _nextEventFrame = _currentFrame;
     _loop = loop;
     _playing = true;
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -109,7 +110,7 @@ void Timeline::gotoFrameAndPause(int frameIndex) {
     _currentFrame = std::clamp(frameIndex, 0, _data->duration);
     _time = _currentFrame;
     _nextEventFrame = _currentFrame + 1;
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -126,7 +127,7 @@ void Timeline::startWithTarget(Node* target) {
         setTag(target->getTag());
     }
     bindTracks();
-    _appliedFrame = -1;
+    invalidateFrame();
     applyFrame(_currentFrame);
 }
 
@@ -172,7 +173,7 @@ void Timeline::bindTracks() {
                     picture = PictureKind::Button;
                 }
             }
-            _bound.push_back({&track, node, picture, 0});
+            _bound.push_back({&track, node, picture, 0, kNoKey});
         } else {
             logLevel(LogLevel::Warning, "%s: timeline track for '%s' finds no such node",
                      _data->file.c_str(), track.nodePath.c_str());
@@ -180,12 +181,18 @@ void Timeline::bindTracks() {
     }
 }
 
-void Timeline::applyFrame(int frame) {
-    if (frame == _appliedFrame || _target == nullptr) {
-        return;
+void Timeline::invalidateFrame() {
+    _appliedFrame = -1;
+    _heldFrom = 0;
+    _heldTo = 0;
+    for (BoundTrack& bound : _bound) {
+        bound.held = kNoKey;
     }
-    _appliedFrame = frame;
-    _currentFrame = frame;
+}
+
+void Timeline::applyTracks(int frame) {
+    int heldFrom = 0;
+    int heldTo = std::numeric_limits<int>::max();
     const auto isAfter = [frame](const std::vector<KeyFrame>& keys, std::size_t i) {
         return (i == 0 || keys[i - 1].frame <= frame) &&
                (i == keys.size() || frame < keys[i].frame);
@@ -212,11 +219,33 @@ void Timeline::applyFrame(int frame) {
         } else {
             to = nullptr;
         }
+        const TimelineProperty property = bound.track->property;
+        const bool holds = to == nullptr || property == TimelineProperty::Visible ||
+                           property == TimelineProperty::Picture;
+        if (holds) {
+            // The value holds from its key (from the first frame before the first key) until
+            // the next key.
+            if (after != keys.begin()) {
+                heldFrom = std::max(heldFrom, from.frame);
+            }
+            if (after != keys.end()) {
+                heldTo = std::min(heldTo, after->frame);
+            }
+            const std::size_t key =
+                after == keys.begin() ? 0 : static_cast<std::size_t>(after - keys.begin()) - 1;
+            if (bound.held == key) {
+                continue;
+            }
+            bound.held = key;
+        } else {
+            bound.held = kNoKey;
+            heldTo = std::numeric_limits<int>::min();  // a tween changes every frame
+        }
         const auto value = [&](float KeyFrame::*field) {
             return to != nullptr ? lerp(from.*field, to->*field, t) : from.*field;
         };
         Node* node = bound.node.get();
-        switch (bound.track->property) {
+        switch (property) {
             case TimelineProperty::Position:
                 node->setPosition(value(&KeyFrame::x), value(&KeyFrame::y));
                 break;
@@ -266,6 +295,8 @@ void Timeline::applyFrame(int frame) {
                 break;
         }
     }
+    _heldFrom = heldFrom;
+    _heldTo = heldTo;
 }
 
 bool Timeline::fireEvents(int first, int last, RefPtr<Timeline>& keep, RefPtr<Node>& keepTarget) {
@@ -301,6 +332,19 @@ double Timeline::step(double dt) {
     if (!_playing || _target == nullptr) {
         return 0;
     }
+    // The usual step: forward to a frame of the range, in a file without event frames. What
+    // stepAcross does then, without its bookkeeping: the clamp cannot bite (its
+    // bounds lie outside the range) and the frame is the floor of a non-negative playhead.
+    const double time = _time + dt * kFramesPerSecond * _speed;
+    if (time >= 0 && time + 1e-6 < _endFrame + 1.0 && _data->events.empty()) {
+        _time = time;
+        applyFrame(static_cast<int>(time + 1e-6));
+        return 0;
+    }
+    return stepAcross(dt);
+}
+
+double Timeline::stepAcross(double dt) {
     // A handler may stop this timeline or drop its node: both are held from before the first
     // handler runs (a step that calls none retains nothing).
     RefPtr<Timeline> keep;

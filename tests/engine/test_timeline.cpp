@@ -117,6 +117,64 @@ TEST_F(TimelineTest, KeysKeptFromTheLastFrameShowWhatAFreshTimelineShowsInAnyOrd
     }
 }
 
+TEST_F(TimelineTest, PlayingShowsAtEveryFrameWhatGoingToThatFrameShows) {
+    // A playing timeline leaves alone the tracks that hold a value already set, and skips whole
+    // runs of frames where every track does: each frame it reaches must still look like that
+    // frame shown afresh, across tweens, holds, loops and steps of any size.
+    struct Case {
+        const char* name;
+        int start;
+        int end;
+        bool loop;
+        float framesPerStep;
+        int steps;
+    };
+    const Case cases[] = {
+        {"the whole file once, frame by frame", 0, 60, false, 1, 65},
+        {"a looping animation", 0, 19, true, 1, 50},
+        {"two frames a step, looping", 0, 60, true, 2, 70},
+        {"seven frames a step", 20, 39, true, 7, 20},
+        {"a third of a frame a step", 0, 19, true, 1.0f / 3, 90},
+        {"from a hold into the last key", 25, 60, true, 1, 45},
+    };
+    Node* other = LayoutLoader::getInstance()->build(*document);
+    scene->addChild(other);
+    Node* otherBody = other->getChildByName("body");
+    Timeline* fresh = Timeline::create(document->timeline);
+    other->runAction(fresh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline->setTimeSpeed(c.framesPerStep);
+        timeline->gotoFrameAndPlay(c.start, c.end, c.loop);
+        for (int step = 0; step < c.steps; ++step) {
+            frames(1);
+            const int frame = timeline->getCurrentFrame();
+            fresh->gotoFrameAndPause(frame);
+            ASSERT_EQ(body->getPosition(), otherBody->getPosition()) << "frame " << frame;
+            ASSERT_EQ(body->isVisible(), otherBody->isVisible()) << "frame " << frame;
+            ASSERT_EQ(body->getOpacity(), otherBody->getOpacity()) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(TimelineTest, EveryPlayAndGotoSetsTheHeldValuesAgain) {
+    // Between its key frames a held value is not set again, so a node changed meanwhile keeps
+    // the change; starting the playback over shows the frame as the file has it.
+    timeline->gotoFrameAndPlay(0, 19, true);
+    frames(1);
+    body->setVisible(false);
+    frames(2);
+    EXPECT_FALSE(body->isVisible()) << "left alone until the next key";
+    timeline->gotoFrameAndPlay(0, 19, true);
+    EXPECT_TRUE(body->isVisible());
+    body->setVisible(false);
+    timeline->gotoFrameAndPause(2);
+    EXPECT_TRUE(body->isVisible());
+    body->setVisible(false);
+    timeline->play("walking", true);
+    EXPECT_TRUE(body->isVisible());
+}
+
 TEST_F(TimelineTest, PlaysAtSixtyFramesPerSecondAndANamedAnimationOnceStopsAtItsEnd) {
     timeline->play("walking", false);
     EXPECT_EQ(timeline->getCurrentFrame(), 0);

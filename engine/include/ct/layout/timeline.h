@@ -90,6 +90,10 @@ class EventFrame : public Frame {
 // turn, start and end included; looping, the start follows the end. Every event frame of the
 // range is delivered once per pass when the playhead reaches or passes it, so a large step never
 // skips one. Going to a frame and pausing shows that frame and delivers nothing.
+//
+// A value that holds (a key frame without tween, every visible and picture key) is set on its
+// node when the playhead reaches that key, and again by every play, goto and start; the frames
+// until the next key leave the node as it is.
 class Timeline : public Action {
   public:
     static constexpr double kFramesPerSecond = 60;
@@ -138,6 +142,7 @@ class Timeline : public Action {
   private:
     // What a picture track sets its picture through, found once when the track is bound.
     enum class PictureKind { None, Sprite, ImageView, Button };
+    static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
     struct BoundTrack {
         const TimelineTrack* track;
         RefPtr<Node> node;
@@ -145,30 +150,55 @@ class Timeline : public Action {
         // The first key after the frame applied last: the playhead mostly moves a frame at a
         // time, so the next frame's keys are found here without a search.
         std::size_t after = 0;
+        // The key whose held value was set last (kNoKey after a tween or before any): setting
+        // it again cannot change the node.
+        std::size_t held = kNoKey;
     };
 
+    // The general step: event frames, the end of the range, looping, any speed. Apart from
+    // step() so that the usual step saves nothing for it.
+    double stepAcross(double dt);
     void bindTracks();
-    void applyFrame(int frame);
+    // Applies every track again at the next frame, held values included.
+    void invalidateFrame();
+    // Shows `frame`: most frames of a stepping animation only hold what an earlier frame set,
+    // and cost neither a call nor a read of the nodes (scattered on the heap).
+    void applyFrame(int frame) {
+        if (frame == _appliedFrame || _target == nullptr) {
+            return;
+        }
+        _appliedFrame = frame;
+        _currentFrame = frame;
+        if (frame < _heldFrom || frame >= _heldTo) {
+            applyTracks(frame);
+        }
+    }
+    void applyTracks(int frame);
     // Delivers the events of frames first..last; false when a handler changed the playback.
     // Before the first handler runs, `keep` and `keepTarget` are made to hold this timeline
     // and its node, so a handler that drops them leaves both whole until the step ends.
     bool fireEvents(int first, int last, RefPtr<Timeline>& keep, RefPtr<Node>& keepTarget);
     [[nodiscard]] Node* resolve(const std::string& path) const;
 
-    std::shared_ptr<const TimelineData> _data;
-    std::vector<BoundTrack> _bound;
-    std::function<void(Frame*)> _frameEventCallback;
-    std::function<void()> _lastFrameCallback;
+    // What every step reads comes first, in the lines the action manager asks for ahead.
+    double _time = 0;  // playhead, in frames
+    float _speed = 1;
     int _startFrame = 0;
     int _endFrame = 0;
     int _currentFrame = 0;
     int _appliedFrame = -1;
+    // Frames _heldFrom.._heldTo - 1 show what the frame applied last shows: every track holds
+    // a value there that was already set.
+    int _heldFrom = 0;
+    int _heldTo = 0;
     int _nextEventFrame = 0;
-    double _time = 0;  // playhead, in frames
-    float _speed = 1;
+    unsigned _generation = 0;  // bumped by every play, goto and stop
     bool _playing = false;
     bool _loop = false;
-    unsigned _generation = 0;  // bumped by every play, goto and stop
+    std::shared_ptr<const TimelineData> _data;
+    std::vector<BoundTrack> _bound;
+    std::function<void(Frame*)> _frameEventCallback;
+    std::function<void()> _lastFrameCallback;
 };
 
 }  // namespace ct
