@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "ct/actions/action.h"
 #include "ct/actions/action_manager.h"
@@ -26,6 +27,30 @@ uint64_t treeGeneration = 0;
 
 }  // namespace
 
+Node* NodeList::at(std::size_t i) const {
+    if (i >= _size) {
+        throw std::out_of_range("NodeList::at");
+    }
+    return data()[i];
+}
+
+void NodeList::grow() {
+    const uint32_t capacity = _capacity * 2;
+    auto* storage = new Node*[capacity];
+    std::copy(data(), data() + _size, storage);
+    freeStorage();
+    _many = storage;
+    _capacity = capacity;
+}
+
+void NodeList::freeStorage() {
+    if (_capacity > 1) {
+        delete[] _many;
+        _one = nullptr;
+        _capacity = 1;
+    }
+}
+
 uint64_t Node::getTreeGeneration() {
     return treeGeneration;
 }
@@ -34,18 +59,16 @@ Node::Node() = default;
 
 Node::~Node() {
     // Children and components first, while this node is still whole.
-    if (_kids) {
-        for (Node* child : _kids->nodes) {
-            if (child) {
-                child->_parent = nullptr;
-                child->release();
-            }
+    for (Node* child : _children) {
+        if (child) {
+            child->_parent = nullptr;
+            child->release();
         }
-        if (!_kids->nodes.empty()) {
-            ++treeGeneration;
-        }
-        _kids.reset();
     }
+    if (!_children.empty()) {
+        ++treeGeneration;
+    }
+    _children.shrinkTo(0);
     for (auto& component : _components) {
         component->onRemove();
         component->_owner = nullptr;
@@ -60,14 +83,6 @@ Node::~Node() {
         }
         manager->getEventDispatcher()->removeEventListenersForTarget(this);
     }
-}
-
-std::vector<Node*>& Node::childList() {
-    // Kept once made: code walking the list by index across handlers relies on it.
-    if (!_kids) {
-        _kids = std::make_unique<ChildList>();
-    }
-    return _kids->nodes;
 }
 
 Node* Node::create() {
@@ -113,13 +128,12 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_orderOfArrival = nextOrderOfArrival();
     // The newest arrival sorts last among its z-order: appending keeps the order unless a
     // sibling has a greater z-order.
-    std::vector<Node*>& children = childList();
-    if (!children.empty() &&
-        (children.back() == nullptr || children.back()->_localZOrder > localZOrder)) {
-        _kids->reorderDirty = true;
+    if (!_children.empty() && (_children.back() == nullptr || _childKeys.back().z > localZOrder)) {
+        _childState |= kReorderDirty;
     }
-    child->_indexInParent = children.size();
-    children.push_back(child);
+    child->_indexInParent = static_cast<uint32_t>(_children.size());
+    _children.push_back(child);
+    _childKeys.push_back(child->drawingKey());
     ++treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
@@ -147,21 +161,23 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     // A handler above may have detached it already.
-    if (child->_parent != this || !_kids) {
+    if (child->_parent != this) {
         return;
     }
-    std::vector<Node*>& children = _kids->nodes;
+    NodeList& children = _children;
     std::size_t index = child->_indexInParent;
-    if (_kids->indexesStale && (index >= children.size() || children[index] != child)) {
+    if (_childIndexesStale && (index >= children.size() || children[index] != child)) {
         renewChildIndexes();
         index = child->_indexInParent;
     }
     if (index < children.size() && children[index] == child) {
         if (index + 1 == children.size()) {
             children.pop_back();
+            _childKeys.pop_back();
         } else {
-            children[index] = nullptr;
-            ++_kids->holes;
+            children.slots()[index] = nullptr;
+            ++_childHoles;
+            _childState |= kHoles;
         }
         child->_parent = nullptr;
         ++treeGeneration;
@@ -181,12 +197,15 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
 
 void Node::removeAllChildren(bool cleanup) {
     // Last first, so that no hole is left behind; children added by exit handlers go too.
-    while (_kids && !_kids->nodes.empty()) {
-        if (_kids->nodes.back() == nullptr) {
-            _kids->nodes.pop_back();
-            --_kids->holes;
+    while (!_children.empty()) {
+        if (_children.back() == nullptr) {
+            _children.pop_back();
+            _childKeys.pop_back();
+            if (--_childHoles == 0) {
+                _childState &= ~kHoles;
+            }
         } else {
-            detachChild(_kids->nodes.back(), cleanup);
+            detachChild(_children.back(), cleanup);
         }
     }
 }
@@ -215,100 +234,134 @@ Node* Node::getChildByName(std::string_view name) const {
     return nullptr;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const NodeList& Node::getChildren() const {
     sortAllChildren();
     return childSlots();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    if (child == nullptr || child->_parent != this || !_kids) {
+    if (child == nullptr || child->_parent != this) {
         return;
     }
-    ChildList& kids = *_kids;
     // In a list kept in order, the child is found by its key and moved straight to its new
-    // place: a z-order that changes every frame then costs a few looks, not a pass over all.
-    if (!kids.reorderDirty && kids.holes == 0) {
-        const auto first = kids.nodes.begin();
-        const auto last = kids.nodes.end();
-        const auto at = std::lower_bound(first, last, child, &Node::drawnBefore);
-        if (at != last && *at == child) {
+    // place: a z-order that changes every frame then costs a few looks at the keys, not a pass
+    // over the siblings.
+    if (_childState == 0) {
+        ChildKey* const keys = _childKeys.data();
+        const std::size_t size = _childKeys.size();
+        const ChildKey old = child->drawingKey();
+        const std::size_t at =
+            static_cast<std::size_t>(std::lower_bound(keys, keys + size, old) - keys);
+        if (at < size && _children[at] == child) {
             child->_localZOrder = localZOrder;
             child->_orderOfArrival = nextOrderOfArrival();
-            const auto after = std::upper_bound(at + 1, last, child, &Node::drawnBefore);
-            if (after != at + 1) {
-                std::rotate(at, at + 1, after);
+            const ChildKey key = child->drawingKey();
+            Node** const nodes = _children.slots();
+            if (old < key) {
+                const std::size_t place = static_cast<std::size_t>(
+                    std::upper_bound(keys + at + 1, keys + size, key) - keys);
+                std::rotate(nodes + at, nodes + at + 1, nodes + place);
+                std::rotate(keys + at, keys + at + 1, keys + place);
+                keys[place - 1] = key;
             } else {
-                const auto place = std::upper_bound(first, at, child, &Node::drawnBefore);
-                std::rotate(place, at, at + 1);
+                const std::size_t place =
+                    static_cast<std::size_t>(std::upper_bound(keys, keys + at, key) - keys);
+                std::rotate(nodes + place, nodes + at, nodes + at + 1);
+                std::rotate(keys + place, keys + at, keys + at + 1);
+                keys[place] = key;
             }
-            kids.indexesStale = true;
+            _childIndexesStale = true;
             ++treeGeneration;
             return;
         }
     }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
-    kids.reorderDirty = true;
+    // A hole's key is never read: only a child still in the list gets its key renewed.
+    if (child->_indexInParent < _children.size() && _children[child->_indexInParent] == child) {
+        _childKeys[child->_indexInParent] = child->drawingKey();
+    } else {
+        renewChildIndexes();
+        _childKeys[child->_indexInParent] = child->drawingKey();
+    }
+    _childState |= kReorderDirty;
     ++treeGeneration;
 }
 
 bool Node::drawnBefore(const Node* a, const Node* b) {
-    return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                              : a->_orderOfArrival < b->_orderOfArrival;
+    return a->drawingKey() < b->drawingKey();
+}
+
+void Node::closeChildHoles() const {
+    Node** const nodes = _children.slots();
+    ChildKey* const keys = _childKeys.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        if (nodes[i] != nullptr) {
+            nodes[kept] = nodes[i];
+            keys[kept] = keys[i];
+            ++kept;
+        }
+    }
+    _children.shrinkTo(kept);
+    _childKeys.resize(kept);
+    _childHoles = 0;
+    _childState &= ~kHoles;
+    _childIndexesStale = true;
 }
 
 void Node::sortAllChildren() const {
-    if (!_kids || (!_kids->reorderDirty && _kids->holes == 0)) {
+    if (_childState == 0) {
         return;
     }
-    ChildList& kids = *_kids;
-    std::vector<Node*>& children = kids.nodes;
-    if (kids.holes > 0) {
-        std::erase(children, nullptr);
-        kids.holes = 0;
-        kids.indexesStale = true;
+    if (_childState & kHoles) {
+        closeChildHoles();
     }
-    if (kids.reorderDirty) {
+    if (_childState & kReorderDirty) {
         // From one frame to the next only a few children change their z-order, so the list is
-        // nearly sorted: an insertion sort costs little more than a look at each child, and
+        // nearly sorted: an insertion sort costs little more than a look at each key, and
         // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
-        const auto before = &Node::drawnBefore;
+        Node** const nodes = _children.slots();
+        ChildKey* const keys = _childKeys.data();
+        const std::size_t size = _children.size();
         std::size_t misplaced = 0;
-        for (std::size_t i = 1; i < children.size(); ++i) {
-            Node* moving = children[i];
-            if (!before(moving, children[i - 1])) {
+        for (std::size_t i = 1; i < size; ++i) {
+            const ChildKey key = keys[i];
+            if (!(key < keys[i - 1])) {
                 continue;
             }
-            kids.indexesStale = true;
-            // Many children out of place (a whole field added at once): a full sort instead.
+            _childIndexesStale = true;
+            // Many children out of place (a whole field added at once): a full sort instead,
+            // of the nodes by their own keys, and the keys taken again from them.
             if (++misplaced > 8) {
-                std::sort(children.begin(), children.end(), before);
+                std::sort(nodes, nodes + size, &Node::drawnBefore);
+                for (std::size_t k = 0; k < size; ++k) {
+                    keys[k] = nodes[k]->drawingKey();
+                }
                 break;
             }
             // Find the place by binary search, then shift the run in one go.
-            const auto first = children.begin();
-            const auto place =
-                std::upper_bound(first, first + static_cast<std::ptrdiff_t>(i), moving, before);
-            std::move_backward(place, first + static_cast<std::ptrdiff_t>(i),
-                               first + static_cast<std::ptrdiff_t>(i + 1));
-            *place = moving;
+            Node* const moving = nodes[i];
+            const std::size_t place =
+                static_cast<std::size_t>(std::upper_bound(keys, keys + i, key) - keys);
+            std::move_backward(nodes + place, nodes + i, nodes + i + 1);
+            std::move_backward(keys + place, keys + i, keys + i + 1);
+            nodes[place] = moving;
+            keys[place] = key;
         }
-        kids.reorderDirty = false;
+        _childState &= ~kReorderDirty;
     }
     // The children's indexes are renewed when a removal needs one, not here: this runs in the
     // frame's walk, and touching every child for a single move would cost the walk again.
 }
 
 void Node::renewChildIndexes() const {
-    if (!_kids) {
-        return;
-    }
-    for (std::size_t i = 0; i < _kids->nodes.size(); ++i) {
-        if (Node* child = _kids->nodes[i]) {
-            child->_indexInParent = i;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i]) {
+            child->_indexInParent = static_cast<uint32_t>(i);
         }
     }
-    _kids->indexesStale = false;
+    _childIndexesStale = false;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -542,7 +595,7 @@ void Node::onEnter() {
     sortAllChildren();
     // Children may be removed by a child's onEnter; walk a stable index.
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        RefPtr<Node> child(_kids->nodes[i]);
+        RefPtr<Node> child(_children[i]);
         if (child && !child->_running) {
             child->onEnter();
         }
@@ -551,7 +604,7 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->onEnterTransitionDidFinish();
         }
     }
@@ -559,7 +612,7 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExitTransitionDidStart() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->onExitTransitionDidStart();
         }
     }
@@ -567,7 +620,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        RefPtr<Node> child(_kids->nodes[i]);
+        RefPtr<Node> child(_children[i]);
         if (child && child->_running) {
             child->onExit();
         }
@@ -583,7 +636,7 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->cleanup();
         }
     }
@@ -711,11 +764,10 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     // A child's visit may remove a sibling, leaving a hole; the list itself stays put. Most
     // nodes are leaves and have none.
     std::size_t i = 0;
-    if (_kids) {
+    if (!_children.empty()) {
         sortAllChildren();
-        const std::vector<Node*>& children = _kids->nodes;
-        for (; i < children.size(); ++i) {
-            Node* child = children[i];
+        for (; i < _children.size(); ++i) {
+            Node* child = _children[i];
             if (child == nullptr) {
                 continue;
             }
@@ -726,49 +778,51 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
         }
     }
     draw(renderer, toWorld);
-    if (!_kids) {
-        return;
-    }
-    const std::vector<Node*>& children = _kids->nodes;
-    for (; i < children.size(); ++i) {
+    for (; i < _children.size(); ++i) {
         prefetchAhead(i);
-        if (Node* child = children[i]) {
+        if (Node* child = _children[i]) {
             child->visit(renderer, toWorld);
         }
     }
 }
 
+namespace {
+
+// What the walk and a draw read of a node: its own two first lines, then the first line of a
+// subclass's fields (where a picture keeps its texture); for a plain node that last one is past
+// its end, which a prefetch does not mind.
+void prefetchNode(const Node* node) {
+    const char* const at = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + sizeof(Node));
+}
+
+}  // namespace
+
 void Node::prefetchAhead(std::size_t i) const {
     // Siblings lie wherever the heap put them, so a large field would wait on memory at each
-    // step: ask for a sibling a few steps ahead, its list, the list's storage, then its first
-    // child, each once the step before has had time to arrive.
-    constexpr std::size_t kNode = 8, kList = 6, kSlots = 4, kGrandchild = 2;
-    const std::vector<Node*>& children = _kids->nodes;
-    const std::size_t size = children.size();
+    // step: ask for a sibling a few steps ahead, then its children's storage (when they are
+    // more than one), then its first child, each once the step before has had time to arrive.
+    constexpr std::size_t kNode = 8, kSlots = 5, kGrandchild = 3;
+    const std::size_t size = _children.size();
     if (i + kNode < size) {
-        __builtin_prefetch(children[i + kNode]);
-    }
-    if (i + kList < size) {
-        if (const Node* next = children[i + kList]; next && next->_kids) {
-            __builtin_prefetch(next->_kids.get());
+        if (const Node* next = _children[i + kNode]) {
+            prefetchNode(next);
         }
     }
     if (i + kSlots < size) {
-        if (const Node* next = children[i + kSlots]; next && next->_kids) {
-            __builtin_prefetch(next->_kids->nodes.data());
+        if (const Node* next = _children[i + kSlots]; next && next->_children.size() > 1) {
+            __builtin_prefetch(next->_children.data());
         }
     }
     if (i + kGrandchild < size) {
-        if (const Node* next = children[i + kGrandchild];
-            next && next->_kids && !next->_kids->nodes.empty()) {
-            __builtin_prefetch(next->_kids->nodes.front());
+        if (const Node* next = _children[i + kGrandchild]; next && !next->_children.empty()) {
+            if (const Node* first = next->_children.front()) {
+                prefetchNode(first);
+            }
         }
     }
-}
-
-const std::vector<Node*>& Node::childSlots() const {
-    static const std::vector<Node*> none;
-    return _kids ? _kids->nodes : none;
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

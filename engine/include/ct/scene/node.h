@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,11 +25,70 @@ class Touch;
 namespace detail {
 class NodeAccess;
 }
+class Node;
+
+// A node's children in drawing order: contiguous pointers like a vector's, with room for one
+// child inside the node itself, so that a node holding a single child (a character's holder)
+// costs the walk no further cache lines. Only the node changes it.
+class NodeList {
+  public:
+    using value_type = Node*;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Node* const&;
+    using const_reference = Node* const&;
+    using iterator = Node* const*;
+    using const_iterator = Node* const*;
+
+    NodeList() = default;
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    ~NodeList() { freeStorage(); }
+
+    [[nodiscard]] const_iterator begin() const { return data(); }
+    [[nodiscard]] const_iterator end() const { return data() + _size; }
+    [[nodiscard]] std::size_t size() const { return _size; }
+    [[nodiscard]] bool empty() const { return _size == 0; }
+    [[nodiscard]] Node* front() const { return data()[0]; }
+    [[nodiscard]] Node* back() const { return data()[_size - 1]; }
+    [[nodiscard]] Node* operator[](std::size_t i) const { return data()[i]; }
+    [[nodiscard]] Node* at(std::size_t i) const;
+    [[nodiscard]] Node* const* data() const { return _capacity == 1 ? &_one : _many; }
+
+    friend bool operator==(const NodeList& a, const NodeList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const NodeList& a, const std::vector<Node*>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    friend class Node;
+
+    Node** slots() { return _capacity == 1 ? &_one : _many; }
+    void push_back(Node* node) {
+        if (_size == _capacity) {
+            grow();
+        }
+        slots()[_size++] = node;
+    }
+    void pop_back() { --_size; }
+    void shrinkTo(std::size_t size) { _size = static_cast<uint32_t>(size); }
+    void grow();
+    void freeStorage();
+
+    union {
+        Node* _one = nullptr;
+        Node** _many;
+    };
+    uint32_t _size = 0;
+    uint32_t _capacity = 1;
+};
 
 // The scene-graph node. Children are kept sorted for drawing by (local z-order, order of
 // arrival): among siblings of equal z-order the one added (or re-ordered) first is drawn first,
 // and touches ask the node drawn on top first.
-class Node : public Ref {
+class alignas(64) Node : public Ref {
   public:
     static constexpr int INVALID_TAG = -1;
 
@@ -59,10 +120,8 @@ class Node : public Ref {
         return dynamic_cast<T>(getChildByName(name));
     }
     // In drawing order.
-    [[nodiscard]] const std::vector<Node*>& getChildren() const;
-    [[nodiscard]] std::size_t getChildrenCount() const {
-        return _kids ? _kids->nodes.size() - _kids->holes : 0;
-    }
+    [[nodiscard]] const NodeList& getChildren() const;
+    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size() - _childHoles; }
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren() const;
@@ -204,38 +263,39 @@ class Node : public Ref {
     void renewChildIndexes() const;
     static bool drawnBefore(const Node* a, const Node* b);
 
-    // Each retained. A removed child leaves a null hole (found through its index, so removal
-    // costs the same however many siblings it has); holes are closed and the order restored
-    // before anyone outside the node sees the list.
-    struct ChildList {
-        std::vector<Node*> nodes;
-        std::size_t holes = 0;
-        bool reorderDirty = false;
-        bool indexesStale = false;  // after a sort or closing holes
-    };
-    std::vector<Node*>& childList();
+    // Children are each retained. A removed child leaves a null hole (found through its index,
+    // so removal costs the same however many siblings it has); holes are closed and the order
+    // restored before anyone outside the node sees the list.
+    enum ChildState : uint8_t { kReorderDirty = 1, kHoles = 2 };
     // With holes, in no settled order: for passes that do not care about either.
-    [[nodiscard]] const std::vector<Node*>& childSlots() const;
-    [[nodiscard]] std::size_t childSlotCount() const { return _kids ? _kids->nodes.size() : 0; }
+    [[nodiscard]] const NodeList& childSlots() const { return _children; }
+    [[nodiscard]] std::size_t childSlotCount() const { return _children.size(); }
 
-    // What the walk reads of every node comes first and fits one cache line (the vtable
-    // pointer and the reference count before it). Most nodes are leaves: their list of
-    // children is not even allocated.
+    // Each child's drawing key, kept beside its pointer (same index, holes included) so that
+    // finding a child's place reads this array and not the siblings themselves.
+    struct ChildKey {
+        int z;
+        uint64_t arrival;
+        friend bool operator<(const ChildKey& a, const ChildKey& b) {
+            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+        }
+    };
+    [[nodiscard]] ChildKey drawingKey() const { return {_localZOrder, _orderOfArrival}; }
+    void closeChildHoles() const;
+
+    // What the walk reads of every node fills the first cache line (nodes are aligned to it),
+    // the vtable pointer and the reference count before it; what a draw and a moving node
+    // read comes next.
     bool _visible = true;
     mutable bool _transformDirty = true;
     uint8_t _displayedOpacity = 255;
+    mutable uint8_t _childState = 0;  // ChildState bits
     int _localZOrder = 0;
     Color3B _displayedColor;
-    mutable std::unique_ptr<ChildList> _kids;
-    Size _contentSize;
+    mutable NodeList _children;
     mutable AffineTransform _nodeToParent;
 
-    Node* _parent = nullptr;  // not owned
-    mutable std::size_t _indexInParent = 0;
-    uint64_t _orderOfArrival = 0;
-    int _tag = INVALID_TAG;
-    std::string _name;
-
+    Size _contentSize;
     Vec2 _position;
     Vec2 _anchorPoint;
     float _scaleX = 1;
@@ -245,22 +305,29 @@ class Node : public Ref {
     // False once cleanup has stopped the timers, until the node schedules one again: the
     // destructor then has none to look for.
     bool _mayHaveTimers = true;
-
+    bool _running = false;
     uint8_t _realOpacity = 255;
     Color3B _realColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
+    mutable bool _childIndexesStale = false;  // after a sort, a move or closing holes
+    Node* _parent = nullptr;                  // not owned
+    mutable uint32_t _indexInParent = 0;
+    mutable uint32_t _childHoles = 0;
+    uint64_t _orderOfArrival = 0;
 
-    bool _running = false;
+    mutable std::vector<ChildKey> _childKeys;
+    int _tag = INVALID_TAG;
+    int _componentsLocked = 0;
+    std::string _name;
 
     std::vector<RefPtr<Component>> _components;
-    int _componentsLocked = 0;
 
     // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
     // needs no lookups.
     struct Bookkeeping {
-        int updateSlot = -1;
         std::vector<RefPtr<Action>> actions;
+        int updateSlot = -1;
         bool inActionManager = false;
     };
     Bookkeeping _bookkeeping;
