@@ -239,37 +239,100 @@ const NodeList& Node::getChildren() const {
     return childSlots();
 }
 
+namespace {
+
+// In keys sorted so that `reached` holds from some index on: the first index in [from, end)
+// where it holds, looked for near `from` first (a step at a time, then by steps doubling, then
+// halving), since a child's place is most often a few steps from where it was.
+constexpr std::size_t kNearSteps = 8;
+
+template <typename Key, typename Reached>
+std::size_t firstReachedAfter(const Key* keys, std::size_t from, std::size_t end, Reached reached) {
+    const std::size_t near = std::min(end, from + kNearSteps);
+    for (std::size_t i = from; i < near; ++i) {
+        if (reached(keys[i])) {
+            return i;
+        }
+    }
+    std::size_t lo = near;  // none before it holds
+    std::size_t hi = near;
+    for (std::size_t step = kNearSteps; hi < end && !reached(keys[hi]); step *= 2) {
+        lo = hi + 1;
+        hi = lo + step;
+    }
+    hi = std::min(hi, end);
+    return static_cast<std::size_t>(
+        std::partition_point(keys + lo, keys + hi, [&](const Key& k) { return !reached(k); }) -
+        keys);
+}
+
+// The same in [begin, to), looked for near `to` first; it holds at `to` if that is a key.
+template <typename Key, typename Reached>
+std::size_t firstReachedBefore(const Key* keys, std::size_t begin, std::size_t to,
+                               Reached reached) {
+    const std::size_t near = to - std::min(to - begin, kNearSteps);
+    std::size_t hi = to;  // it holds from here on
+    while (hi > near) {
+        if (!reached(keys[hi - 1])) {
+            return hi;
+        }
+        --hi;
+    }
+    std::size_t lo = begin;
+    for (std::size_t step = kNearSteps; hi > begin; step *= 2) {
+        const std::size_t probe = hi - begin > step ? hi - step : begin;
+        if (!reached(keys[probe])) {
+            lo = probe + 1;
+            break;
+        }
+        hi = probe;
+    }
+    return static_cast<std::size_t>(
+        std::partition_point(keys + lo, keys + hi, [&](const Key& k) { return !reached(k); }) -
+        keys);
+}
+
+}  // namespace
+
 void Node::reorderChild(Node* child, int localZOrder) {
     if (child == nullptr || child->_parent != this) {
         return;
     }
-    // In a list kept in order, the child is found by its key and moved straight to its new
-    // place: a z-order that changes every frame then costs a few looks at the keys, not a pass
-    // over the siblings.
-    if (_childState == 0) {
+    // In a list kept in order, the child is found by its key, starting where it last was, and
+    // moved straight to its new place: a z-order that changes every frame then costs a few
+    // looks at the keys, not a look at each sibling.
+    if (_childState == 0 && !_children.empty()) {
         ChildKey* const keys = _childKeys.data();
         const std::size_t size = _childKeys.size();
         const ChildKey old = child->drawingKey();
-        const std::size_t at =
-            static_cast<std::size_t>(std::lower_bound(keys, keys + size, old) - keys);
+        const auto notBefore = [old](const ChildKey& k) { return !(k < old); };
+        const std::size_t hint = std::min<std::size_t>(child->_indexInParent, size - 1);
+        const std::size_t at = notBefore(keys[hint])
+                                   ? firstReachedBefore(keys, 0, hint, notBefore)
+                                   : firstReachedAfter(keys, hint + 1, size, notBefore);
         if (at < size && _children[at] == child) {
             child->_localZOrder = localZOrder;
             child->_orderOfArrival = nextOrderOfArrival();
             const ChildKey key = child->drawingKey();
+            const auto after = [key](const ChildKey& k) { return key < k; };
             Node** const nodes = _children.slots();
+            std::size_t to = at;
             if (old < key) {
-                const std::size_t place = static_cast<std::size_t>(
-                    std::upper_bound(keys + at + 1, keys + size, key) - keys);
-                std::rotate(nodes + at, nodes + at + 1, nodes + place);
-                std::rotate(keys + at, keys + at + 1, keys + place);
-                keys[place - 1] = key;
+                const std::size_t place = firstReachedAfter(keys, at + 1, size, after);
+                std::copy(nodes + at + 1, nodes + place, nodes + at);
+                std::copy(keys + at + 1, keys + place, keys + at);
+                to = place - 1;
             } else {
-                const std::size_t place =
-                    static_cast<std::size_t>(std::upper_bound(keys, keys + at, key) - keys);
-                std::rotate(nodes + place, nodes + at, nodes + at + 1);
-                std::rotate(keys + place, keys + at, keys + at + 1);
-                keys[place] = key;
+                const std::size_t place = firstReachedBefore(keys, 0, at, after);
+                std::copy_backward(nodes + place, nodes + at, nodes + at + 1);
+                std::copy_backward(keys + place, keys + at, keys + at + 1);
+                to = place;
             }
+            nodes[to] = child;
+            keys[to] = key;
+            // Exact for the child; the siblings it passed are one step off, which the next
+            // search starting there absorbs.
+            child->_indexInParent = static_cast<uint32_t>(to);
             _childIndexesStale = true;
             ++treeGeneration;
             return;
@@ -277,13 +340,15 @@ void Node::reorderChild(Node* child, int localZOrder) {
     }
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
-    // A hole's key is never read: only a child still in the list gets its key renewed.
-    if (child->_indexInParent < _children.size() && _children[child->_indexInParent] == child) {
-        _childKeys[child->_indexInParent] = child->drawingKey();
-    } else {
-        renewChildIndexes();
-        _childKeys[child->_indexInParent] = child->drawingKey();
+    // A hole's key is never read: only a child still in the list gets its key renewed. Its
+    // slot is found among the pointers alone, without reading the siblings.
+    std::size_t index = child->_indexInParent;
+    if (index >= _children.size() || _children[index] != child) {
+        index = static_cast<std::size_t>(std::find(_children.begin(), _children.end(), child) -
+                                         _children.begin());
+        child->_indexInParent = static_cast<uint32_t>(index);
     }
+    _childKeys[index] = child->drawingKey();
     _childState |= kReorderDirty;
     ++treeGeneration;
 }
