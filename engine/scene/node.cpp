@@ -867,9 +867,10 @@ void prefetchNode(const Node* node) {
 
 void Node::prefetchAhead(std::size_t i) const {
     // Siblings lie wherever the heap put them, so a large field would wait on memory at each
-    // step: ask for a sibling a few steps ahead, then its children's storage (when they are
+    // step: ask for a sibling some steps ahead, then its children's storage (when they are
     // more than one), then its first child, each once the step before has had time to arrive.
-    constexpr std::size_t kNode = 8, kSlots = 5, kGrandchild = 3;
+    // Far enough ahead that a field of 100,000 keeps enough lines on their way.
+    constexpr std::size_t kNode = 16, kSlots = 10, kGrandchild = 6;
     const std::size_t size = _children.size();
     if (i + kNode < size) {
         if (const Node* next = _children[i + kNode]) {
