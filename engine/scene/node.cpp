@@ -35,19 +35,19 @@ Node* NodeList::at(std::size_t i) const {
 }
 
 void NodeList::grow() {
-    const uint32_t capacity = _capacity * 2;
-    auto* storage = new Node*[capacity];
+    const uint32_t log2 = _capacityLog2 + 1;
+    auto* storage = new Node*[std::size_t{1} << log2];
     std::copy(data(), data() + _size, storage);
     freeStorage();
     _many = storage;
-    _capacity = capacity;
+    _capacityLog2 = log2;
 }
 
 void NodeList::freeStorage() {
-    if (_capacity > 1) {
+    if (_capacityLog2 > 0) {
         delete[] _many;
         _one = nullptr;
-        _capacity = 1;
+        _capacityLog2 = 0;
     }
 }
 
@@ -124,7 +124,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 void Node::insertChild(Node* child, int localZOrder) {
     child->retain();
     child->_parent = this;
-    child->_localZOrder = localZOrder;
+    child->storeLocalZOrder(localZOrder);
     child->_orderOfArrival = nextOrderOfArrival();
     // The newest arrival sorts last among its z-order: appending keeps the order unless a
     // sibling has a greater z-order.
@@ -311,7 +311,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
                                    ? firstReachedBefore(keys, 0, hint, notBefore)
                                    : firstReachedAfter(keys, hint + 1, size, notBefore);
         if (at < size && _children[at] == child) {
-            child->_localZOrder = localZOrder;
+            child->storeLocalZOrder(localZOrder);
             child->_orderOfArrival = nextOrderOfArrival();
             const ChildKey key = child->drawingKey();
             const auto after = [key](const ChildKey& k) { return key < k; };
@@ -338,7 +338,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
             return;
         }
     }
-    child->_localZOrder = localZOrder;
+    child->storeLocalZOrder(localZOrder);
     child->_orderOfArrival = nextOrderOfArrival();
     // A hole's key is never read: only a child still in the list gets its key renewed. Its
     // slot is found among the pointers alone, without reading the siblings.
@@ -436,7 +436,7 @@ void Node::setLocalZOrder(int z) {
     if (_parent) {
         _parent->reorderChild(this, z);
     } else {
-        _localZOrder = z;
+        storeLocalZOrder(z);
     }
 }
 
@@ -836,7 +836,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
             if (child == nullptr) {
                 continue;
             }
-            if (child->_localZOrder >= 0) {
+            if (!child->_behindParent) {
                 break;
             }
             child->visit(renderer, toWorld);
@@ -853,13 +853,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
 
 namespace {
 
-// What the walk and a draw read of a node: its own two first lines, then the first line of a
-// subclass's fields (where a picture keeps its texture); for a plain node that last one is past
-// its end, which a prefetch does not mind.
-void prefetchNode(const Node* node) {
+constexpr std::size_t kLine = 64;
+
+// What the walk and a leaf's draw read of a node not yet read: its first line, and the first
+// line of a subclass's fields (where a picture keeps its texture).
+void prefetchUnread(const Node* node) {
     const char* const at = reinterpret_cast<const char*>(node);
     __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
     __builtin_prefetch(at + sizeof(Node));
 }
 
@@ -867,25 +867,35 @@ void prefetchNode(const Node* node) {
 
 void Node::prefetchAhead(std::size_t i) const {
     // Siblings lie wherever the heap put them, so a large field would wait on memory at each
-    // step: ask for a sibling some steps ahead, then its children's storage (when they are
-    // more than one), then its first child, each once the step before has had time to arrive.
-    // Far enough ahead that a field of 100,000 keeps enough lines on their way.
-    constexpr std::size_t kNode = 16, kSlots = 10, kGrandchild = 6;
+    // step: ask for a sibling's first line some steps ahead; once it is in, for what else of
+    // it will be read and for its first child (or its children's storage when they are more
+    // than one); then for the first child out of that storage. Only lines a step reads: at
+    // 100,000 sprites the walk is bound by how many lines come from memory.
+    constexpr std::size_t kNode = 16, kRest = 10, kSlots = 6;
     const std::size_t size = _children.size();
     if (i + kNode < size) {
-        if (const Node* next = _children[i + kNode]) {
-            prefetchNode(next);
+        __builtin_prefetch(_children[i + kNode]);
+    }
+    if (i + kRest < size) {
+        if (const Node* next = _children[i + kRest]) {
+            const NodeList& kids = next->_children;
+            const char* const at = reinterpret_cast<const char*>(next);
+            if (next->_transformDirty) {
+                __builtin_prefetch(at + kLine);
+            }
+            if (kids.empty()) {
+                __builtin_prefetch(at + sizeof(Node));
+            } else if (kids.size() > 1) {
+                __builtin_prefetch(kids.data());
+            } else if (kids.front()) {
+                prefetchUnread(kids.front());
+            }
         }
     }
     if (i + kSlots < size) {
         if (const Node* next = _children[i + kSlots]; next && next->_children.size() > 1) {
-            __builtin_prefetch(next->_children.data());
-        }
-    }
-    if (i + kGrandchild < size) {
-        if (const Node* next = _children[i + kGrandchild]; next && !next->_children.empty()) {
             if (const Node* first = next->_children.front()) {
-                prefetchNode(first);
+                prefetchUnread(first);
             }
         }
     }

@@ -53,7 +53,7 @@ class NodeList {
     [[nodiscard]] Node* back() const { return data()[_size - 1]; }
     [[nodiscard]] Node* operator[](std::size_t i) const { return data()[i]; }
     [[nodiscard]] Node* at(std::size_t i) const;
-    [[nodiscard]] Node* const* data() const { return _capacity == 1 ? &_one : _many; }
+    [[nodiscard]] Node* const* data() const { return _capacityLog2 == 0 ? &_one : _many; }
 
     friend bool operator==(const NodeList& a, const NodeList& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -65,24 +65,26 @@ class NodeList {
   private:
     friend class Node;
 
-    Node** slots() { return _capacity == 1 ? &_one : _many; }
+    Node** slots() { return _capacityLog2 == 0 ? &_one : _many; }
     void push_back(Node* node) {
-        if (_size == _capacity) {
+        if (_size == std::size_t{1} << _capacityLog2) {
             grow();
         }
-        slots()[_size++] = node;
+        slots()[_size] = node;
+        _size = _size + 1;
     }
-    void pop_back() { --_size; }
+    void pop_back() { _size = _size - 1; }
     void shrinkTo(std::size_t size) { _size = static_cast<uint32_t>(size); }
     void grow();
     void freeStorage();
 
+    // Twelve bytes, so that the node keeps what follows in the same cache line.
     union {
         Node* _one = nullptr;
         Node** _many;
     };
-    uint32_t _size = 0;
-    uint32_t _capacity = 1;
+    uint32_t _size : 27 = 0;
+    uint32_t _capacityLog2 : 5 = 0;  // 0: the one slot inside
 };
 
 // The scene-graph node. Children are kept sorted for drawing by (local z-order, order of
@@ -283,19 +285,25 @@ class alignas(64) Node : public Ref {
     [[nodiscard]] ChildKey drawingKey() const { return {_localZOrder, _orderOfArrival}; }
     void closeChildHoles() const;
 
-    // What the walk reads of every node fills the first cache line (nodes are aligned to it),
-    // the vtable pointer and the reference count before it; what a draw and a moving node
-    // read comes next.
+    void storeLocalZOrder(int z) {
+        _localZOrder = z;
+        _behindParent = z < 0;
+    }
+
+    // What the walk and a leaf's draw read of every node fills the first cache line (nodes are
+    // aligned to it), the vtable pointer and the reference count before it; what a moving node
+    // reads comes next.
     bool _visible = true;
     mutable bool _transformDirty = true;
     uint8_t _displayedOpacity = 255;
     mutable uint8_t _childState = 0;  // ChildState bits
-    int _localZOrder = 0;
-    Color3B _displayedColor;
-    mutable NodeList _children;
-    mutable AffineTransform _nodeToParent;
-
     Size _contentSize;
+    [[no_unique_address]] mutable NodeList _children;
+    mutable AffineTransform _nodeToParent;
+    Color3B _displayedColor;
+    bool _behindParent = false;  // a negative z-order: drawn before the parent
+
+    int _localZOrder = 0;
     Vec2 _position;
     Vec2 _anchorPoint;
     float _scaleX = 1;
