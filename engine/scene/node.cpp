@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
 
@@ -53,6 +55,24 @@ void NodeList::freeStorage() {
 
 uint64_t Node::getTreeGeneration() {
     return treeGeneration;
+}
+
+void* Node::operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    void* const raw = std::malloc(size + align);
+    if (raw == nullptr) {
+        throw std::bad_alloc();
+    }
+    // At least one pointer's room before the aligned start (malloc aligns to 16): the block.
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + align) & ~(align - 1);
+    reinterpret_cast<void**>(at)[-1] = raw;
+    return reinterpret_cast<void*>(at);
+}
+
+void Node::operator delete(void* node, std::align_val_t) noexcept {
+    if (node != nullptr) {
+        std::free(static_cast<void**>(node)[-1]);
+    }
 }
 
 Node::Node() = default;
