@@ -86,7 +86,7 @@ void BM_RemoveChildrenOneByOne(benchmark::State& state) {
     for (auto _ : state) {
         ct::Node* field = buildField(stage.scene, count, false);
         ct::AutoreleasePool::getInstance().drain();
-        children = field->getChildren();
+        children.assign(field->getChildren().begin(), field->getChildren().end());
         timed(state, [&] {
             for (ct::Node* child : children) {
                 child->removeFromParent();
@@ -107,7 +107,7 @@ void BM_RemoveChildrenLastFirst(benchmark::State& state) {
     for (auto _ : state) {
         ct::Node* field = buildField(stage.scene, count, false);
         ct::AutoreleasePool::getInstance().drain();
-        children = field->getChildren();
+        children.assign(field->getChildren().begin(), field->getChildren().end());
         timed(state, [&] {
             for (auto it = children.rbegin(); it != children.rend(); ++it) {
                 (*it)->removeFromParent();

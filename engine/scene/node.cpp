@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
+#include <stdexcept>
 
 #include "ct/actions/action.h"
 #include "ct/actions/action_manager.h"
@@ -26,26 +29,66 @@ uint64_t treeGeneration = 0;
 
 }  // namespace
 
+Node* NodeList::at(std::size_t i) const {
+    if (i >= _size) {
+        throw std::out_of_range("NodeList::at");
+    }
+    return data()[i];
+}
+
+void NodeList::grow() {
+    const uint32_t log2 = _capacityLog2 + 1;
+    auto* storage = new Node*[std::size_t{1} << log2];
+    std::copy(data(), data() + _size, storage);
+    freeStorage();
+    _many = storage;
+    _capacityLog2 = log2;
+}
+
+void NodeList::freeStorage() {
+    if (_capacityLog2 > 0) {
+        delete[] _many;
+        _one = nullptr;
+        _capacityLog2 = 0;
+    }
+}
+
 uint64_t Node::getTreeGeneration() {
     return treeGeneration;
+}
+
+void* Node::operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    void* const raw = std::malloc(size + align);
+    if (raw == nullptr) {
+        throw std::bad_alloc();
+    }
+    // At least one pointer's room before the aligned start (malloc aligns to 16): the block.
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + align) & ~(align - 1);
+    reinterpret_cast<void**>(at)[-1] = raw;
+    return reinterpret_cast<void*>(at);
+}
+
+void Node::operator delete(void* node, std::align_val_t) noexcept {
+    if (node != nullptr) {
+        std::free(static_cast<void**>(node)[-1]);
+    }
 }
 
 Node::Node() = default;
 
 Node::~Node() {
     // Children and components first, while this node is still whole.
-    if (_kids) {
-        for (Node* child : _kids->nodes) {
-            if (child) {
-                child->_parent = nullptr;
-                child->release();
-            }
+    for (Node* child : _children) {
+        if (child) {
+            child->_parent = nullptr;
+            child->release();
         }
-        if (!_kids->nodes.empty()) {
-            ++treeGeneration;
-        }
-        _kids.reset();
     }
+    if (!_children.empty()) {
+        ++treeGeneration;
+    }
+    _children.shrinkTo(0);
     for (auto& component : _components) {
         component->onRemove();
         component->_owner = nullptr;
@@ -60,14 +103,6 @@ Node::~Node() {
         }
         manager->getEventDispatcher()->removeEventListenersForTarget(this);
     }
-}
-
-std::vector<Node*>& Node::childList() {
-    // Kept once made: code walking the list by index across handlers relies on it.
-    if (!_kids) {
-        _kids = std::make_unique<ChildList>();
-    }
-    return _kids->nodes;
 }
 
 Node* Node::create() {
@@ -109,17 +144,16 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 void Node::insertChild(Node* child, int localZOrder) {
     child->retain();
     child->_parent = this;
-    child->_localZOrder = localZOrder;
+    child->storeLocalZOrder(localZOrder);
     child->_orderOfArrival = nextOrderOfArrival();
     // The newest arrival sorts last among its z-order: appending keeps the order unless a
     // sibling has a greater z-order.
-    std::vector<Node*>& children = childList();
-    if (!children.empty() &&
-        (children.back() == nullptr || children.back()->_localZOrder > localZOrder)) {
-        _kids->reorderDirty = true;
+    if (!_children.empty() && (_children.back() == nullptr || _childKeys.back().z > localZOrder)) {
+        _childState |= kReorderDirty;
     }
-    child->_indexInParent = children.size();
-    children.push_back(child);
+    child->_indexInParent = static_cast<uint32_t>(_children.size());
+    _children.push_back(child);
+    _childKeys.push_back(child->drawingKey());
     ++treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
@@ -147,21 +181,23 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     // A handler above may have detached it already.
-    if (child->_parent != this || !_kids) {
+    if (child->_parent != this) {
         return;
     }
-    std::vector<Node*>& children = _kids->nodes;
+    NodeList& children = _children;
     std::size_t index = child->_indexInParent;
-    if (_kids->indexesStale && (index >= children.size() || children[index] != child)) {
+    if (_childIndexesStale && (index >= children.size() || children[index] != child)) {
         renewChildIndexes();
         index = child->_indexInParent;
     }
     if (index < children.size() && children[index] == child) {
         if (index + 1 == children.size()) {
             children.pop_back();
+            _childKeys.pop_back();
         } else {
-            children[index] = nullptr;
-            ++_kids->holes;
+            children.slots()[index] = nullptr;
+            ++_childHoles;
+            _childState |= kHoles;
         }
         child->_parent = nullptr;
         ++treeGeneration;
@@ -181,12 +217,15 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
 
 void Node::removeAllChildren(bool cleanup) {
     // Last first, so that no hole is left behind; children added by exit handlers go too.
-    while (_kids && !_kids->nodes.empty()) {
-        if (_kids->nodes.back() == nullptr) {
-            _kids->nodes.pop_back();
-            --_kids->holes;
+    while (!_children.empty()) {
+        if (_children.back() == nullptr) {
+            _children.pop_back();
+            _childKeys.pop_back();
+            if (--_childHoles == 0) {
+                _childState &= ~kHoles;
+            }
         } else {
-            detachChild(_kids->nodes.back(), cleanup);
+            detachChild(_children.back(), cleanup);
         }
     }
 }
@@ -215,100 +254,199 @@ Node* Node::getChildByName(std::string_view name) const {
     return nullptr;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const NodeList& Node::getChildren() const {
     sortAllChildren();
     return childSlots();
 }
 
+namespace {
+
+// In keys sorted so that `reached` holds from some index on: the first index in [from, end)
+// where it holds, looked for near `from` first (a step at a time, then by steps doubling, then
+// halving), since a child's place is most often a few steps from where it was.
+constexpr std::size_t kNearSteps = 8;
+
+template <typename Key, typename Reached>
+std::size_t firstReachedAfter(const Key* keys, std::size_t from, std::size_t end, Reached reached) {
+    const std::size_t near = std::min(end, from + kNearSteps);
+    for (std::size_t i = from; i < near; ++i) {
+        if (reached(keys[i])) {
+            return i;
+        }
+    }
+    std::size_t lo = near;  // none before it holds
+    std::size_t hi = near;
+    for (std::size_t step = kNearSteps; hi < end && !reached(keys[hi]); step *= 2) {
+        lo = hi + 1;
+        hi = lo + step;
+    }
+    hi = std::min(hi, end);
+    return static_cast<std::size_t>(
+        std::partition_point(keys + lo, keys + hi, [&](const Key& k) { return !reached(k); }) -
+        keys);
+}
+
+// The same in [begin, to), looked for near `to` first; it holds at `to` if that is a key.
+template <typename Key, typename Reached>
+std::size_t firstReachedBefore(const Key* keys, std::size_t begin, std::size_t to,
+                               Reached reached) {
+    const std::size_t near = to - std::min(to - begin, kNearSteps);
+    std::size_t hi = to;  // it holds from here on
+    while (hi > near) {
+        if (!reached(keys[hi - 1])) {
+            return hi;
+        }
+        --hi;
+    }
+    std::size_t lo = begin;
+    for (std::size_t step = kNearSteps; hi > begin; step *= 2) {
+        const std::size_t probe = hi - begin > step ? hi - step : begin;
+        if (!reached(keys[probe])) {
+            lo = probe + 1;
+            break;
+        }
+        hi = probe;
+    }
+    return static_cast<std::size_t>(
+        std::partition_point(keys + lo, keys + hi, [&](const Key& k) { return !reached(k); }) -
+        keys);
+}
+
+}  // namespace
+
 void Node::reorderChild(Node* child, int localZOrder) {
-    if (child == nullptr || child->_parent != this || !_kids) {
+    if (child == nullptr || child->_parent != this) {
         return;
     }
-    ChildList& kids = *_kids;
-    // In a list kept in order, the child is found by its key and moved straight to its new
-    // place: a z-order that changes every frame then costs a few looks, not a pass over all.
-    if (!kids.reorderDirty && kids.holes == 0) {
-        const auto first = kids.nodes.begin();
-        const auto last = kids.nodes.end();
-        const auto at = std::lower_bound(first, last, child, &Node::drawnBefore);
-        if (at != last && *at == child) {
-            child->_localZOrder = localZOrder;
+    // In a list kept in order, the child is found by its key, starting where it last was, and
+    // moved straight to its new place: a z-order that changes every frame then costs a few
+    // looks at the keys, not a look at each sibling.
+    if (_childState == 0 && !_children.empty()) {
+        ChildKey* const keys = _childKeys.data();
+        const std::size_t size = _childKeys.size();
+        const ChildKey old = child->drawingKey();
+        const auto notBefore = [old](const ChildKey& k) { return !(k < old); };
+        const std::size_t hint = std::min<std::size_t>(child->_indexInParent, size - 1);
+        const std::size_t at = notBefore(keys[hint])
+                                   ? firstReachedBefore(keys, 0, hint, notBefore)
+                                   : firstReachedAfter(keys, hint + 1, size, notBefore);
+        if (at < size && _children[at] == child) {
+            child->storeLocalZOrder(localZOrder);
             child->_orderOfArrival = nextOrderOfArrival();
-            const auto after = std::upper_bound(at + 1, last, child, &Node::drawnBefore);
-            if (after != at + 1) {
-                std::rotate(at, at + 1, after);
+            const ChildKey key = child->drawingKey();
+            const auto after = [key](const ChildKey& k) { return key < k; };
+            Node** const nodes = _children.slots();
+            std::size_t to = at;
+            if (old < key) {
+                const std::size_t place = firstReachedAfter(keys, at + 1, size, after);
+                std::copy(nodes + at + 1, nodes + place, nodes + at);
+                std::copy(keys + at + 1, keys + place, keys + at);
+                to = place - 1;
             } else {
-                const auto place = std::upper_bound(first, at, child, &Node::drawnBefore);
-                std::rotate(place, at, at + 1);
+                const std::size_t place = firstReachedBefore(keys, 0, at, after);
+                std::copy_backward(nodes + place, nodes + at, nodes + at + 1);
+                std::copy_backward(keys + place, keys + at, keys + at + 1);
+                to = place;
             }
-            kids.indexesStale = true;
+            nodes[to] = child;
+            keys[to] = key;
+            // Exact for the child; the siblings it passed are one step off, which the next
+            // search starting there absorbs.
+            child->_indexInParent = static_cast<uint32_t>(to);
+            _childIndexesStale = true;
             ++treeGeneration;
             return;
         }
     }
-    child->_localZOrder = localZOrder;
+    child->storeLocalZOrder(localZOrder);
     child->_orderOfArrival = nextOrderOfArrival();
-    kids.reorderDirty = true;
+    // A hole's key is never read: only a child still in the list gets its key renewed. Its
+    // slot is found among the pointers alone, without reading the siblings.
+    std::size_t index = child->_indexInParent;
+    if (index >= _children.size() || _children[index] != child) {
+        index = static_cast<std::size_t>(std::find(_children.begin(), _children.end(), child) -
+                                         _children.begin());
+        child->_indexInParent = static_cast<uint32_t>(index);
+    }
+    _childKeys[index] = child->drawingKey();
+    _childState |= kReorderDirty;
     ++treeGeneration;
 }
 
 bool Node::drawnBefore(const Node* a, const Node* b) {
-    return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                              : a->_orderOfArrival < b->_orderOfArrival;
+    return a->drawingKey() < b->drawingKey();
+}
+
+void Node::closeChildHoles() const {
+    Node** const nodes = _children.slots();
+    ChildKey* const keys = _childKeys.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        if (nodes[i] != nullptr) {
+            nodes[kept] = nodes[i];
+            keys[kept] = keys[i];
+            ++kept;
+        }
+    }
+    _children.shrinkTo(kept);
+    _childKeys.resize(kept);
+    _childHoles = 0;
+    _childState &= ~kHoles;
+    _childIndexesStale = true;
 }
 
 void Node::sortAllChildren() const {
-    if (!_kids || (!_kids->reorderDirty && _kids->holes == 0)) {
+    if (_childState == 0) {
         return;
     }
-    ChildList& kids = *_kids;
-    std::vector<Node*>& children = kids.nodes;
-    if (kids.holes > 0) {
-        std::erase(children, nullptr);
-        kids.holes = 0;
-        kids.indexesStale = true;
+    if (_childState & kHoles) {
+        closeChildHoles();
     }
-    if (kids.reorderDirty) {
+    if (_childState & kReorderDirty) {
         // From one frame to the next only a few children change their z-order, so the list is
-        // nearly sorted: an insertion sort costs little more than a look at each child, and
+        // nearly sorted: an insertion sort costs little more than a look at each key, and
         // allocates nothing. Keys (z-order, order of arrival) are unique: the order is total.
-        const auto before = &Node::drawnBefore;
+        Node** const nodes = _children.slots();
+        ChildKey* const keys = _childKeys.data();
+        const std::size_t size = _children.size();
         std::size_t misplaced = 0;
-        for (std::size_t i = 1; i < children.size(); ++i) {
-            Node* moving = children[i];
-            if (!before(moving, children[i - 1])) {
+        for (std::size_t i = 1; i < size; ++i) {
+            const ChildKey key = keys[i];
+            if (!(key < keys[i - 1])) {
                 continue;
             }
-            kids.indexesStale = true;
-            // Many children out of place (a whole field added at once): a full sort instead.
+            _childIndexesStale = true;
+            // Many children out of place (a whole field added at once): a full sort instead,
+            // of the nodes by their own keys, and the keys taken again from them.
             if (++misplaced > 8) {
-                std::sort(children.begin(), children.end(), before);
+                std::sort(nodes, nodes + size, &Node::drawnBefore);
+                for (std::size_t k = 0; k < size; ++k) {
+                    keys[k] = nodes[k]->drawingKey();
+                }
                 break;
             }
             // Find the place by binary search, then shift the run in one go.
-            const auto first = children.begin();
-            const auto place =
-                std::upper_bound(first, first + static_cast<std::ptrdiff_t>(i), moving, before);
-            std::move_backward(place, first + static_cast<std::ptrdiff_t>(i),
-                               first + static_cast<std::ptrdiff_t>(i + 1));
-            *place = moving;
+            Node* const moving = nodes[i];
+            const std::size_t place =
+                static_cast<std::size_t>(std::upper_bound(keys, keys + i, key) - keys);
+            std::move_backward(nodes + place, nodes + i, nodes + i + 1);
+            std::move_backward(keys + place, keys + i, keys + i + 1);
+            nodes[place] = moving;
+            keys[place] = key;
         }
-        kids.reorderDirty = false;
+        _childState &= ~kReorderDirty;
     }
     // The children's indexes are renewed when a removal needs one, not here: this runs in the
     // frame's walk, and touching every child for a single move would cost the walk again.
 }
 
 void Node::renewChildIndexes() const {
-    if (!_kids) {
-        return;
-    }
-    for (std::size_t i = 0; i < _kids->nodes.size(); ++i) {
-        if (Node* child = _kids->nodes[i]) {
-            child->_indexInParent = i;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i]) {
+            child->_indexInParent = static_cast<uint32_t>(i);
         }
     }
-    _kids->indexesStale = false;
+    _childIndexesStale = false;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -318,7 +456,7 @@ void Node::setLocalZOrder(int z) {
     if (_parent) {
         _parent->reorderChild(this, z);
     } else {
-        _localZOrder = z;
+        storeLocalZOrder(z);
     }
 }
 
@@ -542,7 +680,7 @@ void Node::onEnter() {
     sortAllChildren();
     // Children may be removed by a child's onEnter; walk a stable index.
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        RefPtr<Node> child(_kids->nodes[i]);
+        RefPtr<Node> child(_children[i]);
         if (child && !child->_running) {
             child->onEnter();
         }
@@ -551,7 +689,7 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->onEnterTransitionDidFinish();
         }
     }
@@ -559,7 +697,7 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExitTransitionDidStart() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->onExitTransitionDidStart();
         }
     }
@@ -567,7 +705,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        RefPtr<Node> child(_kids->nodes[i]);
+        RefPtr<Node> child(_children[i]);
         if (child && child->_running) {
             child->onExit();
         }
@@ -583,7 +721,7 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     for (std::size_t i = 0; i < childSlotCount(); ++i) {
-        if (RefPtr<Node> child(_kids->nodes[i]); child) {
+        if (RefPtr<Node> child(_children[i]); child) {
             child->cleanup();
         }
     }
@@ -711,64 +849,76 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     // A child's visit may remove a sibling, leaving a hole; the list itself stays put. Most
     // nodes are leaves and have none.
     std::size_t i = 0;
-    if (_kids) {
+    if (!_children.empty()) {
         sortAllChildren();
-        const std::vector<Node*>& children = _kids->nodes;
-        for (; i < children.size(); ++i) {
-            Node* child = children[i];
+        for (; i < _children.size(); ++i) {
+            Node* child = _children[i];
             if (child == nullptr) {
                 continue;
             }
-            if (child->_localZOrder >= 0) {
+            if (!child->_behindParent) {
                 break;
             }
             child->visit(renderer, toWorld);
         }
     }
     draw(renderer, toWorld);
-    if (!_kids) {
-        return;
-    }
-    const std::vector<Node*>& children = _kids->nodes;
-    for (; i < children.size(); ++i) {
+    for (; i < _children.size(); ++i) {
         prefetchAhead(i);
-        if (Node* child = children[i]) {
+        if (Node* child = _children[i]) {
             child->visit(renderer, toWorld);
         }
     }
 }
 
+namespace {
+
+constexpr std::size_t kLine = 64;
+
+// What the walk and a leaf's draw read of a node not yet read: its first line, and the first
+// line of a subclass's fields (where a picture keeps its texture).
+void prefetchUnread(const Node* node) {
+    const char* const at = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(Node));
+}
+
+}  // namespace
+
 void Node::prefetchAhead(std::size_t i) const {
     // Siblings lie wherever the heap put them, so a large field would wait on memory at each
-    // step: ask for a sibling a few steps ahead, its list, the list's storage, then its first
-    // child, each once the step before has had time to arrive.
-    constexpr std::size_t kNode = 8, kList = 6, kSlots = 4, kGrandchild = 2;
-    const std::vector<Node*>& children = _kids->nodes;
-    const std::size_t size = children.size();
+    // step: ask for a sibling's first line some steps ahead; once it is in, for what else of
+    // it will be read and for its first child (or its children's storage when they are more
+    // than one); then for the first child out of that storage. Only lines a step reads: at
+    // 100,000 sprites the walk is bound by how many lines come from memory.
+    constexpr std::size_t kNode = 16, kRest = 10, kSlots = 6;
+    const std::size_t size = _children.size();
     if (i + kNode < size) {
-        __builtin_prefetch(children[i + kNode]);
+        __builtin_prefetch(_children[i + kNode]);
     }
-    if (i + kList < size) {
-        if (const Node* next = children[i + kList]; next && next->_kids) {
-            __builtin_prefetch(next->_kids.get());
+    if (i + kRest < size) {
+        if (const Node* next = _children[i + kRest]) {
+            const NodeList& kids = next->_children;
+            const char* const at = reinterpret_cast<const char*>(next);
+            if (next->_transformDirty) {
+                __builtin_prefetch(at + kLine);
+            }
+            if (kids.empty()) {
+                __builtin_prefetch(at + sizeof(Node));
+            } else if (kids.size() > 1) {
+                __builtin_prefetch(kids.data());
+            } else if (kids.front()) {
+                prefetchUnread(kids.front());
+            }
         }
     }
     if (i + kSlots < size) {
-        if (const Node* next = children[i + kSlots]; next && next->_kids) {
-            __builtin_prefetch(next->_kids->nodes.data());
+        if (const Node* next = _children[i + kSlots]; next && next->_children.size() > 1) {
+            if (const Node* first = next->_children.front()) {
+                prefetchUnread(first);
+            }
         }
     }
-    if (i + kGrandchild < size) {
-        if (const Node* next = children[i + kGrandchild];
-            next && next->_kids && !next->_kids->nodes.empty()) {
-            __builtin_prefetch(next->_kids->nodes.front());
-        }
-    }
-}
-
-const std::vector<Node*>& Node::childSlots() const {
-    static const std::vector<Node*> none;
-    return _kids ? _kids->nodes : none;
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

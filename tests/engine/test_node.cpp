@@ -44,71 +44,93 @@ TEST_F(NodeTest, SiblingsDrawByZOrderThenByArrival) {
 // Moves, removals and arrivals mixed, with and without a look at the list in between (a
 // look restores the order and closes holes; without one the next change meets a list that is
 // unsorted or has holes): the children always come out as a plain stable sort would give them.
+// Small fields with few z-orders, and large ones whose children move far or by a step or two
+// (as walking characters do), which the search for a child's old and new place meets
+// differently.
 TEST_F(NodeTest, ChildrenStayInDrawingOrderThroughMovesRemovalsAndArrivals) {
-    struct Entry {
-        std::string name;
-        int z;
-        int arrival;
+    struct Case {
+        int children;
+        int zOrders;
+        int maxStep;  // how far a move goes from the child's z-order; 0 for anywhere
+        int steps;
     };
-    std::vector<Entry> model;
-    int arrivals = 0;
-    int named = 0;
-    const auto add = [&](int z) {
-        auto* node = Node::create();
-        node->setName("n" + std::to_string(named++));
-        scene->addChild(node, z);
-        model.push_back({node->getName(), z, arrivals++});
-    };
-    const auto expected = [&] {
-        std::vector<Entry> sorted = model;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
-            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
-        });
-        std::vector<std::string> names;
-        for (const Entry& e : sorted) {
-            names.push_back(e.name);
-        }
-        return names;
-    };
-    const auto actual = [&] {
-        std::vector<std::string> names;
-        for (Node* child : scene->getChildren()) {
-            names.push_back(child->getName());
-        }
-        return names;
-    };
-    for (int i = 0; i < 30; ++i) {
-        add((i * 7) % 5);
-    }
-    unsigned seed = 11;
-    const auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
-    for (int step = 0; step < 400; ++step) {
-        SCOPED_TRACE(step);
-        const unsigned op = next(4);
-        if (op == 0 || model.size() < 5) {
-            add(static_cast<int>(next(5)) - 2);
-        } else if (op == 1) {
-            const std::size_t k = next(static_cast<unsigned>(model.size()));
-            scene->removeChildByName(model[k].name);
-            model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
-        } else {
-            Entry& e = model[next(static_cast<unsigned>(model.size()))];
-            const int z = static_cast<int>(next(5)) - 2;
-            if (z != e.z) {
-                e.z = z;
-                e.arrival = arrivals++;
+    const Case cases[] = {{30, 5, 0, 400}, {300, 200, 0, 300}, {300, 100, 2, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        SCOPED_TRACE(c.maxStep);
+        scene->removeAllChildren();
+        struct Entry {
+            std::string name;
+            int z;
+            int arrival;
+        };
+        std::vector<Entry> model;
+        int arrivals = 0;
+        int named = 0;
+        unsigned seed = 11;
+        const auto next = [&](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        const auto randomZ = [&] {
+            return static_cast<int>(next(static_cast<unsigned>(c.zOrders))) - c.zOrders / 2;
+        };
+        const auto add = [&](int z) {
+            auto* node = Node::create();
+            node->setName("n" + std::to_string(named++));
+            scene->addChild(node, z);
+            model.push_back({node->getName(), z, arrivals++});
+        };
+        const auto expected = [&] {
+            std::vector<Entry> sorted = model;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+                return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+            });
+            std::vector<std::string> names;
+            for (const Entry& e : sorted) {
+                names.push_back(e.name);
             }
-            scene->getChildByName(e.name)->setLocalZOrder(z);
+            return names;
+        };
+        const auto actual = [&] {
+            std::vector<std::string> names;
+            for (Node* child : scene->getChildren()) {
+                names.push_back(child->getName());
+            }
+            return names;
+        };
+        for (int i = 0; i < c.children; ++i) {
+            add(c.children <= c.zOrders ? (i * 7) % c.zOrders : randomZ());
         }
-        ASSERT_EQ(scene->getChildrenCount(), model.size());
-        if (next(3) == 0) {
-            ASSERT_EQ(actual(), expected());
+        for (int step = 0; step < c.steps; ++step) {
+            SCOPED_TRACE(step);
+            const unsigned op = next(4);
+            if (op == 0 || model.size() < 5) {
+                add(randomZ());
+            } else if (op == 1) {
+                const std::size_t k = next(static_cast<unsigned>(model.size()));
+                scene->removeChildByName(model[k].name);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                Entry& e = model[next(static_cast<unsigned>(model.size()))];
+                const int z =
+                    c.maxStep == 0
+                        ? randomZ()
+                        : e.z + static_cast<int>(next(static_cast<unsigned>(2 * c.maxStep + 1))) -
+                              c.maxStep;
+                if (z != e.z) {
+                    e.z = z;
+                    e.arrival = arrivals++;
+                }
+                scene->getChildByName(e.name)->setLocalZOrder(z);
+            }
+            ASSERT_EQ(scene->getChildrenCount(), model.size());
+            if (next(3) == 0) {
+                ASSERT_EQ(actual(), expected());
+            }
         }
+        EXPECT_EQ(actual(), expected());
     }
-    EXPECT_EQ(actual(), expected());
 }
 
 // A child whose exit removes a sibling: both go, once each, and the rest stay in order.

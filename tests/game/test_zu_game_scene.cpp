@@ -181,7 +181,7 @@ TEST_F(ZuGameSceneTest, AFirstEntryBuildsTheWorldTheBarsTheSelectionAndTheIntrod
     EXPECT_EQ(game->getLevelInfo(), level("2012"));
 
     // Drawing order: z-order first, then the order of arrival.
-    const std::vector<ct::Node*>& children = game->getChildren();
+    const auto& children = game->getChildren();
     ASSERT_EQ(children.size(), 5u);
     auto* grid = dynamic_cast<ct::GridNode*>(children[0]);
     auto* top = dynamic_cast<TopBar*>(children[1]);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +26,72 @@ class Touch;
 namespace detail {
 class NodeAccess;
 }
+class Node;
+
+// A node's children in drawing order: contiguous pointers like a vector's, with room for one
+// child inside the node itself, so that a node holding a single child (a character's holder)
+// costs the walk no further cache lines. Only the node changes it.
+class NodeList {
+  public:
+    using value_type = Node*;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Node* const&;
+    using const_reference = Node* const&;
+    using iterator = Node* const*;
+    using const_iterator = Node* const*;
+
+    NodeList() = default;
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    ~NodeList() { freeStorage(); }
+
+    [[nodiscard]] const_iterator begin() const { return data(); }
+    [[nodiscard]] const_iterator end() const { return data() + _size; }
+    [[nodiscard]] std::size_t size() const { return _size; }
+    [[nodiscard]] bool empty() const { return _size == 0; }
+    [[nodiscard]] Node* front() const { return data()[0]; }
+    [[nodiscard]] Node* back() const { return data()[_size - 1]; }
+    [[nodiscard]] Node* operator[](std::size_t i) const { return data()[i]; }
+    [[nodiscard]] Node* at(std::size_t i) const;
+    [[nodiscard]] Node* const* data() const { return _capacityLog2 == 0 ? &_one : _many; }
+
+    friend bool operator==(const NodeList& a, const NodeList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const NodeList& a, const std::vector<Node*>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    friend class Node;
+
+    Node** slots() { return _capacityLog2 == 0 ? &_one : _many; }
+    void push_back(Node* node) {
+        if (_size == std::size_t{1} << _capacityLog2) {
+            grow();
+        }
+        slots()[_size] = node;
+        _size = _size + 1;
+    }
+    void pop_back() { _size = _size - 1; }
+    void shrinkTo(std::size_t size) { _size = static_cast<uint32_t>(size); }
+    void grow();
+    void freeStorage();
+
+    // Twelve bytes, so that the node keeps what follows in the same cache line.
+    union {
+        Node* _one = nullptr;
+        Node** _many;
+    };
+    uint32_t _size : 27 = 0;
+    uint32_t _capacityLog2 : 5 = 0;  // 0: the one slot inside
+};
 
 // The scene-graph node. Children are kept sorted for drawing by (local z-order, order of
 // arrival): among siblings of equal z-order the one added (or re-ordered) first is drawn first,
 // and touches ask the node drawn on top first.
-class Node : public Ref {
+class alignas(64) Node : public Ref {
   public:
     static constexpr int INVALID_TAG = -1;
 
@@ -35,6 +99,10 @@ class Node : public Ref {
     // protected so nodes live only on the heap, owned through references.
     Node();
     static Node* create();
+    // Nodes start on a cache line. The library's aligned allocation splits off and frees the
+    // slack on every call, which a teardown of thousands of nodes pays for; this keeps it.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* node, std::align_val_t alignment) noexcept;
     virtual bool init();
 
     // Children.
@@ -59,10 +127,8 @@ class Node : public Ref {
         return dynamic_cast<T>(getChildByName(name));
     }
     // In drawing order.
-    [[nodiscard]] const std::vector<Node*>& getChildren() const;
-    [[nodiscard]] std::size_t getChildrenCount() const {
-        return _kids ? _kids->nodes.size() - _kids->holes : 0;
-    }
+    [[nodiscard]] const NodeList& getChildren() const;
+    [[nodiscard]] std::size_t getChildrenCount() const { return _children.size() - _childHoles; }
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren() const;
@@ -204,38 +270,45 @@ class Node : public Ref {
     void renewChildIndexes() const;
     static bool drawnBefore(const Node* a, const Node* b);
 
-    // Each retained. A removed child leaves a null hole (found through its index, so removal
-    // costs the same however many siblings it has); holes are closed and the order restored
-    // before anyone outside the node sees the list.
-    struct ChildList {
-        std::vector<Node*> nodes;
-        std::size_t holes = 0;
-        bool reorderDirty = false;
-        bool indexesStale = false;  // after a sort or closing holes
-    };
-    std::vector<Node*>& childList();
+    // Children are each retained. A removed child leaves a null hole (found through its index,
+    // so removal costs the same however many siblings it has); holes are closed and the order
+    // restored before anyone outside the node sees the list.
+    enum ChildState : uint8_t { kReorderDirty = 1, kHoles = 2 };
     // With holes, in no settled order: for passes that do not care about either.
-    [[nodiscard]] const std::vector<Node*>& childSlots() const;
-    [[nodiscard]] std::size_t childSlotCount() const { return _kids ? _kids->nodes.size() : 0; }
+    [[nodiscard]] const NodeList& childSlots() const { return _children; }
+    [[nodiscard]] std::size_t childSlotCount() const { return _children.size(); }
 
-    // What the walk reads of every node comes first and fits one cache line (the vtable
-    // pointer and the reference count before it). Most nodes are leaves: their list of
-    // children is not even allocated.
+    // Each child's drawing key, kept beside its pointer (same index, holes included) so that
+    // finding a child's place reads this array and not the siblings themselves.
+    struct ChildKey {
+        int z;
+        uint64_t arrival;
+        friend bool operator<(const ChildKey& a, const ChildKey& b) {
+            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+        }
+    };
+    [[nodiscard]] ChildKey drawingKey() const { return {_localZOrder, _orderOfArrival}; }
+    void closeChildHoles() const;
+
+    void storeLocalZOrder(int z) {
+        _localZOrder = z;
+        _behindParent = z < 0;
+    }
+
+    // What the walk and a leaf's draw read of every node fills the first cache line (nodes are
+    // aligned to it), the vtable pointer and the reference count before it; what a moving node
+    // reads comes next.
     bool _visible = true;
     mutable bool _transformDirty = true;
     uint8_t _displayedOpacity = 255;
-    int _localZOrder = 0;
-    Color3B _displayedColor;
-    mutable std::unique_ptr<ChildList> _kids;
+    mutable uint8_t _childState = 0;  // ChildState bits
     Size _contentSize;
+    [[no_unique_address]] mutable NodeList _children;
     mutable AffineTransform _nodeToParent;
+    Color3B _displayedColor;
+    bool _behindParent = false;  // a negative z-order: drawn before the parent
 
-    Node* _parent = nullptr;  // not owned
-    mutable std::size_t _indexInParent = 0;
-    uint64_t _orderOfArrival = 0;
-    int _tag = INVALID_TAG;
-    std::string _name;
-
+    int _localZOrder = 0;
     Vec2 _position;
     Vec2 _anchorPoint;
     float _scaleX = 1;
@@ -245,22 +318,29 @@ class Node : public Ref {
     // False once cleanup has stopped the timers, until the node schedules one again: the
     // destructor then has none to look for.
     bool _mayHaveTimers = true;
-
+    bool _running = false;
     uint8_t _realOpacity = 255;
     Color3B _realColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
+    mutable bool _childIndexesStale = false;  // after a sort, a move or closing holes
+    Node* _parent = nullptr;                  // not owned
+    mutable uint32_t _indexInParent = 0;
+    mutable uint32_t _childHoles = 0;
+    uint64_t _orderOfArrival = 0;
 
-    bool _running = false;
+    mutable std::vector<ChildKey> _childKeys;
+    int _tag = INVALID_TAG;
+    int _componentsLocked = 0;
+    std::string _name;
 
     std::vector<RefPtr<Component>> _components;
-    int _componentsLocked = 0;
 
     // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
     // needs no lookups.
     struct Bookkeeping {
-        int updateSlot = -1;
         std::vector<RefPtr<Action>> actions;
+        int updateSlot = -1;
         bool inActionManager = false;
     };
     Bookkeeping _bookkeeping;

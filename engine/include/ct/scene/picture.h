@@ -46,11 +46,12 @@ class Picture {
               const Color4B& color, bool flippedX = false, bool flippedY = false) const;
 
   private:
-    std::string _file;
-    std::string _fullPath;
-    // The last renderer's texture, kept so that a draw looks nothing up by path.
+    // What a draw reads first, so that it shares a cache line with the owner's draw fields:
+    // the last renderer's texture, kept so that a draw looks nothing up by path.
     mutable const Texture* _texture = nullptr;
     mutable uint64_t _textureRenderer = 0;  // its serial; 0 for none
+    std::string _fullPath;
+    std::string _file;
 };
 
 }  // namespace ct

@@ -34,9 +34,10 @@ class Sprite : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
-    Picture _picture;
+    // What a draw reads, together in the line after the node's own.
     bool _flippedX = false;
     bool _flippedY = false;
+    Picture _picture;
 };
 
 }  // namespace ct
