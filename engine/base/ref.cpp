@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
-#include "ct/base/log.h"
-
 namespace ct {
 
 Ref::~Ref() = default;
-
-void Ref::retain() {
-    CT_ASSERT(_referenceCount > 0, "retain of a destroyed object");
-    ++_referenceCount;
-}
-
-void Ref::release() {
-    CT_ASSERT(_referenceCount > 0, "release of a destroyed object");
-    if (--_referenceCount == 0) {
-        delete this;
-    }
-}
 
 Ref* Ref::autorelease() {
     AutoreleasePool::getInstance().addObject(this);

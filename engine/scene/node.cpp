@@ -656,6 +656,8 @@ bool Node::removeComponent(std::string_view name) {
             component->_owner = nullptr;
             if (_componentsLocked == 0) {
                 _components.erase(it);
+            } else {
+                _componentLeft = true;
             }
             return true;
         }
@@ -737,7 +739,8 @@ void Node::update(float dt) {
             component->update(dt);
         }
     }
-    if (--_componentsLocked == 0) {
+    if (--_componentsLocked == 0 && _componentLeft) {
+        _componentLeft = false;
         std::erase_if(_components,
                       [this](const RefPtr<Component>& c) { return c->_owner != this; });
     }

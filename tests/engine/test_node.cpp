@@ -325,6 +325,31 @@ TEST_F(NodeTest, ComponentsAreFoundByNameAndSteppedByTheNodesUpdate) {
     EXPECT_EQ(node->getComponent("Move"), nullptr);
 }
 
+TEST_F(NodeTest, AComponentRemovingItselfInItsUpdateIsLetGoOnceTheWalkEnds) {
+    static int destroyed = 0;
+    destroyed = 0;
+    class Leaving : public CountingComponent {
+      public:
+        ~Leaving() override { ++destroyed; }
+        void update(float dt) override {
+            CountingComponent::update(dt);
+            getOwner()->removeComponent(getName());
+        }
+    };
+    auto* node = ProbeNode::create();
+    auto* leaving = createAutoreleased<Leaving>();
+    leaving->setName("Leaving");
+    auto* staying = CountingComponent::create("Staying");
+    node->addComponent(leaving);
+    node->addComponent(staying);
+    scene->addChild(node);
+    node->scheduleUpdate();
+    frames(3);
+    EXPECT_EQ(destroyed, 1);  // the node held the last reference
+    EXPECT_EQ(node->getComponent("Leaving"), nullptr);
+    EXPECT_EQ(staying->updates, 3);
+}
+
 TEST_F(NodeTest, NodeRemovingItselfInItsUpdateStaysValidUntilTheFrameEnds) {
     static int destroyed = 0;
     destroyed = 0;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ct/base/log.h"
+
 namespace ct {
 
 // Ownership, once for the whole engine:
@@ -18,8 +20,17 @@ class Ref {
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-    void retain();
-    void release();
+    // Inline: each frame retains and releases every updated node and running action.
+    void retain() {
+        CT_ASSERT(_referenceCount > 0, "retain of a destroyed object");
+        ++_referenceCount;
+    }
+    void release() {
+        CT_ASSERT(_referenceCount > 0, "release of a destroyed object");
+        if (--_referenceCount == 0) {
+            delete this;
+        }
+    }
     // Hands one reference to the autorelease pool; returns this for chaining.
     Ref* autorelease();
     [[nodiscard]] unsigned getReferenceCount() const { return _referenceCount; }

@@ -331,7 +331,8 @@ class alignas(64) Node : public Ref {
 
     mutable std::vector<ChildKey> _childKeys;
     int _tag = INVALID_TAG;
-    int _componentsLocked = 0;
+    uint16_t _componentsLocked = 0;  // update's walk over the components is running
+    bool _componentLeft = false;     // one was removed during that walk
     std::string _name;
 
     std::vector<RefPtr<Component>> _components;
