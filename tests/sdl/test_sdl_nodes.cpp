@@ -221,7 +221,9 @@ TEST_F(SdlNodesTest, ASceneMadeAlongsideInitHasTheViewAndItsDecodedPicturesDrawT
     EXPECT_NE(alongsideThread, std::this_thread::get_id());
     EXPECT_EQ(viewFrame, Size(160, 160));
 
-    // Without the files, the first frame can only draw the pixels decoded alongside.
+    // Without the files, the first frame can only draw the pixels decoded alongside (once
+    // the workers have read them).
+    app.waitForFirstPictures();
     std::filesystem::remove(arrow());
     std::filesystem::remove(checker());
     app.presentFrame();

@@ -473,6 +473,10 @@ void SdlPlatform::decodeFirstPictures() {
     _impl->firstPictures = DecodedPictures::start(Impl::runningScenePictures());
 }
 
+void SdlPlatform::waitForFirstPictures() const {
+    _impl->firstPictures.wait();
+}
+
 bool SdlPlatform::open(const std::function<void()>* alongside, std::string* error) {
     const Options& options = _options;
     shutdown();

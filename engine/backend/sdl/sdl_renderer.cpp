@@ -425,6 +425,11 @@ struct DecodedPictures::Job {
         return std::exchange(surfaces[i], nullptr);
     }
 
+    void waitForAll() {
+        std::unique_lock lock(mutex);
+        decoded.wait(lock, [&] { return std::find(done.begin(), done.end(), 0) == done.end(); });
+    }
+
     ~Job() {
         for (std::thread& worker : workers) {
             worker.join();
@@ -442,6 +447,12 @@ DecodedPictures& DecodedPictures::operator=(DecodedPictures&& other) noexcept = 
 
 bool DecodedPictures::empty() const {
     return _job == nullptr || _job->paths.empty();
+}
+
+void DecodedPictures::wait() const {
+    if (_job != nullptr) {
+        _job->waitForAll();
+    }
 }
 
 DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths) {

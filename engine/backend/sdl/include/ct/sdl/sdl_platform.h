@@ -76,6 +76,8 @@ class SdlPlatform : public Platform {
     // first frame to make into textures without reading their files. Needs no renderer, so it
     // may run alongside init.
     void decodeFirstPictures();
+    // Blocks until the pictures decodeFirstPictures started on are decoded.
+    void waitForFirstPictures() const;
     void shutdown() override;
     // The process ends right after the next shutdown: it still drops the pictures, but leaves
     // the renderer, the window and video for the operating system to close (destroying the

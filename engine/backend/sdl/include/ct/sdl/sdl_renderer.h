@@ -34,6 +34,8 @@ class DecodedPictures {
     [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& fullPaths);
 
     [[nodiscard]] bool empty() const;
+    // Blocks until every file is decoded (a renderer taking one waits for that one anyway).
+    void wait() const;
 
   private:
     friend class SdlRenderer;
