@@ -17,11 +17,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ct/audio/audio_engine.h"
 #include "ct/base/log.h"
+#include "ct/base/processors.h"
 #include "ct/sdl/sdl_audio.h"
 
 #include "bench_res.h"
@@ -78,8 +78,7 @@ void BM_SoundPreloadAgainstSerial(benchmark::State& state) {
         }
         auto backend = std::make_unique<ct::sdl::SdlAudioBackend>();
         threads = static_cast<unsigned>(std::min<std::size_t>(
-            backend->loadThreads() == 0 ? std::max(1u, std::thread::hardware_concurrency())
-                                        : backend->loadThreads(),
+            backend->loadThreads() == 0 ? ct::usableProcessors() : backend->loadThreads(),
             files.size()));
         ct::AudioEngine* engine = ct::AudioEngine::getInstance();
         engine->setBackend(std::move(backend));

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "ct/base/log.h"
+#include "ct/base/processors.h"
 #include "ct/storage/file_search.h"
 
 namespace ct {
@@ -208,7 +209,7 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
     }
     unsigned threads = _impl->backend->loadThreads();
     if (threads == 0) {
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = usableProcessors();
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, paths.size()));
     if (threads <= 1) {

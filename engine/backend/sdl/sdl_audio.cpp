@@ -6,7 +6,6 @@
 
 #if defined(__linux__)
 #include <dlfcn.h>
-#include <sched.h>
 #endif
 
 #include <algorithm>
@@ -389,17 +388,6 @@ bool SdlAudioBackend::loadEffect(const std::string& fullPath) {
         freeEffect(effect);  // another thread decoded it meanwhile
     }
     return true;
-}
-
-unsigned SdlAudioBackend::loadThreads() const {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-    }
-#endif
-    return 0;
 }
 
 void SdlAudioBackend::endLoadThread() {

@@ -15,28 +15,13 @@
 #include <unordered_set>
 #include <utility>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "ct/base/log.h"
+#include "ct/base/processors.h"
 #include "ct/sdl/sdl_clip.h"
 #include "ct/ttf/ttf_fonts.h"
 
 namespace ct::sdl {
 namespace {
-
-// The threads this process may run on.
-std::size_t usableThreads() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
-        return static_cast<std::size_t>(CPU_COUNT(&allowed));
-    }
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // An opaque picture of 24 bits a pixel has no texture format of its own: SDL would convert it
 // to XRGB on the drawing thread while making the texture, and the GL renderer uploads XRGB
@@ -472,7 +457,7 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths
     job->done.assign(job->paths.size(), 0);
     // The platform's init has loaded the PNG decoder (IMG_Init), so the threads need not race
     // to load it.
-    const std::size_t threads = std::min<std::size_t>(usableThreads(), job->paths.size());
+    const std::size_t threads = std::min<std::size_t>(usableProcessors(), job->paths.size());
     Job* running = job.get();
     for (std::size_t t = 0; t < threads; ++t) {
         try {

@@ -26,7 +26,6 @@ class SdlAudioBackend final : public AudioBackend {
     // Thread-safe: preloading decodes on several threads at once.
     bool loadEffect(const std::string& fullPath) override;
     // One decoder per processor this process may run on (more would only take turns).
-    [[nodiscard]] unsigned loadThreads() const override;
     void endLoadThread() override;
     // Pitch is not supported by SDL_mixer and is ignored; pan is -1 (left) to 1 (right).
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
