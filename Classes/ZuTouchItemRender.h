@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -70,21 +69,14 @@ class ZuTouchItemRender final : public ct::Component {
             showStatus(status);
         }
     }
-    // Places and mirrors the picture (twice a frame, mostly where it already is: a set that
-    // changes nothing would only make the node work out its transform again).
+    // Places and mirrors the picture (twice a frame, mostly where it already is).
     void updatePosition(const ZuTouchItemPosition* position) {
         ct::Node* root = getRootNode();
         if (root == nullptr || position == nullptr) {
             return;
         }
-        const ct::Vec2 place(position->getX(), position->getY());
-        if (!sameBits(root->getPosition(), place)) {
-            root->setPosition(place);
-        }
-        const float scaleX = position->isMove(MoveRight) ? -1.0f : 1.0f;
-        if (root->getScaleX() != scaleX) {
-            root->setScaleX(scaleX);
-        }
+        root->setPosition(position->getX(), position->getY());
+        root->setScaleX(position->isMove(MoveRight) ? -1.0f : 1.0f);
     }
     [[nodiscard]] float getWidth() const;
     [[nodiscard]] float getHeight() const;
@@ -128,11 +120,6 @@ class ZuTouchItemRender final : public ct::Component {
     // Matches no status, so the first status shown always starts its animation.
     static constexpr int64_t kNoStatus = INT64_MIN;
 
-    // Equal to the last bit (so 0 and -0 differ, and a NaN equals itself).
-    static bool sameBits(const ct::Vec2& a, const ct::Vec2& b) {
-        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
-    }
     [[nodiscard]] ct::Node* findRootNode() const;
     void report(ZuTIRenderTouchStatus phase);
     void showStatus(int32_t status);

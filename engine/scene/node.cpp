@@ -461,13 +461,11 @@ void Node::setLocalZOrder(int z) {
 }
 
 void Node::setPosition(const Vec2& position) {
-    _position = position;
-    markTransformDirty();
+    setTransformInput(_position, position);
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
-    _anchorPoint = anchor;
-    markTransformDirty();
+    setTransformInput(_anchorPoint, anchor);
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -475,31 +473,25 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setContentSize(const Size& size) {
-    _contentSize = size;
-    markTransformDirty();
+    setTransformInput(_contentSize, size);
 }
 
 void Node::setScale(float scale) {
-    _scaleX = scale;
-    _scaleY = scale;
-    markTransformDirty();
+    setTransformInput(_scaleX, scale);
+    setTransformInput(_scaleY, scale);
 }
 
 void Node::setScaleX(float scaleX) {
-    _scaleX = scaleX;
-    markTransformDirty();
+    setTransformInput(_scaleX, scaleX);
 }
 void Node::setScaleY(float scaleY) {
-    _scaleY = scaleY;
-    markTransformDirty();
+    setTransformInput(_scaleY, scaleY);
 }
 void Node::setRotation(float degrees) {
-    _rotation = degrees;
-    markTransformDirty();
+    setTransformInput(_rotation, degrees);
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
-    _ignoreAnchorForPosition = ignore;
-    markTransformDirty();
+    setTransformInput(_ignoreAnchorForPosition, ignore);
 }
 
 AffineTransform Node::getNodeToParentTransform() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,42 @@ TEST_F(NodeTest, NegativeScaleXMirrorsAboutTheAnchor) {
     const Rect box = node->getBoundingBox();
     EXPECT_NEAR(box.origin.x, 260, 1e-4);
     EXPECT_NEAR(box.size.width, 80, 1e-4);
+}
+
+TEST_F(NodeTest, EachTransformInputChangedAfterAReadMovesTheNode) {
+    // The transform is kept between changes; setting an input to the value it has keeps it.
+    const struct {
+        const char* input;
+        std::function<void(Node&)> change;
+    } cases[] = {
+        {"position", [](Node& n) { n.setPosition(11, 10); }},
+        {"anchor",
+         [](Node& n) {
+             n.setAnchorPoint({0.25f, 0});
+         }},
+        {"content size",
+         [](Node& n) {
+             n.setContentSize({60, 20});
+         }},
+        {"scale", [](Node& n) { n.setScale(2); }},
+        {"scale x", [](Node& n) { n.setScaleX(-1); }},
+        {"scale y", [](Node& n) { n.setScaleY(3); }},
+        {"rotation", [](Node& n) { n.setRotation(90); }},
+        {"ignoring the anchor", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto* node = Node::create();
+        node->setContentSize({40, 20});
+        node->setAnchorPoint({0.5f, 0});
+        node->setPosition(10, 10);
+        const Vec2 before = node->convertToWorldSpace({0, 1});
+        node->setPosition(10, 10);
+        node->setContentSize({40, 20});
+        EXPECT_EQ(node->convertToWorldSpace({0, 1}), before);
+        c.change(*node);
+        EXPECT_NE(node->convertToWorldSpace({0, 1}), before);
+    }
 }
 
 TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereEnabled) {

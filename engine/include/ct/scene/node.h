@@ -266,6 +266,15 @@ class alignas(64) Node : public Ref {
 
     void insertChild(Node* child, int localZOrder);
     void markTransformDirty() { _transformDirty = true; }
+    // Sets one input of the node-to-parent transform; the cached transform stays valid when
+    // the value does not change (a node is often placed where it already is).
+    template <typename T>
+    void setTransformInput(T& field, const T& value) {
+        if (!(field == value)) {
+            markTransformDirty();
+        }
+        field = value;
+    }
     void prefetchAhead(std::size_t i) const;
     void renewChildIndexes() const;
     static bool drawnBefore(const Node* a, const Node* b);
