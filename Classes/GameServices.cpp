@@ -50,11 +50,16 @@ ct::KeyValueStore::OpenResult GameServices::open(Options options) {
 
     chronotap_native_start(nullptr, nullptr);
 
+    setUpSceneManager();
+    return store;
+}
+
+ct::SceneManager* GameServices::setUpSceneManager() {
     ct::SceneManager* manager = ct::SceneManager::getInstance();
     manager->setAnimationInterval(1.0 / 60.0);
     manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
                                      ct::ResolutionPolicy::FixedWidth);
-    return store;
+    return manager;
 }
 
 bool GameServices::launch() {

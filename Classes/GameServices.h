@@ -74,6 +74,10 @@ class GameServices {
 
     void close();
 
+    // Step 7 alone, for runs that need none of the rest (benchmarks of a screen's parts): the
+    // scene manager at the launch's frame rate and design resolution.
+    static ct::SceneManager* setUpSceneManager();
+
   private:
     bool _open = false;
     bool _virtualClock = false;

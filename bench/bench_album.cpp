@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
 #include "ContentHelpers.h"
 #include "DataFileView.h"
+#include "GameServices.h"
 #include "bench_res.h"
 #include "ct/base/ref.h"
 #include "ct/layout/layout_loader.h"
@@ -34,10 +34,7 @@ bool prepare(benchmark::State& state, int reached) {
     for (int n = 0; n < reached; ++n) {
         store->setBoolForKey(getStatusString(n / 9, n / 3 % 3, n % 3), true);
     }
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
+    GameServices::setUpSceneManager();
     return true;
 }
 

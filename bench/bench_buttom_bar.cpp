@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AppDelegate.h"
 #include "ButtomBar.h"
+#include "GameServices.h"
 #include "bench_res.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
@@ -24,10 +24,7 @@ void BM_ButtomBarFrame(benchmark::State& state) {
         return;
     }
     ct::FileSearch::getInstance()->setSearchPaths({ct::bench::resourceDirectory().string()});
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
+    auto* manager = GameServices::setUpSceneManager();
     auto* scene = ct::Scene::create();
     manager->runWithScene(scene);
     for (int i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "GameServices.h"
 #include "ZuWorld.h"
 #include "bench_res.h"
 #include "ct/layout.h"
@@ -49,10 +50,7 @@ void BM_WorldFrame(benchmark::State& state) {
     }
     srand48(2015);
 
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
+    auto* manager = GameServices::setUpSceneManager();
     ct::Scene* scene = ZuWorld::Scene("world.plist");
     if (auto* world = dynamic_cast<ZuWorld*>(scene->getChildren().at(0))) {
         world->addTouchItemCount(count);
@@ -78,10 +76,7 @@ void BM_WorldFloorFrame(benchmark::State& state) {
     }
     srand48(2015);
 
-    auto* manager = ct::SceneManager::getInstance();
-    manager->setAnimationInterval(1.0 / 60.0);
-    manager->setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
-                                     ct::ResolutionPolicy::FixedWidth);
+    auto* manager = GameServices::setUpSceneManager();
     ct::Scene* scene = ct::Scene::create();
     ct::Node* field = ct::Node::create();
     scene->addChild(field);
