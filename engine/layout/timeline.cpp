@@ -13,6 +13,12 @@
 namespace ct {
 namespace {
 
+// The frame a playhead (never negative) is on: one a hair below a frame (steps of 1/60 s
+// summed in floating point) is on that frame.
+int frameAt(double playhead) {
+    return static_cast<int>(playhead + 1e-6);
+}
+
 // Children by name along the path; when the tree was rearranged since it was built (a picture
 // moved into a clipping node), the first node of the last name anywhere below.
 Node* findByName(Node* root, std::string_view name) {
@@ -333,12 +339,12 @@ double Timeline::step(double dt) {
         return 0;
     }
     // The usual step: forward to a frame of the range, in a file without event frames. What
-    // stepAcross does then, without its bookkeeping: the clamp cannot bite (its
-    // bounds lie outside the range) and the frame is the floor of a non-negative playhead.
+    // stepAcross does then, without its bookkeeping (the clamp cannot bite: its bounds lie
+    // outside the range).
     const double time = _time + dt * kFramesPerSecond * _speed;
-    if (time >= 0 && time + 1e-6 < _endFrame + 1.0 && _data->events.empty()) {
+    if (const int frame = frameAt(time); time >= 0 && frame <= _endFrame && _data->events.empty()) {
         _time = time;
-        applyFrame(static_cast<int>(time + 1e-6));
+        applyFrame(frame);
         return 0;
     }
     return stepAcross(dt);
@@ -357,11 +363,9 @@ double Timeline::stepAcross(double dt) {
     _time =
         std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double frame = std::floor(_time + 1e-6);
-        if (frame <= _endFrame) {
-            const int index = static_cast<int>(frame);
-            if (fireEvents(_nextEventFrame, index, keep, keepTarget) && generation == _generation) {
-                applyFrame(index);
+        if (const int frame = frameAt(_time); frame <= _endFrame) {
+            if (fireEvents(_nextEventFrame, frame, keep, keepTarget) && generation == _generation) {
+                applyFrame(frame);
             }
             return 0;
         }
