@@ -314,46 +314,77 @@ std::size_t firstReachedBefore(const Key* keys, std::size_t begin, std::size_t t
 
 }  // namespace
 
+// Moves the child at `at`, whose key became `key`, to its place. Its key is the newest arrival,
+// so it goes after every sibling of its z-order and before every greater one. Most moves are a
+// few places: the siblings passed are shifted one at a time and keep their index exact, so that
+// their own next move finds them at once. A longer move shifts the run in one go and leaves the
+// indexes to be renewed when needed.
+void Node::moveChildInPlace(std::size_t at, const ChildKey& key, bool later) {
+    constexpr std::size_t kShiftedOneByOne = 16;
+    ChildKey* const keys = _childKeys.data();
+    Node** const nodes = _children.slots();
+    const std::size_t size = _childKeys.size();
+    Node* const child = nodes[at];
+    std::size_t to = at;
+    if (later) {
+        const std::size_t near = std::min(size - 1, at + kShiftedOneByOne);
+        for (; to < near && keys[to + 1].z <= key.z; ++to) {
+            nodes[to] = nodes[to + 1];
+            keys[to] = keys[to + 1];
+            nodes[to]->_indexInParent = static_cast<uint32_t>(to);
+        }
+        if (to == near && to + 1 < size && keys[to + 1].z <= key.z) {
+            const auto after = [z = key.z](const ChildKey& k) { return z < k.z; };
+            const std::size_t place = firstReachedAfter(keys, to + 1, size, after);
+            std::copy(nodes + to + 1, nodes + place, nodes + to);
+            std::copy(keys + to + 1, keys + place, keys + to);
+            to = place - 1;
+            _childIndexesStale = true;
+        }
+    } else {
+        const std::size_t near = at - std::min(at, kShiftedOneByOne);
+        for (; to > near && key.z < keys[to - 1].z; --to) {
+            nodes[to] = nodes[to - 1];
+            keys[to] = keys[to - 1];
+            nodes[to]->_indexInParent = static_cast<uint32_t>(to);
+        }
+        if (to == near && to > 0 && key.z < keys[to - 1].z) {
+            const auto after = [z = key.z](const ChildKey& k) { return z < k.z; };
+            const std::size_t place = firstReachedBefore(keys, 0, to, after);
+            std::copy_backward(nodes + place, nodes + to, nodes + to + 1);
+            std::copy_backward(keys + place, keys + to, keys + to + 1);
+            to = place;
+            _childIndexesStale = true;
+        }
+    }
+    nodes[to] = child;
+    keys[to] = key;
+    child->_indexInParent = static_cast<uint32_t>(to);
+}
+
 void Node::reorderChild(Node* child, int localZOrder) {
     if (child == nullptr || child->_parent != this) {
         return;
     }
-    // In a list kept in order, the child is found by its key, starting where it last was, and
-    // moved straight to its new place: a z-order that changes every frame then costs a few
-    // looks at the keys, not a look at each sibling.
+    // In a list kept in order, the child is found where it last was and moved straight to its
+    // new place: a z-order that changes every frame (characters sorted by height) then costs a
+    // few steps over the keys, not a look at each sibling.
     if (_childState == 0 && !_children.empty()) {
         ChildKey* const keys = _childKeys.data();
+        Node** const nodes = _children.slots();
         const std::size_t size = _childKeys.size();
         const ChildKey old = child->drawingKey();
-        const auto notBefore = [old](const ChildKey& k) { return !(k < old); };
-        const std::size_t hint = std::min<std::size_t>(child->_indexInParent, size - 1);
-        const std::size_t at = notBefore(keys[hint])
-                                   ? firstReachedBefore(keys, 0, hint, notBefore)
-                                   : firstReachedAfter(keys, hint + 1, size, notBefore);
-        if (at < size && _children[at] == child) {
+        std::size_t at = std::min<std::size_t>(child->_indexInParent, size - 1);
+        if (nodes[at] != child) [[unlikely]] {
+            const auto notBefore = [old](const ChildKey& k) { return !(k < old); };
+            at = notBefore(keys[at]) ? firstReachedBefore(keys, 0, at, notBefore)
+                                     : firstReachedAfter(keys, at + 1, size, notBefore);
+        }
+        if (at < size && nodes[at] == child) {
             child->storeLocalZOrder(localZOrder);
             child->_orderOfArrival = nextOrderOfArrival();
             const ChildKey key = child->drawingKey();
-            const auto after = [key](const ChildKey& k) { return key < k; };
-            Node** const nodes = _children.slots();
-            std::size_t to = at;
-            if (old < key) {
-                const std::size_t place = firstReachedAfter(keys, at + 1, size, after);
-                std::copy(nodes + at + 1, nodes + place, nodes + at);
-                std::copy(keys + at + 1, keys + place, keys + at);
-                to = place - 1;
-            } else {
-                const std::size_t place = firstReachedBefore(keys, 0, at, after);
-                std::copy_backward(nodes + place, nodes + at, nodes + at + 1);
-                std::copy_backward(keys + place, keys + at, keys + at + 1);
-                to = place;
-            }
-            nodes[to] = child;
-            keys[to] = key;
-            // Exact for the child; the siblings it passed are one step off, which the next
-            // search starting there absorbs.
-            child->_indexInParent = static_cast<uint32_t>(to);
-            _childIndexesStale = true;
+            moveChildInPlace(at, key, old < key);
             ++treeGeneration;
             return;
         }

@@ -134,6 +134,41 @@ TEST_F(NodeTest, ChildrenStayInDrawingOrderThroughMovesRemovalsAndArrivals) {
     }
 }
 
+// Siblings a moving child passes shift by one place; each must still be found where it now is,
+// whichever way the child moved and however far.
+TEST_F(NodeTest, SiblingsPassedByAMoveCanStillBeRemoved) {
+    struct Case {
+        int mover;
+        int z;
+    };
+    const Case cases[] = {{0, 3}, {5, -1}, {0, 30}, {39, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        scene->removeAllChildren();
+        std::vector<Node*> nodes;
+        for (int i = 0; i < 40; ++i) {
+            nodes.push_back(Node::create());
+            scene->addChild(nodes.back(), i);
+        }
+        nodes[c.mover]->setLocalZOrder(c.z);
+        // The mover is the newest arrival: after every sibling of its new z-order.
+        std::vector<Node*> expected = nodes;
+        expected.erase(expected.begin() + c.mover);
+        expected.insert(std::find_if(expected.begin(), expected.end(),
+                                     [&](Node* n) { return n->getLocalZOrder() > c.z; }),
+                        nodes[c.mover]);
+        // Remove every other child, the mover kept: each removal must find its child.
+        for (int i = 0; i < 40; i += 2) {
+            if (i != c.mover) {
+                nodes[i]->removeFromParent();
+                EXPECT_EQ(nodes[i]->getParent(), nullptr);
+                expected.erase(std::find(expected.begin(), expected.end(), nodes[i]));
+            }
+        }
+        EXPECT_EQ(scene->getChildren(), expected);
+    }
+}
+
 // A child whose exit removes a sibling: both go, once each, and the rest stay in order.
 TEST_F(NodeTest, RemovalInsideAnExitHandlerKeepsTheSiblingsInStep) {
     class Remover : public Node {

@@ -298,6 +298,7 @@ class alignas(64) Node : public Ref {
     };
     [[nodiscard]] ChildKey drawingKey() const { return {_localZOrder, _orderOfArrival}; }
     void closeChildHoles() const;
+    void moveChildInPlace(std::size_t at, const ChildKey& key, bool later);
 
     void storeLocalZOrder(int z) {
         _localZOrder = z;
