@@ -170,15 +170,21 @@ void ZuTouchItem::updateMoveZone() {
                          static_cast<float>(world.size.height - h - kZoneShrink));
 }
 
-void ZuTouchItem::update(float dt) {
-    // The components lie apart on the heap and each is read in turn below: ask for all of
-    // them at once, so their misses overlap (one kept after it left is still held, and a
-    // prefetch of null never faults).
+void ZuTouchItem::prefetchForUpdate() const {
+    // The components and the picture lie apart on the heap and each is read in turn by the
+    // update: ask for all of them, so their misses overlap and come before it (one kept after
+    // it left is still held; a prefetch of null or of memory since freed never faults).
+    Node::prefetchForUpdate();
     for (const ct::Component* component : {_statusComponent.get(), _positionComponent.get(),
                                            _renderComponent.get(), _moveComponent.get()}) {
         __builtin_prefetch(component);
         __builtin_prefetch(reinterpret_cast<const char*>(component) + 64);
     }
+    __builtin_prefetch(_pictureSeen);
+    __builtin_prefetch(reinterpret_cast<const char*>(_pictureSeen) + 64);
+}
+
+void ZuTouchItem::update(float dt) {
     updateRenderWithStatus();
     updateRenderWithPosition();
     Node::update(dt);

@@ -113,11 +113,13 @@ class ZuTouchItem final : public ct::Node,
     void updateRenderWithPosition() {
         if (ZuTouchItemRender* render = getRender()) {
             render->updatePosition(getPosition());
+            _pictureSeen = render->keptRootNode();
         }
         updateZOrder();
     }
     void updateMoveZone();
     void update(float dt) override;
+    void prefetchForUpdate() const override;
     // For inspection: status, touchable, logical x and y, moveDirection.
     void describeProps(ct::ValueMap& props) const override;
 
@@ -162,6 +164,9 @@ class ZuTouchItem final : public ct::Node,
     mutable ct::RefPtr<ct::Component> _positionComponent;
     mutable ct::RefPtr<ct::Component> _renderComponent;
     mutable ct::RefPtr<ct::Component> _moveComponent;
+    // The render's root as last frame found it, asked for with the components (it is read
+    // right after them); never dereferenced here.
+    const ct::Node* _pictureSeen = nullptr;
     ZuTouchItemTouchDelegate* _delegate = nullptr;  // not owned: the world
     ct::Rect _moveZone;
     ZuTouchItem* _moveToTouchItem = nullptr;  // not owned

@@ -90,6 +90,8 @@ class ZuTouchItemRender final : public ct::Component {
         }
         return findRootNode();
     }
+    // The root last found, unchecked: only a hint of what to ask memory for early.
+    [[nodiscard]] const ct::Node* keptRootNode() const { return _root.get(); }
     void runAction(ct::Action* action);
     void setTouchEnable(bool enable);
     [[nodiscard]] bool isTouchEnable() const { return _touchEnable; }

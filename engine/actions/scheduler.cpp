@@ -13,6 +13,9 @@ namespace {
 constexpr double kEpsilon = 1e-7;
 // How many updated nodes ahead the update loop asks for a node's memory.
 constexpr std::size_t kPrefetchDistance = 8;
+// How far ahead a node asks for what its update reads through pointers: by then its own
+// lines, asked for kPrefetchDistance ahead, have come.
+constexpr std::size_t kPrefetchUpdateDistance = 4;
 // The lines asked for: the node's own, and the first of a derived class's fields.
 constexpr std::size_t kPrefetchBytes = sizeof(Node) + 128;
 
@@ -180,6 +183,11 @@ void Scheduler::update(double dt) {
         // ahead every node's first read is a wait for memory.
         if (i + kPrefetchDistance < updateCount) {
             prefetchNode(_updates[i + kPrefetchDistance]);
+        }
+        if (i + kPrefetchUpdateDistance < updateCount) {
+            if (const Node* ahead = _updates[i + kPrefetchUpdateDistance]) {
+                ahead->prefetchForUpdate();
+            }
         }
         Node* node = _updates[i];
         if (node == nullptr || !node->isRunning()) {

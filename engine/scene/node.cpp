@@ -769,6 +769,12 @@ void Node::update(float dt) {
     }
 }
 
+void Node::prefetchForUpdate() const {
+    if (!_components.empty()) {
+        __builtin_prefetch(_components.data());
+    }
+}
+
 void Node::scheduleUpdate() {
     getScheduler()->scheduleUpdate(this);
 }

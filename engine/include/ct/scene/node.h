@@ -217,6 +217,10 @@ class alignas(64) Node : public Ref {
 
     // Per-frame update; the base implementation steps the enabled components.
     virtual void update(float dt);
+    // Called by the scheduler a few updates before this node's, once its own fields are on
+    // their way: asks memory for what the update will read through pointers (the base: the
+    // component list), so that the update does not wait for it. Only prefetches.
+    virtual void prefetchForUpdate() const;
     void scheduleUpdate();
     void unscheduleUpdate();
     [[nodiscard]] bool isUpdateScheduled() const;
@@ -318,6 +322,8 @@ class alignas(64) Node : public Ref {
     Color3B _displayedColor;
     bool _behindParent = false;  // a negative z-order: drawn before the parent
 
+    // The second line: what a node that moves, changes its z-order or is looked for by tag
+    // reads (a character's picture is all three every frame).
     int _localZOrder = 0;
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -329,23 +335,23 @@ class alignas(64) Node : public Ref {
     // destructor then has none to look for.
     bool _mayHaveTimers = true;
     bool _running = false;
+    mutable bool _childIndexesStale = false;  // after a sort, a move or closing holes
+    int _tag = INVALID_TAG;
+    uint64_t _orderOfArrival = 0;
+    Node* _parent = nullptr;  // not owned
+    mutable uint32_t _indexInParent = 0;
+    mutable uint32_t _childHoles = 0;
+
+    // The third: a node with components reads these each update.
+    uint16_t _componentsLocked = 0;  // update's walk over the components is running
+    bool _componentLeft = false;     // one was removed during that walk
     uint8_t _realOpacity = 255;
     Color3B _realColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
-    mutable bool _childIndexesStale = false;  // after a sort, a move or closing holes
-    Node* _parent = nullptr;                  // not owned
-    mutable uint32_t _indexInParent = 0;
-    mutable uint32_t _childHoles = 0;
-    uint64_t _orderOfArrival = 0;
-
-    mutable std::vector<ChildKey> _childKeys;
-    int _tag = INVALID_TAG;
-    uint16_t _componentsLocked = 0;  // update's walk over the components is running
-    bool _componentLeft = false;     // one was removed during that walk
-    std::string _name;
-
     std::vector<RefPtr<Component>> _components;
+    mutable std::vector<ChildKey> _childKeys;
+    std::string _name;
 
     // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
     // needs no lookups.
