@@ -15,6 +15,7 @@
 #include "ct/events/touch.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/scene/component.h"
+#include "engine/scene/detail/node_pool.h"
 
 namespace ct {
 namespace {
@@ -58,21 +59,11 @@ uint64_t Node::getTreeGeneration() {
 }
 
 void* Node::operator new(std::size_t size, std::align_val_t alignment) {
-    const auto align = static_cast<std::size_t>(alignment);
-    void* const raw = std::malloc(size + align);
-    if (raw == nullptr) {
-        throw std::bad_alloc();
-    }
-    // At least one pointer's room before the aligned start (malloc aligns to 16): the block.
-    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + align) & ~(align - 1);
-    reinterpret_cast<void**>(at)[-1] = raw;
-    return reinterpret_cast<void*>(at);
+    return detail::NodePool::shared().allocate(size, static_cast<std::size_t>(alignment));
 }
 
-void Node::operator delete(void* node, std::align_val_t) noexcept {
-    if (node != nullptr) {
-        std::free(static_cast<void**>(node)[-1]);
-    }
+void Node::operator delete(void* node, std::size_t size, std::align_val_t alignment) noexcept {
+    detail::NodePool::shared().deallocate(node, size, static_cast<std::size_t>(alignment));
 }
 
 Node::Node() = default;

@@ -99,10 +99,10 @@ class alignas(64) Node : public Ref {
     // protected so nodes live only on the heap, owned through references.
     Node();
     static Node* create();
-    // Nodes start on a cache line. The library's aligned allocation splits off and frees the
-    // slack on every call, which a teardown of thousands of nodes pays for; this keeps it.
+    // Nodes start on a cache line and come from the engine's node pool (large blocks, in the
+    // order they are made); the size given back is the destroyed node's own class's.
     static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* node, std::align_val_t alignment) noexcept;
+    static void operator delete(void* node, std::size_t size, std::align_val_t alignment) noexcept;
     virtual bool init();
 
     // Children.
