@@ -53,6 +53,7 @@ void BM_TwoPlayThroughsPeakMemory(benchmark::State& state) {
             state.SkipWithError("no sound device (run with SDL_AUDIODRIVER=dummy)");
             return;
         }
+        state.counters["peak_MiB_opened"] = vmHwmMiB();
         int decoded = 0;
         for (const auto& entry : fs::recursive_directory_iterator(ct::bench::resourceDirectory())) {
             if (entry.is_regular_file() && isSound(entry.path()) &&

@@ -38,8 +38,8 @@ void freeAligned(void* object) {
     std::free(static_cast<void**>(object)[-1]);
 }
 
-// A block aligned to its size, so that the system can back it with one huge page.
-void* allocateBlock() {
+// A block aligned to its size, so that the system can back it with one huge page when asked.
+void* allocateBlock(bool huge) {
     constexpr std::size_t bytes = NodePool::kBlockBytes;
 #ifdef CT_NODE_POOL_MMAP
     void* const mapped =
@@ -56,10 +56,15 @@ void* allocateBlock() {
     munmap(aligned + bytes, static_cast<std::size_t>(start + 2 * bytes - (aligned + bytes)));
 #ifdef MADV_HUGEPAGE
     // Only a request: where huge pages are off, the block is ordinary pages.
-    madvise(aligned, bytes, MADV_HUGEPAGE);
+    if (huge) {
+        madvise(aligned, bytes, MADV_HUGEPAGE);
+    }
+#else
+    (void)huge;
 #endif
     return aligned;
 #else
+    (void)huge;
     void* const block = std::aligned_alloc(bytes, bytes);
     if (block == nullptr) {
         throw std::bad_alloc();
@@ -106,8 +111,10 @@ void* NodePool::carve(std::size_t bytes) {
     if (static_cast<std::size_t>(_end - _next) < bytes) {
         // What is left of the old block is too small for this size; it stays unused (at most
         // one largest node's worth per block).
+        // The nodes of one block fit the translation cache in ordinary pages, which cost only
+        // what is touched; a scene larger than that gets huge pages.
         _blocks.reserve(_blocks.size() + 1);
-        char* const block = static_cast<char*>(allocateBlock());
+        char* const block = static_cast<char*>(allocateBlock(!_blocks.empty()));
         _blocks.push_back(block);
         _next = block;
         _end = block + kBlockBytes;
