@@ -7,6 +7,7 @@ find_package(SQLite3 REQUIRED)
 find_package(pugixml REQUIRED)
 file(GLOB fuzz_layout_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/engine/base/*.cpp ${PROJECT_SOURCE_DIR}/engine/scene/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/scene/detail/*.cpp
   ${PROJECT_SOURCE_DIR}/engine/actions/*.cpp ${PROJECT_SOURCE_DIR}/engine/events/*.cpp
   ${PROJECT_SOURCE_DIR}/engine/platform/*.cpp ${PROJECT_SOURCE_DIR}/engine/storage/*.cpp
   ${PROJECT_SOURCE_DIR}/engine/storage/detail/*.cpp ${PROJECT_SOURCE_DIR}/engine/ui/*.cpp
