@@ -316,16 +316,17 @@ void Node::moveChildInPlace(std::size_t at, const ChildKey& key, bool later) {
     Node** const nodes = _children.slots();
     const std::size_t size = _childKeys.size();
     Node* const child = nodes[at];
+    // Whether a sibling's key goes after the moved one: only a greater z-order does.
+    const auto after = [z = key.z](const ChildKey& k) { return z < k.z; };
     std::size_t to = at;
     if (later) {
         const std::size_t near = std::min(size - 1, at + kShiftedOneByOne);
-        for (; to < near && keys[to + 1].z <= key.z; ++to) {
+        for (; to < near && !after(keys[to + 1]); ++to) {
             nodes[to] = nodes[to + 1];
             keys[to] = keys[to + 1];
             nodes[to]->_indexInParent = static_cast<uint32_t>(to);
         }
-        if (to == near && to + 1 < size && keys[to + 1].z <= key.z) {
-            const auto after = [z = key.z](const ChildKey& k) { return z < k.z; };
+        if (to == near && to + 1 < size && !after(keys[to + 1])) {
             const std::size_t place = firstReachedAfter(keys, to + 1, size, after);
             std::copy(nodes + to + 1, nodes + place, nodes + to);
             std::copy(keys + to + 1, keys + place, keys + to);
@@ -334,13 +335,12 @@ void Node::moveChildInPlace(std::size_t at, const ChildKey& key, bool later) {
         }
     } else {
         const std::size_t near = at - std::min(at, kShiftedOneByOne);
-        for (; to > near && key.z < keys[to - 1].z; --to) {
+        for (; to > near && after(keys[to - 1]); --to) {
             nodes[to] = nodes[to - 1];
             keys[to] = keys[to - 1];
             nodes[to]->_indexInParent = static_cast<uint32_t>(to);
         }
-        if (to == near && to > 0 && key.z < keys[to - 1].z) {
-            const auto after = [z = key.z](const ChildKey& k) { return z < k.z; };
+        if (to == near && to > 0 && after(keys[to - 1])) {
             const std::size_t place = firstReachedBefore(keys, 0, to, after);
             std::copy_backward(nodes + place, nodes + to, nodes + to + 1);
             std::copy_backward(keys + place, keys + to, keys + to + 1);
