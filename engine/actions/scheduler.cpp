@@ -31,26 +31,29 @@ void prefetchNode(const Node* node) {
 }
 }  // namespace
 
-struct Scheduler::Timer {
+}  // namespace ct
+
+namespace ct::detail {
+
+struct ScheduledTimer {
     std::function<void(float)> callback;
     Node* owner = nullptr;
     std::string key;
     double interval = 0;
     double delay = 0;
     double elapsed = 0;
-    unsigned repeat = REPEAT_FOREVER;
+    unsigned repeat = Scheduler::REPEAT_FOREVER;
     unsigned fired = 0;
     bool dead = false;
     std::function<void(float)> nextCallback;
     // The owner's other live timers.
-    Timer* prevOfOwner = nullptr;
-    Timer* nextOfOwner = nullptr;
+    ScheduledTimer* prevOfOwner = nullptr;
+    ScheduledTimer* nextOfOwner = nullptr;
 };
 
-std::size_t Scheduler::TimerKeyHash::operator()(const TimerKey& k) const noexcept {
-    const std::size_t h = std::hash<std::string_view>{}(k.key);
-    return h ^ (std::hash<const Node*>{}(k.owner) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
+}  // namespace ct::detail
+
+namespace ct {
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() {
@@ -74,6 +77,10 @@ void Scheduler::unscheduleUpdate(Node* node) {
     _dirty = true;
 }
 
+Scheduler::Timer*& Scheduler::firstOf(Node* owner) {
+    return owner != nullptr ? NodeAccess::firstTimer(*owner) : _firstUnowned;
+}
+
 void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval,
                          unsigned repeat, float delay, const std::string& key) {
     if (Timer* pending = findTimer(key, owner)) {
@@ -92,18 +99,21 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float
     timer->repeat = repeat;
     Timer* added = timer.get();
     _timers.push_back(std::move(timer));
-    _byKey.emplace(TimerKey{owner, added->key}, added);
-    Timer*& first = _firstOfOwner[owner];
+    Timer*& first = firstOf(owner);
     added->nextOfOwner = first;
     if (first != nullptr) {
         first->prevOfOwner = added;
     }
     first = added;
+    ++_liveTimers;
 }
 
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const Node* owner) const {
-    const auto it = _byKey.find(TimerKey{owner, key});
-    return it == _byKey.end() ? nullptr : it->second;
+    Timer* timer = owner != nullptr ? NodeAccess::firstTimer(*owner) : _firstUnowned;
+    while (timer != nullptr && timer->key != key) {
+        timer = timer->nextOfOwner;
+    }
+    return timer;
 }
 
 void Scheduler::retire(Timer* timer) {
@@ -112,16 +122,14 @@ void Scheduler::retire(Timer* timer) {
     }
     timer->dead = true;
     _dirty = true;
-    _byKey.erase(TimerKey{timer->owner, timer->key});
+    --_liveTimers;
     if (timer->nextOfOwner != nullptr) {
         timer->nextOfOwner->prevOfOwner = timer->prevOfOwner;
     }
     if (timer->prevOfOwner != nullptr) {
         timer->prevOfOwner->nextOfOwner = timer->nextOfOwner;
-    } else if (timer->nextOfOwner != nullptr) {
-        _firstOfOwner[timer->owner] = timer->nextOfOwner;
     } else {
-        _firstOfOwner.erase(timer->owner);
+        firstOf(timer->owner) = timer->nextOfOwner;
     }
     timer->prevOfOwner = timer->nextOfOwner = nullptr;
 }
@@ -140,11 +148,7 @@ void Scheduler::unscheduleAllForNode(Node* node, bool includeUpdate) {
     if (includeUpdate) {
         unscheduleUpdate(node);
     }
-    const auto it = _firstOfOwner.find(node);
-    if (it == _firstOfOwner.end()) {
-        return;
-    }
-    Timer* timer = it->second;
+    Timer* timer = firstOf(node);
     while (timer != nullptr) {
         Timer* next = timer->nextOfOwner;
         retire(timer);
@@ -160,11 +164,15 @@ void Scheduler::unscheduleAll() {
         }
     }
     for (auto& timer : _timers) {
+        if (!timer->dead && timer->owner != nullptr) {
+            // Live timers' owners are alive: a node takes its timers with it.
+            NodeAccess::firstTimer(*timer->owner) = nullptr;
+        }
         timer->dead = true;
         timer->prevOfOwner = timer->nextOfOwner = nullptr;
     }
-    _byKey.clear();
-    _firstOfOwner.clear();
+    _firstUnowned = nullptr;
+    _liveTimers = 0;
     _dirty = true;
     if (!_updating) {
         compact();
@@ -246,7 +254,7 @@ std::size_t Scheduler::getUpdateCount() const {
 }
 
 std::size_t Scheduler::getTimerCount() const {
-    return _byKey.size();
+    return _liveTimers;
 }
 
 }  // namespace ct

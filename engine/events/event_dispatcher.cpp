@@ -6,8 +6,12 @@
 #include "ct/base/log.h"
 #include "ct/events/touch_listener.h"
 #include "ct/scene/node.h"
+#include "engine/scene/detail/node_access.h"
 
 namespace ct {
+
+using detail::NodeAccess;
+
 namespace {
 
 constexpr std::size_t kLookAhead = 4;
@@ -62,7 +66,18 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(TouchListener* list
     listener->_order = _nextOrder++;
     listener->_slot = _listeners.size();
     _listeners.emplace_back(listener);
-    _byNode[node].push_back(listener);
+    TouchListener*& first = NodeAccess::firstListener(*node);
+    if (first == nullptr) {
+        first = listener;
+        listener->_prevOfNode = listener;
+    } else {
+        TouchListener* last = first->_prevOfNode;
+        last->_nextOfNode = listener;
+        listener->_prevOfNode = last;
+        first->_prevOfNode = listener;
+    }
+    listener->_nextOfNode = nullptr;
+    ++_sceneGraphListeners;
     _orderValid = false;
 }
 
@@ -88,6 +103,21 @@ void EventDispatcher::retainWhileDispatching(RefPtr<TouchListener> listener) {
     }
 }
 
+void EventDispatcher::unlinkFromNode(TouchListener* listener) {
+    TouchListener*& first = NodeAccess::firstListener(*listener->_node);
+    TouchListener* const next = listener->_nextOfNode;
+    if (listener == first) {
+        if (next != nullptr) {
+            next->_prevOfNode = listener->_prevOfNode;
+        }
+        first = next;
+    } else {
+        listener->_prevOfNode->_nextOfNode = next;
+        (next != nullptr ? next : first)->_prevOfNode = listener->_prevOfNode;
+    }
+    listener->_prevOfNode = listener->_nextOfNode = nullptr;
+}
+
 void EventDispatcher::removeEventListener(TouchListener* listener) {
     if (listener == nullptr || !listener->_registered) {
         return;
@@ -97,13 +127,8 @@ void EventDispatcher::removeEventListener(TouchListener* listener) {
     listener->_claimed.clear();
     _orderValid = false;
     if (listener->_node != nullptr) {
-        const auto it = _byNode.find(listener->_node);
-        if (it != _byNode.end()) {
-            std::erase(it->second, listener);
-            if (it->second.empty()) {
-                _byNode.erase(it);
-            }
-        }
+        unlinkFromNode(listener);
+        --_sceneGraphListeners;
     }
     // Keep the object alive until the erase is done: it may hold the last reference.
     RefPtr<TouchListener> keep(listener);
@@ -122,12 +147,11 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     if (node == nullptr) {
         return;
     }
-    if (const auto it = _byNode.find(node); it != _byNode.end()) {
-        const std::vector<RefPtr<TouchListener>> removed(it->second.begin(), it->second.end());
-        for (const auto& listener : removed) {
-            removeEventListener(listener.get());
-            listener->_node = nullptr;
-        }
+    // The head is read again each time: a removal may run code that changes the list.
+    while (TouchListener* first = NodeAccess::firstListener(*node)) {
+        const RefPtr<TouchListener> listener(first);
+        removeEventListener(first);
+        first->_node = nullptr;
     }
     if (recursive) {
         for (Node* child : node->getChildren()) {
@@ -139,10 +163,15 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<RefPtr<TouchListener>> all;
     all.swap(_listeners);
-    _byNode.clear();
+    _sceneGraphListeners = 0;
     _orderValid = false;
     _claims = 0;
     for (auto& listener : all) {
+        if (listener->_node != nullptr) {
+            // Registered listeners' nodes are alive: a node takes its listeners with it.
+            NodeAccess::firstListener(*listener->_node) = nullptr;
+            listener->_prevOfNode = listener->_nextOfNode = nullptr;
+        }
         listener->_registered = false;
         listener->_node = nullptr;
         listener->_claimed.clear();
@@ -154,10 +183,13 @@ bool EventDispatcher::hasActiveListenerFor(const Node* node) const {
     if (node == nullptr) {
         return false;
     }
-    const auto it = _byNode.find(node);
-    return it != _byNode.end() &&
-           std::any_of(it->second.begin(), it->second.end(),
-                       [](const TouchListener* listener) { return isActive(*listener); });
+    for (const TouchListener* listener = NodeAccess::firstListener(*node); listener != nullptr;
+         listener = listener->_nextOfNode) {
+        if (isActive(*listener)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void EventDispatcher::appendTopFirst(const Node* node, std::vector<TouchListener*>& out) const {
@@ -171,8 +203,9 @@ void EventDispatcher::appendTopFirst(const Node* node, std::vector<TouchListener
     for (std::size_t i = children.size(); i > below; --i) {
         appendTopFirst(children[i - 1], out);
     }
-    if (const auto it = _byNode.find(node); it != _byNode.end()) {
-        out.insert(out.end(), it->second.begin(), it->second.end());
+    for (TouchListener* listener = NodeAccess::firstListener(*node); listener != nullptr;
+         listener = listener->_nextOfNode) {
+        out.push_back(listener);
     }
     for (std::size_t i = below; i > 0; --i) {
         appendTopFirst(children[i - 1], out);
@@ -195,7 +228,7 @@ void EventDispatcher::buildOrder(Node* scene, std::vector<TouchListener*>& out) 
     out.clear();
     out.insert(out.end(), _fixed.begin(), firstPositive);
     // Listeners of nodes outside the scene are not asked.
-    if (scene != nullptr && !_byNode.empty()) {
+    if (scene != nullptr && _sceneGraphListeners > 0) {
         appendTopFirst(scene, out);
     }
     out.insert(out.end(), firstPositive, _fixed.end());

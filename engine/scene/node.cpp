@@ -87,12 +87,14 @@ Node::~Node() {
     _components.clear();
     if (SceneManager* manager = SceneManager::peekInstance()) {
         // After cleanup the timers are gone already; only a per-frame update can be left.
-        if (_mayHaveTimers) {
+        if (_bookkeeping.firstTimer != nullptr) {
             manager->getScheduler()->unscheduleAllForNode(this);
         } else {
             manager->getScheduler()->unscheduleUpdate(this);
         }
-        manager->getEventDispatcher()->removeEventListenersForTarget(this);
+        if (_bookkeeping.firstListener != nullptr) {
+            manager->getEventDispatcher()->removeEventListenersForTarget(this);
+        }
     }
 }
 
@@ -102,6 +104,16 @@ Node* Node::create() {
 
 bool Node::init() {
     return true;
+}
+
+void Node::setName(const std::string& name) {
+    if (name.empty()) {
+        _name.reset();
+    } else if (_name != nullptr) {
+        *_name = name;
+    } else {
+        _name = std::make_unique<std::string>(name);
+    }
 }
 
 void Node::addChild(Node* child) {
@@ -238,7 +250,7 @@ Node* Node::getChildByTag(int tag) const {
 
 Node* Node::getChildByName(std::string_view name) const {
     for (Node* child : getChildren()) {
-        if (child->_name == name) {
+        if (child->getName() == name) {
             return child;
         }
     }
@@ -638,7 +650,7 @@ bool Node::addComponent(Component* component) {
     }
     if (getComponent(component->getName()) != nullptr) {
         logLevel(LogLevel::Warning, "component '%s' already exists on node '%s'",
-                 component->getName().c_str(), _name.c_str());
+                 component->getName().c_str(), getName().c_str());
         return false;
     }
     _components.emplace_back(component);
@@ -773,17 +785,15 @@ void Node::unscheduleUpdate() {
     getScheduler()->unscheduleUpdate(this);
 }
 bool Node::isUpdateScheduled() const {
-    return _bookkeeping.updateSlot >= 0;
+    return _updateSlot >= 0;
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.0f,
                              key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
-    _mayHaveTimers = true;
     getScheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, key);
 }
 
@@ -797,7 +807,6 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::unscheduleAllCallbacks() {
     getScheduler()->unscheduleAllForNode(this, false);
-    _mayHaveTimers = false;
 }
 
 Action* Node::runAction(Action* action) {

@@ -256,5 +256,65 @@ TEST_F(EventsTest, RemovingListenersKeepsTheOthersAndTheirClaims) {
     EXPECT_FALSE(log.contains("assertion failed"));
 }
 
+// A node's own listeners are asked in the order they were added; taking out the first, a
+// middle or the last one keeps the others in that order, and one added afterwards comes last.
+TEST_F(EventsTest, ListenersOfOneNodeKeepTheirOrderThroughRemovals) {
+    for (const int removed : {0, 1, 2}) {
+        SCOPED_TRACE(removed);
+        Node* node = addNode("n", 0);
+        std::vector<RefPtr<TouchListener>> listeners;
+        for (int i = 0; i < 3; ++i) {
+            listeners.emplace_back(listen("l" + std::to_string(i), false, false));
+            dispatcher().addEventListenerWithSceneGraphPriority(listeners.back().get(), node);
+        }
+        dispatcher().removeEventListener(listeners[static_cast<std::size_t>(removed)].get());
+        dispatcher().addEventListenerWithSceneGraphPriority(listen("late", false, false), node);
+        journal.clear();
+        touch(TouchPhase::Began, {1, 1});
+        Journal expected;
+        for (int i = 0; i < 3; ++i) {
+            if (i != removed) {
+                expected.push_back("l" + std::to_string(i) + ":began");
+            }
+        }
+        expected.push_back("late:began");
+        EXPECT_EQ(journal, expected);
+        touch(TouchPhase::Ended, {1, 1});
+
+        node->removeFromParent();
+        AutoreleasePool::getInstance().drain();
+        EXPECT_EQ(dispatcher().getListenerCount(), 0u);
+        EXPECT_EQ(listeners[static_cast<std::size_t>(removed + 1) % 3]->getSceneGraphNode(),
+                  nullptr);
+    }
+}
+
+// The scheduler and the dispatcher may go before the nodes they served: a node kept past them
+// (outside the scene, so nothing cleaned it up) has no timers or listeners left, and takes new
+// ones from the next manager.
+TEST_F(EventsTest, NodeOutlivesTheManagerThatHeldItsTimersAndListeners) {
+    const RefPtr<Node> node(Node::create());
+    node->schedule([](float) {}, 0.1f, "tick");
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("old", true, false), node.get());
+    SceneManager::destroyInstance();
+
+    SetUp();
+    scene->addChild(node.get());
+    EXPECT_FALSE(node->isScheduled("tick"));
+    EXPECT_FALSE(dispatcher().hasActiveListenerFor(node.get()));
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0.0f, "tick");
+    dispatcher().addEventListenerWithSceneGraphPriority(listen("new", true, false), node.get());
+    EXPECT_EQ(manager->getScheduler()->getTimerCount(), 1u);
+    frames(2);
+    EXPECT_GT(ticks, 0);
+    tapAt({1, 1});
+    EXPECT_EQ(journal, (Journal{"new:began", "new:ended"}));
+
+    node->removeFromParent();
+    EXPECT_EQ(manager->getScheduler()->getTimerCount(), 0u);
+    EXPECT_EQ(dispatcher().getListenerCount(), 1u);  // until the node itself goes
+}
+
 }  // namespace
 }  // namespace ct

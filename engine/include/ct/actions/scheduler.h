@@ -4,13 +4,14 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ct {
 
 class Node;
+namespace detail {
+struct ScheduledTimer;
+}
 
 // Per-frame updates and keyed timers. Each frame runs, in this order, the per-frame updates
 // (in the order they were scheduled) and then the timers (likewise). A timer belongs to a node
@@ -44,27 +45,20 @@ class Scheduler {
     [[nodiscard]] std::size_t getTimerCount() const;
 
   private:
-    struct Timer;
-    struct TimerKey {
-        const Node* owner;
-        std::string_view key;  // the timer's own copy
-        bool operator==(const TimerKey&) const = default;
-    };
-    struct TimerKeyHash {
-        std::size_t operator()(const TimerKey& k) const noexcept;
-    };
+    using Timer = detail::ScheduledTimer;
 
-    Timer* findTimer(const std::string& key, const Node* owner) const;
-    // Marks the timer dead and drops it from the lookups; compact() frees it later.
+    // The head of the owner's list of live timers (the node keeps it; timers without an owner
+    // have one here). A node has a few timers, so finding one by key walks only those.
+    Timer*& firstOf(Node* owner);
+    [[nodiscard]] Timer* findTimer(const std::string& key, const Node* owner) const;
+    // Marks the timer dead and takes it off its owner's list; compact() frees it later.
     void retire(Timer* timer);
     void compact();
 
     std::vector<Node*> _updates;                  // not owned; a destroyed node unschedules itself
     std::vector<std::unique_ptr<Timer>> _timers;  // in the order they were scheduled
-    // The live timers, so that finding or cancelling one does not walk them all.
-    std::unordered_map<TimerKey, Timer*, TimerKeyHash> _byKey;
-    // Each owner's live timers, as a list through the timers themselves.
-    std::unordered_map<const Node*, Timer*> _firstOfOwner;
+    Timer* _firstUnowned = nullptr;
+    std::size_t _liveTimers = 0;
     Timer* _firing = nullptr;
     bool _updating = false;
     bool _dirty = false;

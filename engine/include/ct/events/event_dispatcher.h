@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "ct/base/ref.h"
@@ -47,10 +46,11 @@ class EventDispatcher {
     void buildOrder(Node* scene, std::vector<TouchListener*>& out);
     void appendTopFirst(const Node* node, std::vector<TouchListener*>& out) const;
     void retainWhileDispatching(RefPtr<TouchListener> listener);
+    // Takes the listener off its node's list (the node keeps the list's head).
+    static void unlinkFromNode(TouchListener* listener);
 
     std::vector<RefPtr<TouchListener>> _listeners;  // each knows its slot here
-    // The scene-graph listeners of each node, in the order of registration.
-    std::unordered_map<const Node*, std::vector<TouchListener*>> _byNode;
+    std::size_t _sceneGraphListeners = 0;
     uint64_t _nextOrder = 0;
     bool _enabled = true;
     // Claims held by all listeners together: without any, later phases reach nobody.

@@ -47,6 +47,10 @@ class TouchListener : public Ref {
     int _fixedPriority = 0;
     uint64_t _order = 0;
     std::size_t _slot = 0;  // index in the dispatcher's list while registered
+    // The other listeners of the same node, in the order they were added; the node holds the
+    // first, whose previous is the last.
+    TouchListener* _prevOfNode = nullptr;
+    TouchListener* _nextOfNode = nullptr;
     std::vector<int> _claimed;
 };
 

@@ -23,9 +23,11 @@ class EventDispatcher;
 class Renderer;
 class Scheduler;
 class Touch;
+class TouchListener;
 namespace detail {
 class NodeAccess;
-}
+struct ScheduledTimer;
+}  // namespace detail
 class Node;
 
 // A node's children in drawing order: contiguous pointers like a vector's, with room for one
@@ -141,8 +143,8 @@ class alignas(64) Node : public Ref {
     [[nodiscard]] int getLocalZOrder() const { return _localZOrder; }
     void setTag(int tag) { _tag = tag; }
     [[nodiscard]] int getTag() const { return _tag; }
-    void setName(const std::string& name) { _name = name; }
-    [[nodiscard]] const std::string& getName() const { return _name; }
+    void setName(const std::string& name);
+    [[nodiscard]] const std::string& getName() const { return _name ? *_name : kNoName; }
 
     // Geometry. The position is where the anchor point lies in the parent's space (unless the
     // anchor is ignored for positioning, as scenes and layers do); rotation is in degrees,
@@ -331,9 +333,6 @@ class alignas(64) Node : public Ref {
     float _scaleY = 1;
     float _rotation = 0;
     bool _ignoreAnchorForPosition = false;
-    // False once cleanup has stopped the timers, until the node schedules one again: the
-    // destructor then has none to look for.
-    bool _mayHaveTimers = true;
     bool _running = false;
     mutable bool _childIndexesStale = false;  // after a sort, a move or closing holes
     int _tag = INVALID_TAG;
@@ -349,18 +348,29 @@ class alignas(64) Node : public Ref {
     Color3B _realColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
+    // The scheduler's and the action manager's (below), in the gap before the next field.
+    bool _inActionManager = false;
+    int _updateSlot = -1;
     std::vector<RefPtr<Component>> _components;
     mutable std::vector<ChildKey> _childKeys;
-    std::string _name;
+    // Most nodes have none; a named one keeps it apart, which leaves the bookkeeping room.
+    std::unique_ptr<std::string> _name;
+    static inline const std::string kNoName;
 
-    // Bookkeeping of the scheduler and the action manager, kept in the node so that a frame
-    // needs no lookups.
+    // Bookkeeping of the scheduler, the event dispatcher and the action manager, kept in the
+    // node so that a frame, a cancel or a teardown needs no lookups.
     struct Bookkeeping {
         std::vector<RefPtr<Action>> actions;
-        int updateSlot = -1;
-        bool inActionManager = false;
+        // The node's live timers, as a list through the timers themselves.
+        detail::ScheduledTimer* firstTimer = nullptr;
+        // Its scene-graph touch listeners in the order they were added, likewise (the first
+        // one's previous is the last).
+        TouchListener* firstListener = nullptr;
     };
     Bookkeeping _bookkeeping;
+    // Unused: a derived class's fields start on a line of their own, as its draw reads them
+    // together (the compiler would otherwise place them in this line's tail padding).
+    [[maybe_unused]] std::byte _lineEnd[16] = {};
 };
 
 }  // namespace ct
