@@ -1,6 +1,9 @@
 // The floor of a game process with real sound: the libraries the game opens, a window of the
 // game's size with a renderer, the mixer at the game's format, one frame drawn, then quit
 // without waiting for the sound device. Prints the same first-frame line as the game.
+// Given pictures (`floor_process PNG...`), the frame draws them, each loaded and made into a
+// texture one after the other once the renderer is there: the plainest program that shows the
+// same pictures as the game's first screen.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -8,8 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "floor_process: %s\n", SDL_GetError());
@@ -26,8 +30,25 @@ int main(int, char**) {
         std::fprintf(stderr, "floor_process: %s\n", SDL_GetError());
         return 1;
     }
+    std::vector<SDL_Texture*> pictures;
+    for (int i = 1; i < argc; ++i) {
+        SDL_Surface* surface = IMG_Load(argv[i]);
+        SDL_Texture* texture =
+            surface != nullptr ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+        SDL_FreeSurface(surface);
+        if (texture == nullptr) {
+            std::fprintf(stderr, "floor_process: %s: %s\n", argv[i], SDL_GetError());
+            return 1;
+        }
+        pictures.push_back(texture);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    for (SDL_Texture* texture : pictures) {
+        SDL_Rect to{0, 0, 0, 0};
+        SDL_QueryTexture(texture, nullptr, nullptr, &to.w, &to.h);
+        SDL_RenderCopy(renderer, texture, nullptr, &to);
+    }
     SDL_RenderPresent(renderer);
     const std::chrono::duration<double, std::milli> since =
         std::chrono::steady_clock::now() - start;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game as a process with real sound (SDL's dummy audio driver, a window) against
 # floor_process, alternately: start to exit and start to the first drawn frame, in ms. Both
-# quit right after their first frame is shown, so start to exit holds no play time.
+# quit right after their first frame is shown, so start to exit holds no play time. A second
+# floor draws the pictures of the game's first screen (named by the game's debug log), each
+# loaded and made into a texture one after the other: what showing that content costs at all.
 # Usage: bench/process.sh BUILD_DIR [RUNS]   (needs DISPLAY; Xvfb will do)
 set -euo pipefail
 build=${1:?build dir}; runs=${2:-10}
@@ -18,13 +20,26 @@ measure() {  # prints "exit_ms first_frame_ms"
   fi
   echo "$(( (t1 - t0) / 1000000 )) $first"
 }
-game=(0 0); floor=(0 0)
+# The first launch's first screen (the store stays at its first launch: every run quits at the
+# first frame), as the game decodes it.
+read -r -a pictures < <(CHRONOTAP_FIRST_FRAME_LINE=quit "$build/app/chronotap" --res "$res" \
+  --store "$store" 2>&1 >/dev/null | sed -n "s/.*first screen's pictures: //p")
+if ((${#pictures[@]} == 0)); then
+  echo "process.sh: the game named no first-screen pictures" >&2
+  exit 1
+fi
+game=(0 0); floor=(0 0); shown=(0 0)
+add() { awk "BEGIN{print $1 + $2}"; }
 for ((i = 0; i < runs; i++)); do
   read -r e f < <(measure "$build/app/chronotap" --res "$res" --store "$store")
-  game=($((game[0] + e)) $(awk "BEGIN{print ${game[1]} + $f}"))
+  game=($((game[0] + e)) "$(add "${game[1]}" "$f")")
   read -r e f < <(measure "$build/bench/floor_process")
-  floor=($((floor[0] + e)) $(awk "BEGIN{print ${floor[1]} + $f}"))
+  floor=($((floor[0] + e)) "$(add "${floor[1]}" "$f")")
+  read -r e f < <(measure "$build/bench/floor_process" "${pictures[@]}")
+  shown=($((shown[0] + e)) "$(add "${shown[1]}" "$f")")
 done
-awk -v n="$runs" -v ge="${game[0]}" -v gf="${game[1]}" -v fe="${floor[0]}" -v ff="${floor[1]}" 'BEGIN{
+awk -v n="$runs" -v p="${#pictures[@]}" -v ge="${game[0]}" -v gf="${game[1]}" \
+  -v fe="${floor[0]}" -v ff="${floor[1]}" -v se="${shown[0]}" -v sf="${shown[1]}" 'BEGIN{
   printf "start to exit:        game %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.2)\n", ge/n, fe/n, ge/fe
-  printf "start to first frame: game %.1f ms, floor %.1f ms, game minus floor %.1f ms (goal <= 50 ms)\n", gf/n, ff/n, (gf-ff)/n }'
+  printf "start to first frame: game %.1f ms, floor %.1f ms, game minus floor %.1f ms (goal <= 50 ms)\n", gf/n, ff/n, (gf-ff)/n
+  printf "floor drawing the %d first-screen pictures: start to exit %.1f ms (game/it %.2f), first frame %.1f ms\n", p, se/n, ge/se, sf/n }'

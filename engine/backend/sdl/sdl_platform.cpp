@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "ct/base/log.h"
@@ -123,6 +124,7 @@ struct SdlPlatform::Impl {
     Size frameSize;
     // The first stepped frame has its pictures decoded ahead, in parallel.
     bool firstStepDone = false;
+    bool vsyncAfterFirstFrame = false;
     // The next shutdown leaves the window to the process's exit (leaveOpenAtExit).
     bool leaveOpenAtExit = false;
     // Decoded for the first frame before there was a renderer (decodeFirstPictures).
@@ -470,7 +472,17 @@ bool SdlPlatform::init(std::string* error) {
 }
 
 void SdlPlatform::decodeFirstPictures() {
-    _impl->firstPictures = DecodedPictures::start(Impl::runningScenePictures());
+    const std::vector<std::string> paths = Impl::runningScenePictures();
+    std::string list;
+    std::unordered_set<std::string_view> named;
+    for (const std::string& path : paths) {
+        if (named.insert(path).second) {
+            list += (list.empty() ? "" : " ") + path;
+        }
+    }
+    // Names what the first frame waits for (bench/process.sh gives the same to its floor).
+    logLevel(LogLevel::Debug, "first screen's pictures: %s", list.c_str());
+    _impl->firstPictures = DecodedPictures::start(paths);
 }
 
 void SdlPlatform::waitForFirstPictures() const {
@@ -490,6 +502,7 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
     };
     impl.headless = options.headless;
     impl.firstStepDone = false;
+    impl.vsyncAfterFirstFrame = false;
     // Mouse and fingers are handled apart; SDL must not turn one into the other.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -557,8 +570,9 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     } else {
-        impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1,
-                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // The first frame is shown at once; the frames after it wait for the display.
+        impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED);
+        impl.vsyncAfterFirstFrame = impl.sdlRenderer != nullptr;
         if (impl.sdlRenderer == nullptr) {
             impl.sdlRenderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
         }
@@ -656,6 +670,9 @@ void SdlPlatform::presentFrame() {
     }
     _impl->draw(true);
     SDL_RenderPresent(_impl->sdlRenderer);
+    if (std::exchange(_impl->vsyncAfterFirstFrame, false)) {
+        SDL_RenderSetVSync(_impl->sdlRenderer, 1);
+    }
 }
 
 void SdlPlatform::drawScene() {
