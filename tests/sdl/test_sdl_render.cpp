@@ -530,6 +530,51 @@ TEST_F(SdlRenderTest, PreloadedPicturesAreTheOnesLaterAskedForAndMissingOnesLogg
     EXPECT_EQ(onDemandFrame.rgba, preloadedFrame.rgba);
 }
 
+// A first screen decoded ahead makes textures only for what its first frame shows (a picture
+// clipped away waits); the rest follow in the next frames, and each draws as loaded at once.
+TEST_F(SdlRenderTest, PicturesDecodedAheadBecomeTexturesWhenShownOrInTheFramesAfter) {
+    const std::string arrowPath = (dir / "arrow.png").string();
+    const std::string checkerPath = (dir / "checker.png").string();
+    ASSERT_TRUE(sdl::writePng(arrowImage(), arrowPath));
+    ASSERT_TRUE(sdl::writePng(checkerImage(), checkerPath));
+    auto* clip = ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
+    scene->addChild(clip);
+    renderer().beginFrame(1, 160, {0, 0, 0, 255});
+    renderer().addPictures(sdl::DecodedPictures::start({arrowPath, checkerPath}));
+    Texture* shown = renderer().getTexture(arrowPath);
+    Texture* hidden = renderer().getTexture(checkerPath);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(renderer().getTextureSize(hidden), Size(100, 100));
+    auto* inside = PictureNode::create(shown, {40, 40});
+    inside->setPosition({40, 80});
+    auto* outside = PictureNode::create(hidden, {40, 40});
+    outside->setPosition({120, 80});  // beyond the clip's right edge
+    clip->addChild(inside);
+    clip->addChild(outside);
+    scene->visit(renderer(), AffineTransform::identity());
+    renderer().endFrame();
+    EXPECT_EQ(renderer().getStats().uploads, 1u);
+    EXPECT_NE(sdl::SdlRenderer::sdlTexture(shown), nullptr);
+    EXPECT_EQ(sdl::SdlRenderer::sdlTexture(hidden), nullptr);
+
+    renderer().beginFrame(1, 160, {0, 0, 0, 255});
+    renderer().endFrame();
+    EXPECT_EQ(renderer().getStats().uploads, 1u);
+    EXPECT_NE(sdl::SdlRenderer::sdlTexture(hidden), nullptr);
+
+    // Drawn as the same file loaded when asked for.
+    clip->removeFromParent();
+    scene->addChild(PictureNode::create(hidden, {40, 40}));
+    const Image decodedAhead = app.captureFrame();
+    scene->removeAllChildren();
+    const std::string again = (dir / "checker_again.png").string();
+    ASSERT_TRUE(sdl::writePng(checkerImage(), again));
+    scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
+    ASSERT_FALSE(decodedAhead.empty());
+    EXPECT_EQ(app.captureFrame().rgba, decodedAhead.rgba);
+}
+
 TEST_F(SdlRenderTest, OpaquePicturesDrawTheirOwnColoursPreloadedOrNotAtAnyOpacity) {
     // Four quadrants of 4 x 4 pixels: red, green (top), blue, yellow (bottom).
     constexpr std::array<Color3B, 4> kQuadrants = {Color3B{220, 30, 40}, Color3B{30, 200, 60},

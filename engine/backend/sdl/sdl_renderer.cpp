@@ -43,16 +43,23 @@ SDL_Surface* readyForUpload(SDL_Surface* surface) {
 // A picture on the GPU (or in the software renderer's memory).
 class SdlTexture final : public Texture {
   public:
-    SDL_Texture* sdl = nullptr;  // owned
+    // Owned. A picture decoded ahead gets it the first time something of it is drawn, and its
+    // decoded pixels wait in `pending` until then.
+    mutable SDL_Texture* sdl = nullptr;
+    mutable SDL_Surface* pending = nullptr;
+    const std::string* path = nullptr;  // the renderer's key, for what it reports
     int width = 0;
     int height = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
 
     SdlTexture() = default;
+    SdlTexture(const SdlTexture&) = delete;
+    SdlTexture& operator=(const SdlTexture&) = delete;
     ~SdlTexture() override {
         if (sdl != nullptr) {
             SDL_DestroyTexture(sdl);
         }
+        SDL_FreeSurface(pending);
     }
 };
 
@@ -61,6 +68,8 @@ const SdlTexture* own(const Texture* texture) {
     return static_cast<const SdlTexture*>(texture);
 }
 
+// Pictures decoded ahead and not yet drawn, made into textures in each frame after the first.
+constexpr int kUploadsPerFrame = 2;
 // Text pictures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
 // Beyond this many corners a batch is sent, so memory stays bounded.
@@ -120,6 +129,8 @@ struct SdlRenderer::Impl {
     bool reportedConcave = false;
 
     std::unordered_map<std::string, std::unique_ptr<SdlTexture>> textures;  // null: unreadable
+    // Pictures decoded ahead whose textures are not made yet (they are in `textures`).
+    std::vector<const SdlTexture*> pendingUploads;
     std::unordered_map<std::string, TextEntry> texts;
     std::string textKey;
     uint64_t frame = 0;
@@ -128,7 +139,45 @@ struct SdlRenderer::Impl {
     std::vector<std::unique_ptr<SdlTexture>> gridTextures;  // one per nesting depth, reused
     bool reportedNoTargets = false;
 
-    // The batch of `picture` (null: solid colour).
+    // Whether `picture` can be drawn (null: a solid colour can), making its texture now if it
+    // was decoded ahead: what a frame does not show does not hold the frame up.
+    bool ready(const SdlTexture* picture) {
+        if (picture == nullptr) {
+            return true;
+        }
+        if (picture->pending != nullptr) {
+            upload(*picture);
+        }
+        return picture->sdl != nullptr;
+    }
+
+    void upload(const SdlTexture& picture) {
+        SDL_Surface* const surface = std::exchange(picture.pending, nullptr);
+        picture.sdl = SDL_CreateTextureFromSurface(sdl, surface);
+        ++stats.uploads;
+        if (picture.sdl == nullptr) {
+            logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty",
+                     picture.path != nullptr ? picture.path->c_str() : "", SDL_GetError());
+        } else {
+            SDL_SetTextureBlendMode(picture.sdl, picture.blend);
+        }
+        SDL_FreeSurface(surface);
+    }
+
+    // A few of the pictures decoded ahead and not drawn yet, so that they are ready before
+    // they are asked for without any one frame making them all.
+    void uploadSomePending(int count) {
+        while (count > 0 && !pendingUploads.empty()) {
+            const SdlTexture* picture = pendingUploads.back();
+            pendingUploads.pop_back();
+            if (picture->pending != nullptr) {
+                upload(*picture);
+                --count;
+            }
+        }
+    }
+
+    // The batch of `picture` (null: solid colour), which is ready().
     void setBatch(const SdlTexture* picture) {
         SDL_Texture* texture = picture != nullptr ? picture->sdl : nullptr;
         const SDL_BlendMode blend = picture != nullptr ? picture->blend : SDL_BLENDMODE_BLEND;
@@ -171,14 +220,21 @@ struct SdlRenderer::Impl {
     // A convex primitive in world points, clipped by the present clip region.
     void emitConvex(const ClipPoint* points, std::size_t count, const Color4B& color,
                     const SdlTexture* texture) {
-        setBatch(texture);
         const SDL_Color c = toSdl(color);
         if (clipper.keepsEverything()) {
-            appendFan(points, count, c);
+            if (ready(texture)) {
+                setBatch(texture);
+                appendFan(points, count, c);
+            }
             return;
         }
-        clipper.clip(points, count,
-                     [&](const ClipPoint* part, std::size_t size) { appendFan(part, size, c); });
+        // Only a part that shows makes the picture ready.
+        clipper.clip(points, count, [&](const ClipPoint* part, std::size_t size) {
+            if (ready(texture)) {
+                setBatch(texture);
+                appendFan(part, size, c);
+            }
+        });
     }
 
     // How many pieces along each side a quad needs so that no triangle overflows the software
@@ -268,6 +324,9 @@ struct SdlRenderer::Impl {
         const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
+            if (!ready(texture)) {
+                return;
+            }
             setBatch(texture);
             const AffineTransform m = toPixel.concat(nodeToWorld);
             const SDL_Color c = toSdl(color);
@@ -502,6 +561,9 @@ void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear)
     _impl->scale = scale > 0 ? scale : 1;
     _impl->toPixel = {_impl->scale, 0, 0, -_impl->scale, 0, static_cast<float>(pixelHeight)};
     _impl->stats = {};
+    if (_impl->frame > 0) {
+        _impl->uploadSomePending(kUploadsPerFrame);
+    }
     SDL_SetRenderDrawColor(_impl->sdl, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(_impl->sdl);
 }
@@ -560,8 +622,29 @@ void SdlRenderer::addPictures(DecodedPictures&& pictures) {
             SDL_FreeSurface(surface);
             continue;
         }
-        addTexture(job->paths[i], surface, job->errors[i]);
+        addDecoded(job->paths[i], surface, job->errors[i]);
     }
+}
+
+void SdlRenderer::addDecoded(const std::string& fullPath, SDL_Surface* surface,
+                             const std::string& loadError) {
+    SDL_RendererInfo info;
+    const bool fits = surface != nullptr && SDL_GetRendererInfo(_impl->sdl, &info) == 0 &&
+                      (info.max_texture_width == 0 || surface->w <= info.max_texture_width) &&
+                      (info.max_texture_height == 0 || surface->h <= info.max_texture_height);
+    if (!fits) {
+        // Fails now, as loading it at once would have.
+        addTexture(fullPath, surface, loadError);
+        return;
+    }
+    auto [it, added] = _impl->textures.try_emplace(fullPath);
+    auto picture = std::make_unique<SdlTexture>();
+    picture->pending = surface;
+    picture->path = &it->first;
+    picture->width = surface->w;
+    picture->height = surface->h;
+    it->second = std::move(picture);
+    _impl->pendingUploads.push_back(it->second.get());
 }
 
 Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface,
@@ -601,7 +684,8 @@ Size SdlRenderer::getTextureSize(const Texture* texture) const {
 void SdlRenderer::drawTexture(const AffineTransform& nodeToWorld, const Rect& rect,
                               const Texture* texture, const Rect& uv, const Color4B& color) {
     const SdlTexture* picture = own(texture);
-    if (picture == nullptr || picture->sdl == nullptr || color.a == 0) {
+    if (picture == nullptr || (picture->sdl == nullptr && picture->pending == nullptr) ||
+        color.a == 0) {
         return;
     }
     _impl->drawQuad(nodeToWorld, rect, picture, uv, color);

@@ -63,8 +63,9 @@ class SdlRenderer final : public Renderer {
     // Loads the pictures of `fullPaths` not loaded yet as getTexture would, their files decoded
     // on several threads at once: for a frame that is about to ask for many new ones.
     void preloadTextures(const std::vector<std::string>& fullPaths);
-    // Makes the decoded pictures into textures, in their order, as getTexture would have (a
-    // path loaded meanwhile keeps its texture).
+    // Keeps the decoded pictures as getTexture would have (a path loaded meanwhile keeps its
+    // texture). Each becomes a texture when something of it is first drawn, or a few at a time
+    // in the frames after the first: a frame waits only for the pictures it shows.
     void addPictures(DecodedPictures&& pictures);
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
@@ -80,12 +81,14 @@ class SdlRenderer final : public Renderer {
     void beginGrid(const Rect& area) override;
     void endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) override;
 
-    // The SDL texture behind a picture (benchmarks and tests draw it directly).
+    // The SDL texture behind a picture (benchmarks and tests draw it directly); null for one
+    // added by addPictures until it is drawn.
     [[nodiscard]] static SDL_Texture* sdlTexture(const Texture* texture);
 
     struct Stats {
         uint64_t drawCalls = 0;  // SDL_RenderGeometry calls
         uint64_t triangles = 0;
+        uint64_t uploads = 0;  // pictures decoded ahead made into textures
     };
     // Since the last beginFrame.
     [[nodiscard]] const Stats& getStats() const;
@@ -95,6 +98,9 @@ class SdlRenderer final : public Renderer {
     // `loadError`: why a null surface did not load, when it was loaded on another thread.
     Texture* addTexture(const std::string& fullPath, SDL_Surface* surface,
                         const std::string& loadError = {});
+    // The same for a picture decoded ahead, whose texture is made when first needed.
+    void addDecoded(const std::string& fullPath, SDL_Surface* surface,
+                    const std::string& loadError);
 
     struct Impl;
     std::unique_ptr<Impl> _impl;
