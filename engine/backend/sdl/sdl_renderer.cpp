@@ -120,6 +120,8 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     SDL_Texture* batchTexture = nullptr;
+    SDL_Texture* whiteTexel = nullptr;  // owned
+    bool noWhiteTexel = false;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
     Stats stats;
 
@@ -190,14 +192,38 @@ struct SdlRenderer::Impl {
         batchBlend = blend;
     }
 
+    // One white texel (null on the software rasteriser, or where it cannot be made).
+    SDL_Texture* white() {
+        if (whiteTexel == nullptr && !softwareRaster && !noWhiteTexel) {
+            whiteTexel =
+                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+            const Uint32 pixel = 0xffffffff;
+            if (whiteTexel == nullptr || SDL_UpdateTexture(whiteTexel, nullptr, &pixel, 4) != 0) {
+                SDL_DestroyTexture(whiteTexel);
+                whiteTexel = nullptr;
+                noWhiteTexel = true;
+            }
+        }
+        return whiteTexel;
+    }
+
     void flush() {
         if (indices.empty()) {
             return;
         }
-        if (batchTexture == nullptr) {
-            SDL_SetRenderDrawBlendMode(sdl, batchBlend);
+        SDL_Texture* texture = batchTexture;
+        if (texture == nullptr) {
+            // On a GPU a solid colour is the white texel tinted: the pictures' shader draws it,
+            // so a frame with both compiles one (on llvmpipe the first solid-colour draw costs
+            // a frame 12-20 ms of shader compiling).
+            texture = white();
+            if (texture != nullptr) {
+                SDL_SetTextureBlendMode(texture, batchBlend);
+            } else {
+                SDL_SetRenderDrawBlendMode(sdl, batchBlend);
+            }
         }
-        SDL_RenderGeometry(sdl, batchTexture, vertices.data(), static_cast<int>(vertices.size()),
+        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
                            indices.data(), static_cast<int>(indices.size()));
         ++stats.drawCalls;
         stats.triangles += indices.size() / 3;
@@ -546,6 +572,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _impl(std::make_unique<Impl>(
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (_impl->whiteTexel != nullptr) {
+        SDL_DestroyTexture(_impl->whiteTexel);
+    }
     _impl->texts.clear();
     _impl->textures.clear();
     _impl->gridTextures.clear();
