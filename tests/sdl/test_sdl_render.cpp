@@ -1,5 +1,8 @@
 // What the SDL renderer draws, against golden pictures made by the software renderer, and the
 // renderer's own rules (texture cache, missing pictures, batching, clipping, grids).
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -573,6 +576,70 @@ TEST_F(SdlRenderTest, PicturesDecodedAheadBecomeTexturesWhenShownOrInTheFramesAf
     scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
     ASSERT_FALSE(decodedAhead.empty());
     EXPECT_EQ(app.captureFrame().rgba, decodedAhead.rgba);
+}
+
+// An opaque picture over the whole frame hides what was drawn before it: that is not sent, its
+// pictures are not made textures for it, and the frame is the same. Translucent, smaller,
+// turned or clipped, it hides nothing.
+TEST_F(SdlRenderTest, AnOpaquePictureOverTheWholeFrameHidesWhatIsBeneath) {
+    // Without an alpha channel: decoded as opaque.
+    const std::string coverPath = (dir / "cover.png").string();
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(rgb, nullptr);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 40, 160, 90));
+    ASSERT_EQ(IMG_SavePNG(rgb, coverPath.c_str()), 0);
+    SDL_FreeSurface(rgb);
+    Texture* cover = renderer().getTexture(coverPath);
+    ASSERT_NE(cover, nullptr);
+    Texture* withAlpha = checkerboard();
+
+    struct Case {
+        const char* name;
+        Texture* picture;
+        float side;
+        uint8_t opacity;
+        float rotation;
+        bool clipped;
+        bool hides;
+    };
+    for (const Case& c : {Case{"over all", cover, 160, 255, 0, false, true},
+                          Case{"with an alpha channel", withAlpha, 160, 255, 0, false, false},
+                          Case{"translucent", cover, 160, 200, 0, false, false},
+                          Case{"smaller", cover, 150, 255, 0, false, false},
+                          Case{"turned", cover, 240, 255, 10, false, false},
+                          Case{"clipped", cover, 160, 255, 0, true, false}}) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        background();
+        const std::string beneathPath = (dir / (std::string(c.name) + ".png")).string();
+        ASSERT_TRUE(sdl::writePng(arrowImage(), beneathPath));
+        renderer().addPictures(sdl::DecodedPictures::start({beneathPath}));
+        Texture* beneath = renderer().getTexture(beneathPath);
+        auto* arrowNode = PictureNode::create(beneath, {40, 40});
+        arrowNode->setPosition({80, 80});
+        scene->addChild(arrowNode);
+        Node* parent = scene;
+        if (c.clipped) {
+            parent = ClipNode::create({{-10, -10}, {170, -10}, {170, 170}, {-10, 170}}, false);
+            scene->addChild(parent);
+        }
+        auto* top = PictureNode::create(c.picture, {c.side, c.side});
+        top->setPosition({80, 80});
+        top->setRotation(c.rotation);
+        top->setOpacity(c.opacity);
+        parent->addChild(top);
+
+        const Image frame = app.captureFrame();
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(renderer().getStats().hiddenDrops, c.hides ? 1u : 0u);
+        EXPECT_EQ(sdl::SdlRenderer::sdlTexture(beneath) == nullptr, c.hides);
+        if (c.hides) {
+            scene->removeAllChildren();
+            scene->addChild(PictureNode::create(cover, {160, 160}));
+            scene->getChildren().front()->setPosition({80, 80});
+            EXPECT_EQ(app.captureFrame().rgba, frame.rgba);
+        }
+    }
 }
 
 TEST_F(SdlRenderTest, OpaquePicturesDrawTheirOwnColoursPreloadedOrNotAtAnyOpacity) {

@@ -37,6 +37,8 @@ SDL_Surface* readyForUpload(SDL_Surface* surface) {
         return surface;  // SDL converts it at upload, as before
     }
     SDL_FreeSurface(surface);
+    // Marks it opaque for the renderer (its texture is blended like any other).
+    SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
     return converted;
 }
 
@@ -51,6 +53,7 @@ class SdlTexture final : public Texture {
     int width = 0;
     int height = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool opaque = false;  // every texel: decoded from a picture without alpha
 
     SdlTexture() = default;
     SdlTexture(const SdlTexture&) = delete;
@@ -62,6 +65,12 @@ class SdlTexture final : public Texture {
         SDL_FreeSurface(pending);
     }
 };
+
+bool isMarkedOpaque(SDL_Surface* surface) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return surface->format->Amask != 0 && SDL_GetSurfaceBlendMode(surface, &mode) == 0 &&
+           mode == SDL_BLENDMODE_NONE;
+}
 
 // This renderer only ever hands out its own pictures.
 const SdlTexture* own(const Texture* texture) {
@@ -119,7 +128,20 @@ struct SdlRenderer::Impl {
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    SDL_Texture* batchTexture = nullptr;
+    // A frame's geometry is sent when the frame ends (or a grid or the batch size needs it), as
+    // runs of one picture: what an opaque picture over the whole output hides is never sent,
+    // and its pictures never become textures for it.
+    struct Batch {
+        const SdlTexture* picture;  // null: solid colour
+        SDL_BlendMode blend;
+        std::size_t firstIndex;
+        std::size_t indexCount;
+    };
+    std::vector<Batch> batches;
+    std::size_t batchFirstIndex = 0;
+    const SdlTexture* batchPicture = nullptr;
+    int outputWidth = 0;
+    int outputHeight = 0;
     SDL_Texture* whiteTexel = nullptr;  // owned
     bool noWhiteTexel = false;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
@@ -179,17 +201,54 @@ struct SdlRenderer::Impl {
         }
     }
 
-    // The batch of `picture` (null: solid colour), which is ready().
+    // The batch of `picture` (null: solid colour).
     void setBatch(const SdlTexture* picture) {
-        SDL_Texture* texture = picture != nullptr ? picture->sdl : nullptr;
         const SDL_BlendMode blend = picture != nullptr ? picture->blend : SDL_BLENDMODE_BLEND;
-        if ((texture != batchTexture || blend != batchBlend ||
-             vertices.size() > kMaxBatchVertices) &&
-            !indices.empty()) {
+        if (vertices.size() > kMaxBatchVertices) {
             flush();
+        } else if (picture != batchPicture || blend != batchBlend) {
+            closeBatch();
         }
-        batchTexture = texture;
+        batchPicture = picture;
         batchBlend = blend;
+    }
+
+    void closeBatch() {
+        if (indices.size() > batchFirstIndex) {
+            batches.push_back(
+                {batchPicture, batchBlend, batchFirstIndex, indices.size() - batchFirstIndex});
+            batchFirstIndex = indices.size();
+        }
+    }
+
+    // Whether a quad (its pixel corners) of `picture` hides everything drawn before it: opaque,
+    // upright, over the whole output, outside any clip or grid. It is made ready here, so that
+    // what it hides is dropped only when it can be drawn.
+    bool hidesAllBefore(const SdlTexture* picture, const Color4B& color, const Vec2 (&pixels)[4],
+                        const AffineTransform& m) {
+        if (picture == nullptr || !picture->opaque || color.a != 255 ||
+            picture->blend != SDL_BLENDMODE_BLEND || m.b != 0 || m.c != 0 || !grids.empty() ||
+            outputWidth <= 0 || outputHeight <= 0) {
+            return false;
+        }
+        float minX = pixels[0].x, maxX = pixels[0].x, minY = pixels[0].y, maxY = pixels[0].y;
+        for (const Vec2& p : pixels) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        return minX <= 0 && minY <= 0 && maxX >= static_cast<float>(outputWidth) &&
+               maxY >= static_cast<float>(outputHeight) && ready(picture);
+    }
+
+    // Drops the geometry not sent yet: a picture over it all is coming.
+    void dropUnsent() {
+        vertices.clear();
+        indices.clear();
+        batches.clear();
+        batchFirstIndex = 0;
+        ++stats.hiddenDrops;
     }
 
     // One white texel (null on the software rasteriser, or where it cannot be made).
@@ -207,28 +266,37 @@ struct SdlRenderer::Impl {
         return whiteTexel;
     }
 
+    // Sends the geometry not sent yet.
     void flush() {
-        if (indices.empty()) {
-            return;
-        }
-        SDL_Texture* texture = batchTexture;
-        if (texture == nullptr) {
-            // On a GPU a solid colour is the white texel tinted: the pictures' shader draws it,
-            // so a frame with both compiles one (on llvmpipe the first solid-colour draw costs
-            // a frame 12-20 ms of shader compiling).
-            texture = white();
-            if (texture != nullptr) {
-                SDL_SetTextureBlendMode(texture, batchBlend);
+        closeBatch();
+        for (const Batch& batch : batches) {
+            SDL_Texture* texture = nullptr;
+            if (batch.picture != nullptr) {
+                if (!ready(batch.picture)) {
+                    continue;
+                }
+                texture = batch.picture->sdl;
             } else {
-                SDL_SetRenderDrawBlendMode(sdl, batchBlend);
+                // On a GPU a solid colour is the white texel tinted: the pictures' shader draws
+                // it, so a frame with both compiles one (on llvmpipe the first solid-colour draw
+                // costs a frame 12-20 ms of shader compiling).
+                texture = white();
+                if (texture != nullptr) {
+                    SDL_SetTextureBlendMode(texture, batch.blend);
+                } else {
+                    SDL_SetRenderDrawBlendMode(sdl, batch.blend);
+                }
             }
+            SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
+                               indices.data() + batch.firstIndex,
+                               static_cast<int>(batch.indexCount));
+            ++stats.drawCalls;
+            stats.triangles += batch.indexCount / 3;
         }
-        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
-                           indices.data(), static_cast<int>(indices.size()));
-        ++stats.drawCalls;
-        stats.triangles += indices.size() / 3;
         vertices.clear();
         indices.clear();
+        batches.clear();
+        batchFirstIndex = 0;
     }
 
     // A convex primitive in world points, as a fan, without clipping.
@@ -248,18 +316,14 @@ struct SdlRenderer::Impl {
                     const SdlTexture* texture) {
         const SDL_Color c = toSdl(color);
         if (clipper.keepsEverything()) {
-            if (ready(texture)) {
-                setBatch(texture);
-                appendFan(points, count, c);
-            }
+            setBatch(texture);
+            appendFan(points, count, c);
             return;
         }
-        // Only a part that shows makes the picture ready.
+        // Only a part that shows joins a batch (and so makes the picture a texture when sent).
         clipper.clip(points, count, [&](const ClipPoint* part, std::size_t size) {
-            if (ready(texture)) {
-                setBatch(texture);
-                appendFan(part, size, c);
-            }
+            setBatch(texture);
+            appendFan(part, size, c);
         });
     }
 
@@ -350,16 +414,16 @@ struct SdlRenderer::Impl {
         const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
-            if (!ready(texture)) {
-                return;
-            }
-            setBatch(texture);
             const AffineTransform m = toPixel.concat(nodeToWorld);
             const SDL_Color c = toSdl(color);
             Vec2 pixels[4];
             for (int i = 0; i < 4; ++i) {
                 pixels[i] = m.apply(corners[i]);
             }
+            if (hidesAllBefore(texture, color, pixels, m)) {
+                dropUnsent();
+            }
+            setBatch(texture);
             const int first = wholeTexelStart(m, pixels, uvLow, uvHigh, texture);
             const int base = static_cast<int>(vertices.size());
             for (int k = 0; k < 4; ++k) {
@@ -590,6 +654,10 @@ void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear)
     _impl->scale = scale > 0 ? scale : 1;
     _impl->toPixel = {_impl->scale, 0, 0, -_impl->scale, 0, static_cast<float>(pixelHeight)};
     _impl->stats = {};
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(_impl->sdl, &viewport);
+    _impl->outputWidth = viewport.w;
+    _impl->outputHeight = viewport.h;
     if (_impl->frame > 0) {
         _impl->uploadSomePending(kUploadsPerFrame);
     }
@@ -669,6 +737,7 @@ void SdlRenderer::addDecoded(const std::string& fullPath, SDL_Surface* surface,
     auto [it, added] = _impl->textures.try_emplace(fullPath);
     auto picture = std::make_unique<SdlTexture>();
     picture->pending = surface;
+    picture->opaque = isMarkedOpaque(surface);
     picture->path = &it->first;
     picture->width = surface->w;
     picture->height = surface->h;
@@ -696,6 +765,7 @@ Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surfa
     picture->sdl = texture;
     picture->width = surface->w;
     picture->height = surface->h;
+    picture->opaque = isMarkedOpaque(surface);
     SDL_FreeSurface(surface);
     SDL_SetTextureBlendMode(texture, picture->blend);
     it->second = std::move(picture);

@@ -88,7 +88,8 @@ class SdlRenderer final : public Renderer {
     struct Stats {
         uint64_t drawCalls = 0;  // SDL_RenderGeometry calls
         uint64_t triangles = 0;
-        uint64_t uploads = 0;  // pictures decoded ahead made into textures
+        uint64_t uploads = 0;      // pictures decoded ahead made into textures
+        uint64_t hiddenDrops = 0;  // times an opaque picture over everything dropped the rest
     };
     // Since the last beginFrame.
     [[nodiscard]] const Stats& getStats() const;
