@@ -131,13 +131,18 @@ struct SdlRenderer::Impl {
     // A frame's geometry is sent when the frame ends (or a grid or the batch size needs it), as
     // runs of one picture: what an opaque picture over the whole output hides is never sent,
     // and its pictures never become textures for it.
+    // Each batch's corners are contiguous and its indices count from its first corner, so that
+    // SDL is given only the batch's own.
     struct Batch {
         const SdlTexture* picture;  // null: solid colour
         SDL_BlendMode blend;
+        std::size_t firstVertex;
+        std::size_t vertexCount;
         std::size_t firstIndex;
         std::size_t indexCount;
     };
     std::vector<Batch> batches;
+    std::size_t batchFirstVertex = 0;
     std::size_t batchFirstIndex = 0;
     const SdlTexture* batchPicture = nullptr;
     int outputWidth = 0;
@@ -215,10 +220,12 @@ struct SdlRenderer::Impl {
 
     void closeBatch() {
         if (indices.size() > batchFirstIndex) {
-            batches.push_back(
-                {batchPicture, batchBlend, batchFirstIndex, indices.size() - batchFirstIndex});
-            batchFirstIndex = indices.size();
+            batches.push_back({batchPicture, batchBlend, batchFirstVertex,
+                               vertices.size() - batchFirstVertex, batchFirstIndex,
+                               indices.size() - batchFirstIndex});
         }
+        batchFirstVertex = vertices.size();
+        batchFirstIndex = indices.size();
     }
 
     // Whether a quad (its pixel corners) of `picture` hides everything drawn before it: opaque,
@@ -247,6 +254,7 @@ struct SdlRenderer::Impl {
         vertices.clear();
         indices.clear();
         batches.clear();
+        batchFirstVertex = 0;
         batchFirstIndex = 0;
         ++stats.hiddenDrops;
     }
@@ -287,7 +295,8 @@ struct SdlRenderer::Impl {
                     SDL_SetRenderDrawBlendMode(sdl, batch.blend);
                 }
             }
-            SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
+            SDL_RenderGeometry(sdl, texture, vertices.data() + batch.firstVertex,
+                               static_cast<int>(batch.vertexCount),
                                indices.data() + batch.firstIndex,
                                static_cast<int>(batch.indexCount));
             ++stats.drawCalls;
@@ -296,12 +305,13 @@ struct SdlRenderer::Impl {
         vertices.clear();
         indices.clear();
         batches.clear();
+        batchFirstVertex = 0;
         batchFirstIndex = 0;
     }
 
     // A convex primitive in world points, as a fan, without clipping.
     void appendFan(const ClipPoint* points, std::size_t count, SDL_Color color) {
-        const int base = static_cast<int>(vertices.size());
+        const int base = static_cast<int>(vertices.size() - batchFirstVertex);
         for (std::size_t i = 0; i < count; ++i) {
             const Vec2 p = toPixel.apply(points[i].pos);
             vertices.push_back({{p.x, p.y}, color, {points[i].uv.x, points[i].uv.y}});
@@ -425,7 +435,7 @@ struct SdlRenderer::Impl {
             }
             setBatch(texture);
             const int first = wholeTexelStart(m, pixels, uvLow, uvHigh, texture);
-            const int base = static_cast<int>(vertices.size());
+            const int base = static_cast<int>(vertices.size() - batchFirstVertex);
             for (int k = 0; k < 4; ++k) {
                 const int i = (first + k) % 4;
                 vertices.push_back({{pixels[i].x, pixels[i].y}, c, {uvs[i].x, uvs[i].y}});
