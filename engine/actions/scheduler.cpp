@@ -81,6 +81,10 @@ Scheduler::Timer*& Scheduler::firstOf(Node* owner) {
     return owner != nullptr ? NodeAccess::firstTimer(*owner) : _firstUnowned;
 }
 
+Scheduler::Timer* Scheduler::firstOf(const Node* owner) const {
+    return owner != nullptr ? NodeAccess::firstTimer(*owner) : _firstUnowned;
+}
+
 void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval,
                          unsigned repeat, float delay, const std::string& key) {
     if (Timer* pending = findTimer(key, owner)) {
@@ -109,7 +113,7 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float
 }
 
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const Node* owner) const {
-    Timer* timer = owner != nullptr ? NodeAccess::firstTimer(*owner) : _firstUnowned;
+    Timer* timer = firstOf(owner);
     while (timer != nullptr && timer->key != key) {
         timer = timer->nextOfOwner;
     }

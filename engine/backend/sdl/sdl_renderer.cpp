@@ -66,6 +66,11 @@ class SdlTexture final : public Texture {
     }
 };
 
+void reportUnloadable(const std::string& path, const char* why) {
+    logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty", path.c_str(),
+             why);
+}
+
 bool isMarkedOpaque(SDL_Surface* surface) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     return surface->format->Amask != 0 && SDL_GetSurfaceBlendMode(surface, &mode) == 0 &&
@@ -185,8 +190,8 @@ struct SdlRenderer::Impl {
         picture.sdl = SDL_CreateTextureFromSurface(sdl, surface);
         ++stats.uploads;
         if (picture.sdl == nullptr) {
-            logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty",
-                     picture.path != nullptr ? picture.path->c_str() : "", SDL_GetError());
+            reportUnloadable(picture.path != nullptr ? *picture.path : std::string(),
+                             SDL_GetError());
         } else {
             SDL_SetTextureBlendMode(picture.sdl, picture.blend);
         }
@@ -228,35 +233,29 @@ struct SdlRenderer::Impl {
         batchFirstIndex = indices.size();
     }
 
-    // Whether a quad (its pixel corners) of `picture` hides everything drawn before it: opaque,
-    // upright, over the whole output, outside any clip or grid. It is made ready here, so that
-    // what it hides is dropped only when it can be drawn.
-    bool hidesAllBefore(const SdlTexture* picture, const Color4B& color, const Vec2 (&pixels)[4],
+    // Whether the quad `area` (node space) of `picture`, `m` taking it to pixels, hides
+    // everything drawn before it: opaque, upright, over the whole output, outside any clip or
+    // grid. It is made ready here, so that what it hides is dropped only when it can be drawn.
+    bool hidesAllBefore(const SdlTexture* picture, const Color4B& color, const Rect& area,
                         const AffineTransform& m) {
         if (picture == nullptr || !picture->opaque || color.a != 255 ||
             picture->blend != SDL_BLENDMODE_BLEND || m.b != 0 || m.c != 0 || !grids.empty() ||
             outputWidth <= 0 || outputHeight <= 0) {
             return false;
         }
-        float minX = pixels[0].x, maxX = pixels[0].x, minY = pixels[0].y, maxY = pixels[0].y;
-        for (const Vec2& p : pixels) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        return minX <= 0 && minY <= 0 && maxX >= static_cast<float>(outputWidth) &&
-               maxY >= static_cast<float>(outputHeight) && ready(picture);
+        const Rect pixels = m.applyToRect(area);
+        return pixels.getMinX() <= 0 && pixels.getMinY() <= 0 &&
+               pixels.getMaxX() >= static_cast<float>(outputWidth) &&
+               pixels.getMaxY() >= static_cast<float>(outputHeight) && ready(picture);
     }
 
-    // Drops the geometry not sent yet: a picture over it all is coming.
-    void dropUnsent() {
+    // Forgets the geometry not sent yet (sent, or hidden by what comes).
+    void clearQueued() {
         vertices.clear();
         indices.clear();
         batches.clear();
         batchFirstVertex = 0;
         batchFirstIndex = 0;
-        ++stats.hiddenDrops;
     }
 
     // One white texel (null on the software rasteriser, or where it cannot be made).
@@ -302,11 +301,7 @@ struct SdlRenderer::Impl {
             ++stats.drawCalls;
             stats.triangles += batch.indexCount / 3;
         }
-        vertices.clear();
-        indices.clear();
-        batches.clear();
-        batchFirstVertex = 0;
-        batchFirstIndex = 0;
+        clearQueued();
     }
 
     // A convex primitive in world points, as a fan, without clipping.
@@ -430,8 +425,10 @@ struct SdlRenderer::Impl {
             for (int i = 0; i < 4; ++i) {
                 pixels[i] = m.apply(corners[i]);
             }
-            if (hidesAllBefore(texture, color, pixels, m)) {
-                dropUnsent();
+            if (hidesAllBefore(texture, color, Rect(low.x, low.y, high.x - low.x, high.y - low.y),
+                               m)) {
+                clearQueued();
+                ++stats.hiddenDrops;
             }
             setBatch(texture);
             const int first = wholeTexelStart(m, pixels, uvLow, uvHigh, texture);
@@ -761,11 +758,9 @@ Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surfa
     SDL_Texture* texture =
         surface != nullptr ? SDL_CreateTextureFromSurface(_impl->sdl, surface) : nullptr;
     if (texture == nullptr) {
-        logLevel(LogLevel::Warning, "picture %s could not be loaded (%s); drawn as empty",
-                 fullPath.c_str(),
-                 surface != nullptr  ? SDL_GetError()
-                 : loadError.empty() ? IMG_GetError()
-                                     : loadError.c_str());
+        reportUnloadable(fullPath, surface != nullptr  ? SDL_GetError()
+                                   : loadError.empty() ? IMG_GetError()
+                                                       : loadError.c_str());
         if (surface != nullptr) {
             SDL_FreeSurface(surface);
         }

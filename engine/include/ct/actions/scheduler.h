@@ -50,6 +50,7 @@ class Scheduler {
     // The head of the owner's list of live timers (the node keeps it; timers without an owner
     // have one here). A node has a few timers, so finding one by key walks only those.
     Timer*& firstOf(Node* owner);
+    [[nodiscard]] Timer* firstOf(const Node* owner) const;
     [[nodiscard]] Timer* findTimer(const std::string& key, const Node* owner) const;
     // Marks the timer dead and takes it off its owner's list; compact() frees it later.
     void retire(Timer* timer);
