@@ -2,9 +2,6 @@
 // `chronotap check-content` checks the content, `--drive` runs the automation driver; anything
 // else runs the game.
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "check_content_command.h"
 #include "driver.h"
@@ -12,14 +9,6 @@
 #include "store_command.h"
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // One heap for all threads, large blocks kept in it: the first screen's textures then take
-    // the pages its decoded pictures (made on other threads) just gave back, rather than fresh
-    // ones the system must fault in and clear (about 6,000 fewer page faults at start, at a
-    // few microseconds each). Set before any thread starts.
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
     if (argc > 1 && std::strcmp(argv[1], "store") == 0) {
         return chronotap::runStoreCommand(argc - 1, argv + 1);
     }
