@@ -9,9 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "ct/scene/label.h"
+#include "ct/scene/sprite.h"
+#include "ct/sdl/frame_pictures.h"
 #include "engine/scene/detail/text_layout.h"
 #include "sdl/scenes.h"
 
@@ -155,8 +159,9 @@ std::vector<Vec2> circle(Vec2 centre, float radius, int segments = 48) {
 
 // A PNG of 24 bits a pixel, no alpha (colour type 2), its pixels stored uncompressed: what
 // the engine's own writer (always RGBA) cannot make. `rgb` holds width * height * 3 bytes.
+// `keyedColour`: with a transparency chunk making that colour transparent.
 void writeOpaquePng(const std::filesystem::path& path, int width, int height,
-                    const std::vector<uint8_t>& rgb) {
+                    const std::vector<uint8_t>& rgb, std::optional<Color3B> keyedColour = {}) {
     const auto crc32 = [](const std::vector<uint8_t>& bytes) {
         uint32_t crc = 0xFFFFFFFFu;
         for (const uint8_t byte : bytes) {
@@ -185,6 +190,9 @@ void writeOpaquePng(const std::filesystem::path& path, int width, int height,
     bigEndian(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});
     chunk("IHDR", header);
+    if (keyedColour) {
+        chunk("tRNS", {0, keyedColour->r, 0, keyedColour->g, 0, keyedColour->b});
+    }
     std::vector<uint8_t> rows;  // each row after its filter byte (none)
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
@@ -639,6 +647,141 @@ TEST_F(SdlRenderTest, AnOpaquePictureOverTheWholeFrameHidesWhatIsBeneath) {
             scene->getChildren().front()->setPosition({80, 80});
             EXPECT_EQ(app.captureFrame().rgba, frame.rgba);
         }
+    }
+}
+
+// Pictures for after the first frame wait for the renderer's next frame; one a frame draws
+// is waited for alone, one that fails is drawn as nothing, and each draws as loaded at once.
+TEST_F(SdlRenderTest, PicturesForLaterAreDecodedFromTheNextFrameOnOrWhenDrawn) {
+    LogCapture log;
+    const std::string shownPath = (dir / "shown.png").string();
+    const std::string drawnPath = (dir / "drawn.png").string();
+    const std::string laterPath = (dir / "later.png").string();  // written after the first frame
+    const std::string missing = (dir / "never_there.png").string();
+    ASSERT_TRUE(sdl::writePng(arrowImage(), shownPath));
+    ASSERT_TRUE(sdl::writePng(arrowImage(), drawnPath));
+    renderer().beginFrame(1, 160, {0, 0, 0, 255});
+    renderer().addPictures(sdl::DecodedPictures::start({shownPath}, {laterPath}));
+    // Drawn in this frame, so let go at once (apart, so that the first stays held).
+    renderer().addPictures(sdl::DecodedPictures::start({}, {drawnPath, missing}));
+    Texture* later = renderer().getTexture(laterPath);
+    Texture* unreadable = renderer().getTexture(missing);
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(unreadable, nullptr);  // not known to fail yet
+    auto* shownNode = PictureNode::create(renderer().getTexture(shownPath), {40, 24});
+    shownNode->setPosition({40, 80});
+    auto* drawnNode = PictureNode::create(renderer().getTexture(drawnPath), {40, 24});
+    drawnNode->setPosition({120, 80});
+    scene->addChild(shownNode);
+    scene->addChild(drawnNode);
+    scene->addChild(PictureNode::create(unreadable, {40, 40}));
+    scene->visit(renderer(), AffineTransform::identity());
+    renderer().endFrame();
+    EXPECT_NE(sdl::SdlRenderer::sdlTexture(drawnNode->texture), nullptr);
+    EXPECT_EQ(log.count("never_there.png"), 1);
+    EXPECT_EQ(renderer().getTexture(missing), nullptr);
+
+    // Not decoded before the next frame began: the file written now is the one it shows.
+    ASSERT_TRUE(sdl::writePng(checkerImage(), laterPath));
+    for (int frame = 0; frame < 500 && sdl::SdlRenderer::sdlTexture(later) == nullptr; ++frame) {
+        renderer().beginFrame(1, 160, {0, 0, 0, 255});
+        renderer().endFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(sdl::SdlRenderer::sdlTexture(later), nullptr);
+    EXPECT_EQ(renderer().getTextureSize(later), Size(100, 100));
+    scene->removeAllChildren();
+    scene->addChild(PictureNode::create(later, {40, 40}));
+    const Image decodedLater = app.captureFrame();
+    scene->removeAllChildren();
+    const std::string again = (dir / "later_again.png").string();
+    ASSERT_TRUE(sdl::writePng(checkerImage(), again));
+    scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
+    ASSERT_FALSE(decodedLater.empty());
+    EXPECT_EQ(app.captureFrame().rgba, decodedLater.rgba);
+    EXPECT_EQ(log.count("never_there.png"), 1);
+
+    // Never let go: the decoding and the renderer still end (at the fixture's teardown).
+    { auto unused = sdl::DecodedPictures::start({}, {shownPath}); }
+    renderer().addPictures(sdl::DecodedPictures::start({}, {(dir / "unasked.png").string()}));
+}
+
+// What a frame shows, found before it is drawn: the rest can be decoded after it. The output's
+// edge and a clip leave pictures out (one that only touches a clip's edge too); an opaque
+// picture file drawn upright at full opacity over the whole output, outside any clip, leaves
+// out what came before it.
+TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveInSight) {
+    const std::string cover = (dir / "cover.png").string();
+    const std::string keyed = (dir / "keyed.png").string();
+    const std::string a = (dir / "a.png").string();
+    const std::string b = (dir / "b.png").string();
+    writeOpaquePng(cover, 16, 16, std::vector<uint8_t>(16 * 16 * 3, 90));
+    writeOpaquePng(keyed, 16, 16, std::vector<uint8_t>(16 * 16 * 3, 90), Color3B{90, 90, 90});
+    ASSERT_TRUE(sdl::writePng(arrowImage(), a));
+    ASSERT_TRUE(sdl::writePng(checkerImage(), b));
+    EXPECT_TRUE(sdl::isOpaquePictureFile(cover));
+    EXPECT_FALSE(sdl::isOpaquePictureFile(keyed));
+    EXPECT_FALSE(sdl::isOpaquePictureFile(a));
+    EXPECT_FALSE(sdl::isOpaquePictureFile((dir / "none.png").string()));
+
+    // A sprite of `file` centred at `at`, stretched to `size`.
+    const auto sprite = [](Node* parent, const std::string& file, Vec2 at, Size size,
+                           uint8_t opacity = 255) {
+        auto* node = Sprite::create(file);
+        const Size own = node->getContentSize();
+        node->setScaleX(size.width / own.width);
+        node->setScaleY(size.height / own.height);
+        node->setPosition(at);
+        node->setOpacity(opacity);
+        parent->addChild(node);
+    };
+    const auto coverOf = [&](const std::string& file, uint8_t opacity, bool clipped) {
+        return [&, file, opacity, clipped] {
+            sprite(scene, a, {80, 80}, {40, 40});
+            Node* parent = scene;
+            if (clipped) {
+                parent = ClipNode::create({{-10, -10}, {170, -10}, {170, 170}, {-10, 170}}, false);
+                scene->addChild(parent);
+            }
+            sprite(parent, file, {80, 80}, {160, 160}, opacity);
+            sprite(scene, b, {80, 80}, {40, 40});
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        std::vector<std::string> shown;
+        std::vector<std::string> later;
+    };
+    const Case cases[] = {
+        {"inside and outside the output",
+         [&] {
+             sprite(scene, a, {80, 80}, {40, 40});
+             sprite(scene, b, {300, 80}, {40, 40});
+         },
+         {a},
+         {b}},
+        {"inside and beyond a clip",
+         [&] {
+             auto* clip = ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
+             scene->addChild(clip);
+             sprite(clip, a, {40, 80}, {40, 40});
+             sprite(clip, b, {120, 80}, {80, 40});  // its left edge on the clip's right one
+         },
+         {a},
+         {b}},
+        {"under an opaque cover", coverOf(cover, 255, false), {cover, b}, {a}},
+        {"under a cover with a transparent colour", coverOf(keyed, 255, false), {a, keyed, b}, {}},
+        {"under a translucent cover", coverOf(cover, 200, false), {a, cover, b}, {}},
+        {"under a clipped cover", coverOf(cover, 255, true), {a, cover, b}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        c.build();
+        const sdl::FramePictures found = sdl::findFramePictures(*scene, 1, {160, 160});
+        EXPECT_EQ(found.shown, c.shown);
+        EXPECT_EQ(found.later, c.later);
     }
 }
 

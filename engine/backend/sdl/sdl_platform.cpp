@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
 #include "ct/base/log.h"
@@ -19,6 +18,7 @@
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/view.h"
 #include "ct/scene/scene.h"
+#include "ct/sdl/frame_pictures.h"
 #include "ct/sdl/sdl_renderer.h"
 
 namespace ct::sdl {
@@ -37,16 +37,6 @@ void releaseDisplayProbe() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
-
-// Visits a tree only to note the pictures its drawing asks for.
-class PictureGatherer final : public Renderer {
-  public:
-    Texture* getTexture(const std::string& fullPath) override {
-        paths.push_back(fullPath);
-        return nullptr;
-    }
-    std::vector<std::string> paths;
-};
 
 bool isVirtualDriver(const char* driver) {
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
@@ -317,18 +307,21 @@ struct SdlPlatform::Impl {
 
     [[nodiscard]] Image readBack() const;
 
-    // What the running scene draws now, loaded at once: a first screen asks for many pictures
-    // at the same time. Any the step itself adds are loaded when drawn, as always.
-    void preloadPictures() { renderer->preloadTextures(runningScenePictures()); }
+    // What the running scene shows now, loaded at once (a first screen asks for many pictures
+    // at the same time), and what it does not show decoded from the next frame on. Any the
+    // step itself adds are loaded when drawn, as always.
+    void preloadPictures() {
+        const FramePictures pictures = runningScenePictures(outputSize());
+        renderer->preloadTextures(pictures.shown, pictures.later);
+    }
 
-    static std::vector<std::string> runningScenePictures() {
-        Scene* scene = SceneManager::getInstance()->getRunningScene();
+    static FramePictures runningScenePictures(Size output) {
+        SceneManager* manager = SceneManager::getInstance();
+        Scene* scene = manager->getRunningScene();
         if (scene == nullptr) {
             return {};
         }
-        PictureGatherer gatherer;
-        scene->visit(gatherer, AffineTransform::identity());
-        return std::move(gatherer.paths);
+        return findFramePictures(*scene, manager->getScale(), output);
     }
 
     // The scene manager's view, `size` pixels.
@@ -472,17 +465,20 @@ bool SdlPlatform::init(std::string* error) {
 }
 
 void SdlPlatform::decodeFirstPictures() {
-    const std::vector<std::string> paths = Impl::runningScenePictures();
-    std::string list;
-    std::unordered_set<std::string_view> named;
-    for (const std::string& path : paths) {
-        if (named.insert(path).second) {
+    const View* view = SceneManager::getInstance()->getView();
+    const FramePictures pictures =
+        Impl::runningScenePictures(view != nullptr ? view->getFrameSize() : Size());
+    const auto listed = [](const std::vector<std::string>& paths) {
+        std::string list;
+        for (const std::string& path : paths) {
             list += (list.empty() ? "" : " ") + path;
         }
-    }
-    // Names what the first frame waits for (bench/process.sh gives the same to its floor).
-    logLevel(LogLevel::Debug, "first screen's pictures: %s", list.c_str());
-    _impl->firstPictures = DecodedPictures::start(paths);
+        return list;
+    };
+    // Names what the first frame shows (bench/process.sh gives the same to its floor).
+    logLevel(LogLevel::Debug, "first screen's pictures: %s", listed(pictures.shown).c_str());
+    logLevel(LogLevel::Debug, "decoded after the first frame: %s", listed(pictures.later).c_str());
+    _impl->firstPictures = DecodedPictures::start(pictures.shown, pictures.later);
 }
 
 void SdlPlatform::waitForFirstPictures() const {

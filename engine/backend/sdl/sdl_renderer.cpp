@@ -46,14 +46,17 @@ SDL_Surface* readyForUpload(SDL_Surface* surface) {
 class SdlTexture final : public Texture {
   public:
     // Owned. A picture decoded ahead gets it the first time something of it is drawn, and its
-    // decoded pixels wait in `pending` until then.
+    // decoded pixels wait in `pending` until then; while it is still being decoded, `source`
+    // names the decoding (and the size and opacity are not known yet).
     mutable SDL_Texture* sdl = nullptr;
     mutable SDL_Surface* pending = nullptr;
+    mutable DecodedPictures::Job* source = nullptr;
+    mutable std::size_t sourceIndex = 0;
     const std::string* path = nullptr;  // the renderer's key, for what it reports
-    int width = 0;
-    int height = 0;
+    mutable int width = 0;
+    mutable int height = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    bool opaque = false;  // every texel: decoded from a picture without alpha
+    mutable bool opaque = false;  // every texel: decoded from a picture without alpha
 
     SdlTexture() = default;
     SdlTexture(const SdlTexture&) = delete;
@@ -125,6 +128,97 @@ struct GridLevel {
 
 }  // namespace
 
+// The files of one start, decoded by its workers in order; those from `heldFrom` on wait until
+// the renderer that took them lets them go (or there is no worker to wait for).
+struct DecodedPictures::Job {
+    std::vector<std::string> paths;
+    std::vector<SDL_Surface*> surfaces;  // owned until taken; null where a file did not decode
+    // SDL's error text is per thread: a failure's reason, kept for the drawing thread's log.
+    std::vector<std::string> errors;
+    std::size_t heldFrom = 0;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> done;  // guarded by mutex, as are the two below
+    bool released = false;
+    bool cancelled = false;
+    std::vector<std::thread> workers;
+    // The drawing thread's own: whether it let the held ones go, and how many of its pictures
+    // still come from here.
+    bool releaseAsked = false;
+    std::size_t unsettled = 0;
+
+    void work(bool holding) {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            if (holding && i >= heldFrom) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released || cancelled; });
+            }
+            {
+                std::lock_guard lock(mutex);
+                if (cancelled) {
+                    return;
+                }
+            }
+            SDL_Surface* surface = readyForUpload(IMG_Load(paths[i].c_str()));
+            if (surface == nullptr) {
+                errors[i] = IMG_GetError();
+            }
+            surfaces[i] = surface;
+            {
+                std::lock_guard lock(mutex);
+                done[i] = 1;
+            }
+            changed.notify_all();
+        }
+    }
+
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+    [[nodiscard]] bool isDecoded(std::size_t i) {
+        std::lock_guard lock(mutex);
+        return done[i] != 0;
+    }
+
+    // The picture at `i` once it is decoded, now owned by the caller; a held one is let go.
+    SDL_Surface* take(std::size_t i) {
+        if (i >= heldFrom && !std::exchange(releaseAsked, true)) {
+            release();
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done[i] != 0; });
+        return std::exchange(surfaces[i], nullptr);
+    }
+
+    void waitForUnheld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+            return std::find(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(heldFrom),
+                             0) == done.begin() + static_cast<std::ptrdiff_t>(heldFrom);
+        });
+    }
+
+    ~Job() {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        changed.notify_all();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        for (SDL_Surface* surface : surfaces) {
+            SDL_FreeSurface(surface);
+        }
+    }
+};
+
 struct SdlRenderer::Impl {
     SDL_Renderer* sdl = nullptr;
     bool softwareRaster = false;
@@ -165,6 +259,11 @@ struct SdlRenderer::Impl {
     std::unordered_map<std::string, std::unique_ptr<SdlTexture>> textures;  // null: unreadable
     // Pictures decoded ahead whose textures are not made yet (they are in `textures`).
     std::vector<const SdlTexture*> pendingUploads;
+    // The decodings those still come from, each kept until all of its pictures are taken.
+    std::vector<std::unique_ptr<DecodedPictures::Job>> decodings;
+    // Pictures decoded ahead that turned out unreadable: out of `textures` (asked for again,
+    // they are null), kept for whoever was given one, which draws as nothing.
+    std::vector<std::unique_ptr<SdlTexture>> failed;
     std::unordered_map<std::string, TextEntry> texts;
     std::string textKey;
     uint64_t frame = 0;
@@ -179,10 +278,48 @@ struct SdlRenderer::Impl {
         if (picture == nullptr) {
             return true;
         }
+        settle(*picture);
         if (picture->pending != nullptr) {
             upload(*picture);
         }
         return picture->sdl != nullptr;
+    }
+
+    [[nodiscard]] bool fits(const SDL_Surface* surface) const {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(sdl, &info) == 0 &&
+               (info.max_texture_width == 0 || surface->w <= info.max_texture_width) &&
+               (info.max_texture_height == 0 || surface->h <= info.max_texture_height);
+    }
+
+    // Takes a picture still being decoded from its decoding, waiting for it if need be: its
+    // pixels, size and opacity, or its failure (reported).
+    void settle(const SdlTexture& picture) {
+        DecodedPictures::Job* const decoding = std::exchange(picture.source, nullptr);
+        if (decoding == nullptr) {
+            return;
+        }
+        SDL_Surface* surface = decoding->take(picture.sourceIndex);
+        const std::string& path = *picture.path;
+        if (surface != nullptr && fits(surface)) {
+            picture.pending = surface;
+            picture.width = surface->w;
+            picture.height = surface->h;
+            picture.opaque = isMarkedOpaque(surface);
+        } else {
+            const std::string& error = decoding->errors[picture.sourceIndex];
+            reportUnloadable(path, surface != nullptr ? "larger than the largest texture here"
+                                   : error.empty()    ? "not decoded"
+                                                      : error.c_str());
+            SDL_FreeSurface(surface);
+            if (auto it = textures.find(path);
+                it != textures.end() && it->second.get() == &picture) {
+                failed.push_back(std::move(it->second));
+            }
+        }
+        if (--decoding->unsettled == 0) {
+            std::erase_if(decodings, [&](const auto& d) { return d.get() == decoding; });
+        }
     }
 
     void upload(const SdlTexture& picture) {
@@ -201,9 +338,13 @@ struct SdlRenderer::Impl {
     // A few of the pictures decoded ahead and not drawn yet, so that they are ready before
     // they are asked for without any one frame making them all.
     void uploadSomePending(int count) {
-        while (count > 0 && !pendingUploads.empty()) {
-            const SdlTexture* picture = pendingUploads.back();
-            pendingUploads.pop_back();
+        for (std::size_t i = pendingUploads.size(); count > 0 && i-- > 0;) {
+            const SdlTexture* picture = pendingUploads[i];
+            if (picture->source != nullptr && !picture->source->isDecoded(picture->sourceIndex)) {
+                continue;  // not waited for here
+            }
+            pendingUploads.erase(pendingUploads.begin() + static_cast<std::ptrdiff_t>(i));
+            settle(*picture);
             if (picture->pending != nullptr) {
                 upload(*picture);
                 --count;
@@ -238,15 +379,18 @@ struct SdlRenderer::Impl {
     // grid. It is made ready here, so that what it hides is dropped only when it can be drawn.
     bool hidesAllBefore(const SdlTexture* picture, const Color4B& color, const Rect& area,
                         const AffineTransform& m) {
-        if (picture == nullptr || !picture->opaque || color.a != 255 ||
-            picture->blend != SDL_BLENDMODE_BLEND || m.b != 0 || m.c != 0 || !grids.empty() ||
-            outputWidth <= 0 || outputHeight <= 0) {
+        if (picture == nullptr || color.a != 255 || picture->blend != SDL_BLENDMODE_BLEND ||
+            m.b != 0 || m.c != 0 || !grids.empty() || outputWidth <= 0 || outputHeight <= 0) {
             return false;
         }
         const Rect pixels = m.applyToRect(area);
-        return pixels.getMinX() <= 0 && pixels.getMinY() <= 0 &&
-               pixels.getMaxX() >= static_cast<float>(outputWidth) &&
-               pixels.getMaxY() >= static_cast<float>(outputHeight) && ready(picture);
+        if (pixels.getMinX() > 0 || pixels.getMinY() > 0 ||
+            pixels.getMaxX() < static_cast<float>(outputWidth) ||
+            pixels.getMaxY() < static_cast<float>(outputHeight)) {
+            return false;
+        }
+        settle(*picture);  // its opacity is known once decoded, and it is drawn anyway
+        return picture->opaque && ready(picture);
     }
 
     // Forgets the geometry not sent yet (sent, or hidden by what comes).
@@ -533,54 +677,6 @@ struct SdlRenderer::Impl {
     }
 };
 
-struct DecodedPictures::Job {
-    std::vector<std::string> paths;
-    std::vector<SDL_Surface*> surfaces;  // owned until taken; null where a file did not decode
-    // SDL's error text is per thread: a failure's reason, kept for the drawing thread's log.
-    std::vector<std::string> errors;
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable decoded;
-    std::vector<char> done;  // guarded by mutex
-    std::vector<std::thread> workers;
-
-    void work() {
-        for (std::size_t i = next++; i < paths.size(); i = next++) {
-            SDL_Surface* surface = readyForUpload(IMG_Load(paths[i].c_str()));
-            if (surface == nullptr) {
-                errors[i] = IMG_GetError();
-            }
-            surfaces[i] = surface;
-            {
-                std::lock_guard lock(mutex);
-                done[i] = 1;
-            }
-            decoded.notify_all();
-        }
-    }
-
-    // The picture at `i` once it is decoded, now owned by the caller.
-    SDL_Surface* take(std::size_t i) {
-        std::unique_lock lock(mutex);
-        decoded.wait(lock, [&] { return done[i] != 0; });
-        return std::exchange(surfaces[i], nullptr);
-    }
-
-    void waitForAll() {
-        std::unique_lock lock(mutex);
-        decoded.wait(lock, [&] { return std::find(done.begin(), done.end(), 0) == done.end(); });
-    }
-
-    ~Job() {
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        for (SDL_Surface* surface : surfaces) {
-            SDL_FreeSurface(surface);
-        }
-    }
-};
-
 DecodedPictures::DecodedPictures() = default;
 DecodedPictures::~DecodedPictures() = default;
 DecodedPictures::DecodedPictures(DecodedPictures&& other) noexcept = default;
@@ -592,19 +688,25 @@ bool DecodedPictures::empty() const {
 
 void DecodedPictures::wait() const {
     if (_job != nullptr) {
-        _job->waitForAll();
+        _job->waitForUnheld();
     }
 }
 
-DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths) {
+DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
+                                       const std::vector<std::string>& later) {
     DecodedPictures pictures;
     auto job = std::make_unique<Job>();
     std::unordered_set<std::string> asked;
-    for (const std::string& path : fullPaths) {
-        if (!path.empty() && asked.insert(path).second) {
-            job->paths.push_back(path);
+    const auto add = [&](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            if (!path.empty() && asked.insert(path).second) {
+                job->paths.push_back(path);
+            }
         }
-    }
+    };
+    add(now);
+    job->heldFrom = job->paths.size();
+    add(later);
     if (job->paths.empty()) {
         return pictures;
     }
@@ -618,7 +720,7 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths
     for (std::size_t t = 0; t < threads; ++t) {
         try {
             running->workers.emplace_back([running] {
-                running->work();
+                running->work(true);
                 // SDL frees a thread's own data (its error buffer) only for threads it started.
                 SDL_TLSCleanup();
             });
@@ -627,7 +729,7 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& fullPaths
         }
     }
     if (running->workers.empty()) {
-        running->work();
+        running->work(false);  // nobody to wait for: all of it now
     }
     pictures._job = std::move(job);
     return pictures;
@@ -666,6 +768,11 @@ void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear)
     _impl->outputWidth = viewport.w;
     _impl->outputHeight = viewport.h;
     if (_impl->frame > 0) {
+        for (const auto& decoding : _impl->decodings) {
+            if (!std::exchange(decoding->releaseAsked, true)) {
+                decoding->release();
+            }
+        }
         _impl->uploadSomePending(kUploadsPerFrame);
     }
     SDL_SetRenderDrawColor(_impl->sdl, clear.r, clear.g, clear.b, clear.a);
@@ -705,51 +812,49 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
     return addTexture(fullPath, readyForUpload(IMG_Load(fullPath.c_str())));
 }
 
-void SdlRenderer::preloadTextures(const std::vector<std::string>& fullPaths) {
-    std::vector<std::string> paths;
-    for (const std::string& path : fullPaths) {
+void SdlRenderer::preloadTextures(const std::vector<std::string>& now,
+                                  const std::vector<std::string>& later) {
+    std::vector<std::string> nowPaths, laterPaths;
+    for (const std::string& path : now) {
         if (!_impl->textures.count(path)) {
-            paths.push_back(path);
+            nowPaths.push_back(path);
         }
     }
-    addPictures(DecodedPictures::start(paths));
+    for (const std::string& path : later) {
+        if (!_impl->textures.count(path)) {
+            laterPaths.push_back(path);
+        }
+    }
+    addPictures(DecodedPictures::start(nowPaths, laterPaths));
+    // Those to show are loaded here, as getTexture would (a failure reported now).
+    for (const std::string& path : nowPaths) {
+        if (auto it = _impl->textures.find(path); it != _impl->textures.end() && it->second) {
+            _impl->settle(*it->second);
+        }
+    }
 }
 
 void SdlRenderer::addPictures(DecodedPictures&& pictures) {
-    const std::unique_ptr<DecodedPictures::Job> job = std::move(pictures._job);
-    if (job == nullptr) {
+    std::unique_ptr<DecodedPictures::Job> decoding = std::move(pictures._job);
+    if (decoding == nullptr) {
         return;
     }
-    for (std::size_t i = 0; i < job->paths.size(); ++i) {
-        SDL_Surface* surface = job->take(i);
-        if (_impl->textures.count(job->paths[i])) {
-            SDL_FreeSurface(surface);
-            continue;
+    for (std::size_t i = 0; i < decoding->paths.size(); ++i) {
+        auto [it, added] = _impl->textures.try_emplace(decoding->paths[i]);
+        if (!added) {
+            continue;  // loaded meanwhile (or unreadable): stays as it is
         }
-        addDecoded(job->paths[i], surface, job->errors[i]);
+        auto picture = std::make_unique<SdlTexture>();
+        picture->source = decoding.get();
+        picture->sourceIndex = i;
+        picture->path = &it->first;
+        it->second = std::move(picture);
+        _impl->pendingUploads.push_back(it->second.get());
+        ++decoding->unsettled;
     }
-}
-
-void SdlRenderer::addDecoded(const std::string& fullPath, SDL_Surface* surface,
-                             const std::string& loadError) {
-    SDL_RendererInfo info;
-    const bool fits = surface != nullptr && SDL_GetRendererInfo(_impl->sdl, &info) == 0 &&
-                      (info.max_texture_width == 0 || surface->w <= info.max_texture_width) &&
-                      (info.max_texture_height == 0 || surface->h <= info.max_texture_height);
-    if (!fits) {
-        // Fails now, as loading it at once would have.
-        addTexture(fullPath, surface, loadError);
-        return;
+    if (decoding->unsettled > 0) {
+        _impl->decodings.push_back(std::move(decoding));
     }
-    auto [it, added] = _impl->textures.try_emplace(fullPath);
-    auto picture = std::make_unique<SdlTexture>();
-    picture->pending = surface;
-    picture->opaque = isMarkedOpaque(surface);
-    picture->path = &it->first;
-    picture->width = surface->w;
-    picture->height = surface->h;
-    it->second = std::move(picture);
-    _impl->pendingUploads.push_back(it->second.get());
 }
 
 Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface,
@@ -782,14 +887,20 @@ Size SdlRenderer::getTextureSize(const Texture* texture) const {
         return {};
     }
     const SdlTexture* picture = own(texture);
+    _impl->settle(*picture);
     return {static_cast<float>(picture->width), static_cast<float>(picture->height)};
 }
 
 void SdlRenderer::drawTexture(const AffineTransform& nodeToWorld, const Rect& rect,
                               const Texture* texture, const Rect& uv, const Color4B& color) {
     const SdlTexture* picture = own(texture);
-    if (picture == nullptr || (picture->sdl == nullptr && picture->pending == nullptr) ||
-        color.a == 0) {
+    if (picture == nullptr || color.a == 0) {
+        return;
+    }
+    if (_impl->softwareRaster) {
+        _impl->settle(*picture);  // its size shapes the triangles there
+    }
+    if (picture->sdl == nullptr && picture->pending == nullptr && picture->source == nullptr) {
         return;
     }
     _impl->drawQuad(nodeToWorld, rect, picture, uv, color);

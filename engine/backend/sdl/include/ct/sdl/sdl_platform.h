@@ -72,11 +72,12 @@ class SdlPlatform : public Platform {
     // alone, but for decodeFirstPictures: the game's launch, say.
     bool init(const Options& options, const std::function<void()>& alongside,
               std::string* error = nullptr);
-    // Decodes the pictures the running scene draws now into pixels, on worker threads, for the
-    // first frame to make into textures without reading their files. Needs no renderer, so it
-    // may run alongside init.
+    // Decodes the pictures the running scene shows now into pixels, on worker threads, for the
+    // first frame to make into textures without reading their files; those it asks for but
+    // does not show (beyond a clip or the window's edge, under an opaque picture) are decoded
+    // from the second frame on. Needs no renderer, so it may run alongside init.
     void decodeFirstPictures();
-    // Blocks until the pictures decodeFirstPictures started on are decoded.
+    // Blocks until the pictures the first frame shows are decoded.
     void waitForFirstPictures() const;
     void shutdown() override;
     // The process ends right after the next shutdown: it still drops the pictures, but leaves

@@ -17,29 +17,35 @@ struct SDL_Texture;
 namespace ct::sdl {
 
 // Pictures being decoded into pixels on worker threads, not yet textures: decoding needs no
-// renderer, so it can start before one exists. SdlRenderer::addPictures makes them into
-// textures as they come, while the rest are still being decoded.
+// renderer, so it can start before one exists. SdlRenderer::addPictures keeps them as pictures
+// to come; each becomes a texture when a frame draws it (that frame waits for its decoding
+// alone) or a few a frame once decoded.
 class DecodedPictures {
   public:
     DecodedPictures();
-    // Waits for the workers and frees what no renderer took.
+    // Stops what has not started, waits for what has, and frees what no renderer took.
     ~DecodedPictures();
     DecodedPictures(DecodedPictures&& other) noexcept;
     DecodedPictures& operator=(DecodedPictures&& other) noexcept;
     DecodedPictures(const DecodedPictures&) = delete;
     DecodedPictures& operator=(const DecodedPictures&) = delete;
 
-    // Starts decoding the files of `fullPaths` (each once, empty ones skipped) on worker
-    // threads and returns. Safe on any thread: it touches no renderer.
-    [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& fullPaths);
+    // Starts decoding the files of `now` (each once, empty ones skipped) on worker threads and
+    // returns; those of `later` (not in `now`) wait until the renderer that takes them begins
+    // its next frame, so that they do not slow down the frame being made. Safe on any thread:
+    // it touches no renderer.
+    [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& now,
+                                               const std::vector<std::string>& later = {});
 
     [[nodiscard]] bool empty() const;
-    // Blocks until every file is decoded (a renderer taking one waits for that one anyway).
+    // Blocks until every file of `now` is decoded.
     void wait() const;
+
+    // Defined with the renderer; only it looks inside.
+    struct Job;
 
   private:
     friend class SdlRenderer;
-    struct Job;
     std::unique_ptr<Job> _job;
 };
 
@@ -60,12 +66,16 @@ class SdlRenderer final : public Renderer {
     void flush();
 
     Texture* getTexture(const std::string& fullPath) override;
-    // Loads the pictures of `fullPaths` not loaded yet as getTexture would, their files decoded
-    // on several threads at once: for a frame that is about to ask for many new ones.
-    void preloadTextures(const std::vector<std::string>& fullPaths);
-    // Keeps the decoded pictures as getTexture would have (a path loaded meanwhile keeps its
-    // texture). Each becomes a texture when something of it is first drawn, or a few at a time
-    // in the frames after the first: a frame waits only for the pictures it shows.
+    // Loads the pictures of `now` not loaded yet as getTexture would, their files decoded on
+    // several threads at once, and adds those of `later` as pictures to come (addPictures):
+    // for a frame that is about to ask for many new ones and shows `now` of them.
+    void preloadTextures(const std::vector<std::string>& now,
+                         const std::vector<std::string>& later = {});
+    // Keeps the pictures being decoded as getTexture would have (a path loaded meanwhile keeps
+    // its texture). Each becomes a texture when something of it is first drawn, or a few at a
+    // time in the frames after the first once decoded: a frame waits only for the pictures it
+    // shows. One that fails to decode is drawn as nothing (logged once), and asked for again
+    // it is null, as any unreadable picture.
     void addPictures(DecodedPictures&& pictures);
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
@@ -82,7 +92,7 @@ class SdlRenderer final : public Renderer {
     void endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) override;
 
     // The SDL texture behind a picture (benchmarks and tests draw it directly); null for one
-    // added by addPictures until it is drawn.
+    // added by addPictures until it is drawn or uploaded.
     [[nodiscard]] static SDL_Texture* sdlTexture(const Texture* texture);
 
     struct Stats {
@@ -99,9 +109,6 @@ class SdlRenderer final : public Renderer {
     // `loadError`: why a null surface did not load, when it was loaded on another thread.
     Texture* addTexture(const std::string& fullPath, SDL_Surface* surface,
                         const std::string& loadError = {});
-    // The same for a picture decoded ahead, whose texture is made when first needed.
-    void addDecoded(const std::string& fullPath, SDL_Surface* surface,
-                    const std::string& loadError);
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -1,0 +1,189 @@
+#include "ct/sdl/frame_pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+
+#include "ct/scene/node.h"
+#include "ct/scene/picture.h"
+#include "ct/scene/renderer.h"
+
+namespace ct::sdl {
+namespace {
+
+// Overlap with an area, not only a shared edge: a page of a list that ends where the clip
+// ends is not seen.
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.getMinX(), b.getMinX());
+    const float y0 = std::max(a.getMinY(), b.getMinY());
+    const float x1 = std::min(a.getMaxX(), b.getMaxX());
+    const float y1 = std::min(a.getMaxY(), b.getMaxY());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect boundsOf(const std::vector<Vec2>& points) {
+    if (points.empty()) {
+        return {};
+    }
+    Vec2 low = points.front(), high = points.front();
+    for (const Vec2& p : points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+class FoundPicture final : public Texture {
+  public:
+    const std::string* path = nullptr;
+    bool opaque = false;
+    bool shown = false;
+};
+
+// A renderer that draws nothing and notes which pictures would be seen.
+class PictureFinder final : public Renderer {
+  public:
+    explicit PictureFinder(const Rect& output) : _output(output) {}
+
+    Texture* getTexture(const std::string& fullPath) override {
+        if (fullPath.empty()) {
+            return nullptr;
+        }
+        auto [it, added] = _pictures.try_emplace(fullPath);
+        if (added) {
+            it->second = std::make_unique<FoundPicture>();
+            it->second->path = &it->first;
+            it->second->opaque = isOpaquePictureFile(fullPath);
+            _asked.push_back(it->second.get());
+        }
+        return it->second.get();
+    }
+
+    [[nodiscard]] Size getTextureSize(const Texture* texture) const override {
+        return texture != nullptr ? getPictureSize(*found(texture)->path) : Size();
+    }
+
+    void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
+                     const Rect& uv, const Color4B& color) override {
+        (void)uv;
+        if (texture == nullptr || color.a == 0) {
+            return;
+        }
+        FoundPicture* picture = found(texture);
+        const Rect bounds = nodeToWorld.applyToRect(rect);
+        if (picture->opaque && color.a == 255 && nodeToWorld.b == 0 && nodeToWorld.c == 0 &&
+            _clips.empty() && _grids == 0 && bounds.getMinX() <= _output.getMinX() &&
+            bounds.getMinY() <= _output.getMinY() && bounds.getMaxX() >= _output.getMaxX() &&
+            bounds.getMaxY() >= _output.getMaxY()) {
+            for (FoundPicture* hidden : _shown) {
+                hidden->shown = false;
+            }
+            _shown.clear();
+        }
+        const Rect& seen = _clips.empty() ? _output : _clips.back();
+        if (!picture->shown && (_grids > 0 || overlaps(bounds, seen))) {
+            picture->shown = true;
+            _shown.push_back(picture);
+        }
+    }
+
+    void pushClip(const std::vector<Vec2>& stencilWorld, bool inverted) override {
+        const Rect& around = _clips.empty() ? _output : _clips.back();
+        // Outside a stencil can be anywhere.
+        _clips.push_back(inverted ? around : intersection(around, boundsOf(stencilWorld)));
+    }
+
+    void popClip() override {
+        if (!_clips.empty()) {
+            _clips.pop_back();
+        }
+    }
+
+    // What a grid draws is moved about by its mesh: all of it counts as seen.
+    void beginGrid(const Rect& area) override {
+        (void)area;
+        ++_grids;
+    }
+    void endGrid(const Rect& area, int cols, int rows, const std::vector<Vec2>& vertices) override {
+        (void)area, (void)cols, (void)rows, (void)vertices;
+        _grids = std::max(0, _grids - 1);
+    }
+
+    [[nodiscard]] FramePictures result() const {
+        FramePictures pictures;
+        for (const FoundPicture* picture : _shown) {
+            pictures.shown.push_back(*picture->path);
+        }
+        for (const FoundPicture* picture : _asked) {
+            if (!picture->shown) {
+                pictures.later.push_back(*picture->path);
+            }
+        }
+        return pictures;
+    }
+
+  private:
+    static FoundPicture* found(const Texture* texture) {
+        return const_cast<FoundPicture*>(static_cast<const FoundPicture*>(texture));
+    }
+
+    Rect _output;
+    std::unordered_map<std::string, std::unique_ptr<FoundPicture>> _pictures;
+    std::vector<FoundPicture*> _asked;
+    std::vector<FoundPicture*> _shown;
+    std::vector<Rect> _clips;
+    int _grids = 0;
+};
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+FramePictures findFramePictures(Node& root, float scale, Size outputPixels) {
+    const float s = scale > 0 ? scale : 1;
+    PictureFinder finder(Rect(0, 0, outputPixels.width / s, outputPixels.height / s));
+    const Node* parent = root.getParent();
+    root.visit(finder,
+               parent != nullptr ? parent->getNodeToWorldTransform() : AffineTransform::identity());
+    return finder.result();
+}
+
+bool isOpaquePictureFile(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    std::array<uint8_t, 33> head{};
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // The header chunk comes first: its colour type 2 is RGB.
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()) ||
+        !std::equal(kSignature, kSignature + 8, head.data()) ||
+        !std::equal(head.data() + 12, head.data() + 16, "IHDR") || head[25] != 2) {
+        return false;
+    }
+    // A transparency chunk, if any, comes before the pixels.
+    for (int guard = 0; guard < 64; ++guard) {
+        std::array<uint8_t, 8> chunk{};
+        if (!in.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) {
+            return false;
+        }
+        const char* type = reinterpret_cast<const char*>(chunk.data() + 4);
+        if (std::equal(type, type + 4, "tRNS")) {
+            return false;
+        }
+        if (std::equal(type, type + 4, "IDAT")) {
+            return true;
+        }
+        in.seekg(static_cast<std::streamoff>(bigEndian32(chunk.data())) + 4, std::ios::cur);
+    }
+    return false;
+}
+
+}  // namespace ct::sdl

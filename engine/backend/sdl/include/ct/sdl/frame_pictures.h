@@ -1,0 +1,34 @@
+#pragma once
+// Which pictures a frame of a scene shows, found by drawing the scene without pixels: what the
+// output's edge or a clip leaves out, or an opaque picture over the whole output covers, can be
+// decoded after the frame instead of before it.
+
+#include <string>
+#include <vector>
+
+#include "ct/base/geometry.h"
+
+namespace ct {
+class Node;
+}
+
+namespace ct::sdl {
+
+struct FramePictures {
+    std::vector<std::string> shown;  // in the order first drawn
+    std::vector<std::string> later;  // asked for but not seen, in the order asked
+};
+
+// The pictures `root` asks for when drawn into an output `outputPixels` large at `scale` pixels
+// a design point (as SdlRenderer draws a frame). One is shown when some quad of it overlaps the
+// output and every clip around it (their bounds: a guess on the side of showing), or is drawn
+// inside a grid. A picture file without alpha (a PNG of RGB without transparency) drawn
+// upright at full opacity over the whole output, outside any clip or grid, leaves what was
+// drawn before it for later, as the renderer then drops it.
+[[nodiscard]] FramePictures findFramePictures(Node& root, float scale, Size outputPixels);
+
+// Whether the picture file at `fullPath` decodes without an alpha channel: a PNG whose colour
+// type is RGB and which has no transparency chunk. False for anything else or unreadable.
+[[nodiscard]] bool isOpaquePictureFile(const std::string& fullPath);
+
+}  // namespace ct::sdl
