@@ -379,6 +379,27 @@ TEST_F(SdlRenderTest, WrappedLabelLinesAreDrawnWhereLaidOut) {
     EXPECT_TRUE(matchesGolden(frame, "label_wrapping"));
 }
 
+// A text line wholly outside the output is not rasterised; one that reaches into it is.
+TEST_F(SdlRenderTest, OnlyTextLinesThatReachTheOutputAreRasterised) {
+    const struct {
+        const char* text;
+        Vec2 origin;
+        uint64_t made;
+    } cases[] = {{"inside", {20, 80}, 1},
+                 {"across the bottom edge", {20, -8}, 1},
+                 {"across the left edge", {-40, 80}, 1},
+                 {"below", {20, -60}, 0},
+                 {"above", {20, 200}, 0},
+                 {"right of it", {180, 80}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        scene->removeAllChildren();
+        scene->addChild(TextNode::create({{c.text, c.origin, 80}}, 12));
+        ASSERT_FALSE(app.captureFrame().empty());
+        EXPECT_EQ(renderer().getStats().textLines, c.made);
+    }
+}
+
 TEST_F(SdlRenderTest, RippleFrameDisplacesTheGridPicture) {
     Node* ripple = buildRippleFrame(kit, scene);
 

@@ -393,6 +393,17 @@ struct SdlRenderer::Impl {
         return picture->opaque && ready(picture);
     }
 
+    // Whether something inside `area` (node space), `m` taking it to pixels, can reach the
+    // output. Inside a grid the output is the grid's picture: anything can.
+    [[nodiscard]] bool mayBeSeen(const AffineTransform& m, const Rect& area) const {
+        if (!grids.empty() || outputWidth <= 0 || outputHeight <= 0) {
+            return true;
+        }
+        const Rect pixels = m.applyToRect(area);
+        return pixels.getMaxX() > 0 && pixels.getMinX() < static_cast<float>(outputWidth) &&
+               pixels.getMaxY() > 0 && pixels.getMinY() < static_cast<float>(outputHeight);
+    }
+
     // Forgets the geometry not sent yet (sent, or hidden by what comes).
     void clearQueued() {
         vertices.clear();
@@ -607,6 +618,7 @@ struct SdlRenderer::Impl {
                 return nullptr;
             }
             SDL_Surface* surface = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
+            ++stats.textLines;
             if (surface == nullptr) {
                 logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", text.c_str(),
                          TTF_GetError());
@@ -968,8 +980,17 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
         return;
     }
     const float lineSkip = static_cast<float>(TTF_FontLineSkip(font)) * pointsPerPixel;
+    const float fontHeight = static_cast<float>(TTF_FontHeight(font)) * pointsPerPixel;
+    const AffineTransform toPixels = _impl->toPixel.concat(nodeToWorld);
     for (const TextLine& line : lines) {
         if (line.text.empty()) {
+            continue;
+        }
+        // A line wholly outside the output is not rasterised (a long text scrolling in shows a
+        // few of its lines). Its box is widened by a font height for glyphs that overhang.
+        const Rect around(line.origin.x - fontHeight, line.origin.y + lineSkip - 1.5f * fontHeight,
+                          line.width + 2 * fontHeight, 2 * fontHeight);
+        if (!_impl->mayBeSeen(toPixels, around)) {
             continue;
         }
         const SdlTexture* texture = _impl->textTexture(fontPath, pixels, line.text);

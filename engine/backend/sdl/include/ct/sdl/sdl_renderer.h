@@ -100,6 +100,7 @@ class SdlRenderer final : public Renderer {
         uint64_t triangles = 0;
         uint64_t uploads = 0;      // pictures decoded ahead made into textures
         uint64_t hiddenDrops = 0;  // times an opaque picture over everything dropped the rest
+        uint64_t textLines = 0;    // lines of text rasterised (not found drawn before)
     };
     // Since the last beginFrame.
     [[nodiscard]] const Stats& getStats() const;
