@@ -284,18 +284,22 @@ int runGame(int argc, char** argv) {
         servicesOptions.audio = std::move(audio);
         servicesOptions.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
     }
-    const auto opened = services.open(std::move(servicesOptions));
-    if (opened == ct::KeyValueStore::OpenResult::Locked) {
-        std::fprintf(stderr,
-                     "chronotap: %s is in use by another chronotap; progress is not saved\n",
-                     options.store.c_str());
-    } else if (opened == ct::KeyValueStore::OpenResult::Busy) {
-        std::fprintf(stderr, "chronotap: %s is held by another program; progress is not saved\n",
-                     options.store.c_str());
-    } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
-        std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
-                     options.store.c_str());
-    }
+    std::optional<ct::KeyValueStore::OpenResult> opened;
+    const auto openServices = [&] { opened = services.open(std::move(servicesOptions)); };
+    const auto reportStore = [&] {
+        if (opened == ct::KeyValueStore::OpenResult::Locked) {
+            std::fprintf(stderr,
+                         "chronotap: %s is in use by another chronotap; progress is not saved\n",
+                         options.store.c_str());
+        } else if (opened == ct::KeyValueStore::OpenResult::Busy) {
+            std::fprintf(stderr,
+                         "chronotap: %s is held by another program; progress is not saved\n",
+                         options.store.c_str());
+        } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
+            std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
+                         options.store.c_str());
+        }
+    };
     auto* manager = ct::SceneManager::getInstance();
 
     ct::sdl::SdlPlatform app;
@@ -309,20 +313,31 @@ int runGame(int argc, char** argv) {
         services.close();
         app.shutdown();
     };
-    // The launch reads the content and decodes the sounds, and the first screen's pictures can
-    // be decoded after it: none of it needs the renderer, so it runs while the renderer is made
-    // (most of the time a window takes to open on a software rasteriser). A recording starts
-    // before the launch, so it sees all of it; a level start sets its scene up on its own.
+    // The launch opens the store, reads the content and decodes the sounds, and the first
+    // screen's pictures can be decoded after it: none of it needs the renderer, so it runs
+    // while the renderer is made (most of the time a window takes to open on a software
+    // rasteriser). A recording starts before the launch, so it sees all of it; a level start
+    // sets its scene up on its own.
     const bool launchAlongside =
         options.record.empty() && options.start.kind != DriverStart::Kind::Level;
+    if (!launchAlongside) {
+        openServices();
+        reportStore();
+    }
     bool launched = false;
     const std::function<void()> launch = [&] {
+        openServices();
         launched = services.launch();
         if (launched) {
             app.decodeFirstPictures();
         }
     };
-    if (!app.init(appOptions, launchAlongside ? launch : std::function<void()>(), &error)) {
+    const bool initialized =
+        app.init(appOptions, launchAlongside ? launch : std::function<void()>(), &error);
+    if (launchAlongside) {
+        reportStore();
+    }
+    if (!initialized) {
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
         shutDown();
         return 1;

@@ -78,7 +78,7 @@ void BM_SoundPreloadAgainstSerial(benchmark::State& state) {
         }
         auto backend = std::make_unique<ct::sdl::SdlAudioBackend>();
         threads = static_cast<unsigned>(std::min<std::size_t>(
-            backend->loadThreads() == 0 ? ct::usableProcessors() : backend->loadThreads(),
+            backend->loadThreads() == 0 ? ct::backgroundWorkers() : backend->loadThreads(),
             files.size()));
         ct::AudioEngine* engine = ct::AudioEngine::getInstance();
         engine->setBackend(std::move(backend));

@@ -209,7 +209,7 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
     }
     unsigned threads = _impl->backend->loadThreads();
     if (threads == 0) {
-        threads = usableProcessors();
+        threads = backgroundWorkers();
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, paths.size()));
     if (threads <= 1) {

@@ -20,4 +20,8 @@ unsigned usableProcessors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned backgroundWorkers() {
+    return std::max(1u, usableProcessors() - 1);
+}
+
 }  // namespace ct

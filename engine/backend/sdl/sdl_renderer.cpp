@@ -727,7 +727,7 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
     job->done.assign(job->paths.size(), 0);
     // The platform's init has loaded the PNG decoder (IMG_Init), so the threads need not race
     // to load it.
-    const std::size_t threads = std::min<std::size_t>(usableProcessors(), job->paths.size());
+    const std::size_t threads = std::min<std::size_t>(backgroundWorkers(), job->paths.size());
     Job* running = job.get();
     for (std::size_t t = 0; t < threads; ++t) {
         try {

@@ -21,8 +21,8 @@ class AudioBackend {
     // Decodes an effect; false when the file cannot be read or decoded.
     virtual bool loadEffect(const std::string& fullPath) = 0;
     // How many effects preloadEffects may decode at once: 0 for one per processor this process
-    // may run on (usableProcessors), 1 for one after another on the calling thread, in the
-    // order asked.
+    // may run on but one, left to the drawing thread (backgroundWorkers), 1 for one after
+    // another on the calling thread, in the order asked.
     [[nodiscard]] virtual unsigned loadThreads() const { return 0; }
     // Called on each worker thread preloadEffects started, as its last call there: what the
     // backend keeps per thread (an error text, say) would otherwise outlive the thread.
