@@ -45,7 +45,7 @@ class FoundPicture final : public Texture {
   public:
     const std::string* path = nullptr;
     bool opaque = false;
-    bool shown = false;
+    mutable bool shown = false;  // in the frame as found so far
 };
 
 // A renderer that draws nothing and notes which pictures would be seen.
@@ -68,22 +68,24 @@ class PictureFinder final : public Renderer {
     }
 
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override {
-        return texture != nullptr ? getPictureSize(*found(texture)->path) : Size();
+        const auto* picture = dynamic_cast<const FoundPicture*>(texture);
+        return picture != nullptr ? getPictureSize(*picture->path) : Size();
     }
 
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
                      const Rect& uv, const Color4B& color) override {
         (void)uv;
-        if (texture == nullptr || color.a == 0) {
+        // A node given another renderer's picture draws nothing here.
+        const auto* picture = dynamic_cast<const FoundPicture*>(texture);
+        if (picture == nullptr || color.a == 0) {
             return;
         }
-        FoundPicture* picture = found(texture);
         const Rect bounds = nodeToWorld.applyToRect(rect);
         if (picture->opaque && color.a == 255 && nodeToWorld.b == 0 && nodeToWorld.c == 0 &&
             _clips.empty() && _grids == 0 && bounds.getMinX() <= _output.getMinX() &&
             bounds.getMinY() <= _output.getMinY() && bounds.getMaxX() >= _output.getMaxX() &&
             bounds.getMaxY() >= _output.getMaxY()) {
-            for (FoundPicture* hidden : _shown) {
+            for (const FoundPicture* hidden : _shown) {
                 hidden->shown = false;
             }
             _shown.clear();
@@ -131,14 +133,10 @@ class PictureFinder final : public Renderer {
     }
 
   private:
-    static FoundPicture* found(const Texture* texture) {
-        return const_cast<FoundPicture*>(static_cast<const FoundPicture*>(texture));
-    }
-
     Rect _output;
     std::unordered_map<std::string, std::unique_ptr<FoundPicture>> _pictures;
     std::vector<FoundPicture*> _asked;
-    std::vector<FoundPicture*> _shown;
+    std::vector<const FoundPicture*> _shown;
     std::vector<Rect> _clips;
     int _grids = 0;
 };
