@@ -343,6 +343,7 @@ class StoreHolder {
     ~StoreHolder() { letGo(); }
 
     [[nodiscard]] bool opened() const { return _opened; }
+    [[nodiscard]] pid_t pid() const { return _pid; }
     void letGo() {
         if (_pid > 0) {
             ::close(_release);
@@ -360,12 +361,15 @@ class StoreHolder {
 
 TEST_F(KeyValueStoreTest, AStoreOpenInAnotherProcessIsRefusedUntouched) {
     const fs::path path = makeStoreFile();
+    // A longer holder's pid left from before: the refusal names this holder's alone.
+    std::ofstream(path.string() + ".lock") << "4000000000000";
     {
         StoreHolder holder(path.string());
         ASSERT_TRUE(holder.opened());
         test::LogCapture log;
         EXPECT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Locked);
         EXPECT_TRUE(log.contains("another process"));
+        EXPECT_TRUE(log.contains("by process " + std::to_string(holder.pid()) + ")"));
         EXPECT_TRUE(log.contains(path.string()));
         EXPECT_EQ(store->getPath(), ":memory:");
         store->setIntegerForKey("key0", 100);  // goes to memory, not to the held file

@@ -32,10 +32,12 @@ StoreFileLock::Result StoreFileLock::takeExclusive(const std::string& storePath,
         detail = "cannot lock " + lockPath + ": " + std::strerror(error);
         return Result::Error;
     }
-    // The holder's pid, for the message another process gives; only a diagnostic.
+    // The holder's pid, for the message another process gives; only a diagnostic. Written over
+    // the last one and then cut to its length: emptying the file first would free its block,
+    // which a file system that discards freed blocks waits for (up to milliseconds a launch).
     const std::string pid = std::to_string(::getpid());
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    if (::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(pid.size()));
     }
     _fd = fd;
     return Result::Taken;
