@@ -4,7 +4,8 @@ if(sdl_test_sources AND TARGET chronotap::backend_sdl)
   add_executable(sdl_tests ${sdl_test_sources})
   target_include_directories(sdl_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(sdl_tests PRIVATE chronotap::backend_sdl chronotap::backend_headless
-    chronotap_sdl2_native GTest::gtest GTest::gmock GTest::gtest_main chronotap_warnings)
+    chronotap_sdl2_native chronotap_sdl2_mixer_native GTest::gtest GTest::gmock GTest::gtest_main
+    chronotap_warnings)
   if(TARGET chronotap_keep_libraries_loaded)
     target_link_libraries(sdl_tests PRIVATE chronotap_keep_libraries_loaded)
   endif()

@@ -1,4 +1,5 @@
 // Sound through SDL_mixer on the dummy driver, and the muted fallback without a device.
+#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -160,6 +161,40 @@ TEST_F(SdlAudioTest, EffectsDecodeInParallel) {
     EXPECT_EQ(loaded, 4 * 12);
     for (const std::string& file : files) {
         EXPECT_NE(audio.playEffect(file, false, 1, 0, 1), 0u) << file;
+    }
+}
+
+// MP3 effects decode to the sound SDL_mixer's own decoder makes of them: as long (to a few MP3
+// frames: decoders treat the encoder's padding differently) and as loud, a mono file the same on
+// both sides of the device's stereo. Short, middling and long files (decoded in one buffer, or
+// in one grown on the way).
+TEST_F(SdlAudioTest, Mp3EffectsDecodeToTheSoundOfTheMixersOwnDecoder) {
+    sdl::SdlAudioBackend audio;
+    ASSERT_FALSE(audio.isMuted());
+    const auto rms = [](const int16_t* samples, std::size_t count) {
+        double sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        return std::sqrt(sum / double(std::max<std::size_t>(count, 1)));
+    };
+    for (const char* name : {"se_kick.mp3", "se_timemachine.mp3", "bgm_ending.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(CHRONOTAP_RES_DIR) + "/" + name;
+        ASSERT_TRUE(audio.loadEffect(path));
+        const std::vector<int16_t> ours = audio.getEffectSamples(path);
+        Mix_Chunk* theirs = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(theirs, nullptr) << Mix_GetError();
+        const auto* reference = reinterpret_cast<const int16_t*>(theirs->abuf);
+        const std::size_t referenceCount = theirs->alen / sizeof(int16_t);
+        EXPECT_NEAR(double(ours.size()), double(referenceCount), 4 * 1152 * 2);
+        std::size_t differingSides = 0;
+        for (std::size_t i = 0; i + 1 < ours.size(); i += 2) {
+            differingSides += ours[i] != ours[i + 1];
+        }
+        EXPECT_EQ(differingSides, 0u);
+        EXPECT_NEAR(rms(ours.data(), ours.size()) / rms(reference, referenceCount), 1.0, 0.03);
+        Mix_FreeChunk(theirs);
     }
 }
 

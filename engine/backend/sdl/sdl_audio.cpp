@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ct/base/log.h"
@@ -72,15 +74,42 @@ bool readAll(SDL_RWops* file, std::vector<Uint8>& bytes) {
     return SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();
 }
 
+// Decoded samples in SDL's heap, with room after them for the conversion to the device format
+// to run in place: the effect then owns this buffer, not a copy of it.
 struct Pcm {
-    std::vector<Uint8> samples;  // signed 16-bit, native byte order, interleaved
+    Uint8* samples = nullptr;  // owned; signed 16-bit, native byte order, interleaved
+    std::size_t used = 0;
+    std::size_t capacity = 0;
     int rate = 0;
     Uint8 channels = 0;
     std::string error;
+
+    Pcm() = default;
+    Pcm(const Pcm&) = delete;
+    Pcm& operator=(const Pcm&) = delete;
+    ~Pcm() { SDL_free(samples); }
+
+    // Not cleared: only what is decoded is ever touched.
+    bool reserve(std::size_t bytes) {
+        if (bytes <= capacity) {
+            return true;
+        }
+        void* grown = SDL_realloc(samples, bytes);
+        if (grown == nullptr) {
+            error = "out of memory";
+            return false;
+        }
+        samples = static_cast<Uint8*>(grown);
+        capacity = bytes;
+        return true;
+    }
 };
 
 // One decoder per call, so files decode in parallel (SDL_mixer serialises its own).
-bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm) {
+// `roomPerByte(rate, channels)`: the bytes the device format's conversion needs per decoded
+// byte, kept free after the samples.
+bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm,
+                const std::function<std::size_t(int, Uint8)>& roomPerByte) {
     int status = MPG123_OK;
     std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> decoder(
         mpg123_new(nullptr, &status), [](mpg123_handle* handle) { mpg123_delete(handle); });
@@ -103,16 +132,16 @@ bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm) {
         pcm.error = mpg123_strerror(mh);
         return false;
     }
-    // About 10:1 compression at these bit rates; the vector grows when that guess is short.
-    pcm.samples.resize(std::max<std::size_t>(bytes.size() * 12, 1 << 16));
-    std::size_t used = 0;
+    constexpr std::size_t kReadSize = 1 << 14;
+    std::size_t room = 1;
     for (;;) {
-        if (pcm.samples.size() - used < (1 << 14)) {
-            pcm.samples.resize(pcm.samples.size() * 2);
+        if (pcm.capacity / room < pcm.used + kReadSize &&
+            !pcm.reserve(std::max<std::size_t>(2 * pcm.capacity, (pcm.used + kReadSize) * room))) {
+            return false;
         }
         std::size_t done = 0;
-        status = mpg123_read(mh, pcm.samples.data() + used, pcm.samples.size() - used, &done);
-        used += done;
+        status = mpg123_read(mh, pcm.samples + pcm.used, pcm.capacity / room - pcm.used, &done);
+        pcm.used += done;
         if (status == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channelCount = 0;
@@ -124,6 +153,19 @@ bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm) {
             }
             pcm.rate = static_cast<int>(rate);
             pcm.channels = static_cast<Uint8>(channelCount);
+            room = std::max<std::size_t>(1, roomPerByte(pcm.rate, pcm.channels));
+            // The whole file at its first frame's bit rate, and an eighth more: most files are
+            // decoded into one allocation.
+            mpg123_frameinfo info{};
+            if (mpg123_info(mh, &info) == MPG123_OK && info.bitrate > 0) {
+                const double seconds =
+                    8.0 * static_cast<double>(bytes.size()) / (info.bitrate * 1000.0);
+                const auto estimate =
+                    static_cast<std::size_t>(seconds * rate * channelCount * 2 * 1.125) + kReadSize;
+                if (!pcm.reserve(estimate * room)) {
+                    return false;
+                }
+            }
         } else if (status == MPG123_NEED_MORE || status == MPG123_DONE) {
             break;  // the whole file was fed: it is all decoded
         } else if (status != MPG123_OK) {
@@ -131,11 +173,10 @@ bool decodeMpeg(const std::vector<Uint8>& bytes, Pcm& pcm) {
             return false;
         }
     }
-    if (pcm.rate == 0 || used == 0) {
+    if (pcm.rate == 0 || pcm.used == 0) {
         pcm.error = "no audio frames";
         return false;
     }
-    pcm.samples.resize(used);
     return true;
 }
 
@@ -227,13 +268,22 @@ struct SdlAudioBackend::Impl {
             const bool read = readAll(file, bytes);
             SDL_RWclose(file);
             Pcm pcm;
-            if (!read || !decodeMpeg(bytes, pcm)) {
+            const auto roomPerByte = [this](int rate, Uint8 sourceChannels) {
+                SDL_AudioCVT cvt;
+                return SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, sourceChannels, rate, format,
+                                         static_cast<Uint8>(channels), frequency) < 0
+                           ? std::size_t{1}
+                           : static_cast<std::size_t>(std::max(1, cvt.len_mult));
+            };
+            if (!read || !decodeMpeg(bytes, pcm, roomPerByte)) {
                 logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
                          read ? pcm.error.c_str() : "unreadable");
                 return false;
             }
-            return toChunk(path, AUDIO_S16SYS, pcm.channels, pcm.rate, pcm.samples.data(),
-                           static_cast<Uint32>(pcm.samples.size()), out);
+            const std::size_t capacity = pcm.capacity;
+            return adopt(path, AUDIO_S16SYS, pcm.channels, pcm.rate,
+                         std::exchange(pcm.samples, nullptr), capacity,
+                         static_cast<Uint32>(pcm.used), out);
         }
         std::lock_guard lock(decoderMutex);
         out.chunk = Mix_LoadWAV_RW(file, 1);
@@ -249,27 +299,51 @@ struct SdlAudioBackend::Impl {
     // in a chunk that does not own it (freeEffect frees both).
     bool toChunk(const std::string& path, SDL_AudioFormat sourceFormat, Uint8 sourceChannels,
                  int sourceRate, const Uint8* samples, Uint32 length, Effect& out) const {
+        auto* buffer = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(1, length)));
+        if (buffer == nullptr) {
+            return false;
+        }
+        std::memcpy(buffer, samples, length);
+        return adopt(path, sourceFormat, sourceChannels, sourceRate, buffer, length, length, out);
+    }
+
+    // The same for `length` bytes at `buffer` (SDL's heap, `capacity` bytes), converted in place,
+    // grown first if the conversion needs more room. The effect owns `buffer` from here on
+    // (freed here when this fails).
+    bool adopt(const std::string& path, SDL_AudioFormat sourceFormat, Uint8 sourceChannels,
+               int sourceRate, Uint8* buffer, std::size_t capacity, Uint32 length,
+               Effect& out) const {
         SDL_AudioCVT cvt;
         if (SDL_BuildAudioCVT(&cvt, sourceFormat, sourceChannels, sourceRate, format,
                               static_cast<Uint8>(channels), frequency) < 0) {
             logLevel(LogLevel::Warning, "sound %s could not be converted (%s)", path.c_str(),
                      SDL_GetError());
+            SDL_free(buffer);
             return false;
         }
+        const std::size_t needed =
+            std::max<std::size_t>(1, static_cast<std::size_t>(length) * std::max(1, cvt.len_mult));
+        if (cvt.needed != 0 && capacity < needed) {
+            void* grown = SDL_realloc(buffer, needed);
+            if (grown == nullptr) {
+                SDL_free(buffer);
+                return false;
+            }
+            buffer = static_cast<Uint8*>(grown);
+        }
+        cvt.buf = buffer;
         cvt.len = static_cast<int>(length);
-        cvt.buf = static_cast<Uint8*>(
-            SDL_malloc(std::max<size_t>(1, static_cast<size_t>(cvt.len) * cvt.len_mult)));
-        if (cvt.buf == nullptr) {
-            return false;
-        }
-        std::memcpy(cvt.buf, samples, length);
         if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
-            SDL_free(cvt.buf);
+            SDL_free(buffer);
             return false;
         }
         const Uint32 converted = cvt.needed != 0 ? static_cast<Uint32>(cvt.len_cvt) : length;
-        out.samples = cvt.buf;
-        out.chunk = Mix_QuickLoad_RAW(cvt.buf, converted);
+        // The room left after the samples is given back (never touched, it cost no memory).
+        if (void* fitted = SDL_realloc(buffer, std::max<Uint32>(1, converted))) {
+            buffer = static_cast<Uint8*>(fitted);
+        }
+        out.samples = buffer;
+        out.chunk = Mix_QuickLoad_RAW(buffer, converted);
         if (out.chunk == nullptr) {
             freeEffect(out);
             return false;
@@ -402,6 +476,17 @@ double SdlAudioBackend::getEffectSeconds(const std::string& fullPath) const {
         return 0;
     }
     return static_cast<double>(chunk->alen) / frameBytes / impl.frequency;
+}
+
+std::vector<int16_t> SdlAudioBackend::getEffectSamples(const std::string& fullPath) const {
+    const Impl& impl = *_impl;
+    const Mix_Chunk* chunk = impl.muted ? nullptr : impl.findEffect(fullPath);
+    if (chunk == nullptr || SDL_AUDIO_BITSIZE(impl.format) != 16) {
+        return {};
+    }
+    std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
+    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    return samples;
 }
 
 unsigned SdlAudioBackend::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,

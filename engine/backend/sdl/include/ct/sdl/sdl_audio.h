@@ -1,8 +1,10 @@
 #pragma once
 // Sound through SDL_mixer: effects decoded once into memory, music streamed from its file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ct/audio/audio_engine.h"
 
@@ -40,6 +42,9 @@ class SdlAudioBackend final : public AudioBackend {
 
     // How long the loaded effect sounds; 0 when it is not loaded (or the backend is muted).
     [[nodiscard]] double getEffectSeconds(const std::string& fullPath) const;
+    // The loaded effect's samples in the device's format, 16-bit interleaved; empty when it is
+    // not loaded: what a test compares with another decoder's.
+    [[nodiscard]] std::vector<int16_t> getEffectSamples(const std::string& fullPath) const;
     // Whether the effect started with `id` is still sounding.
     [[nodiscard]] bool isEffectPlaying(unsigned id) const;
     [[nodiscard]] bool isMusicPlaying() const;
