@@ -295,10 +295,10 @@ struct SdlRenderer::Impl {
     // Takes a picture still being decoded from its decoding, waiting for it if need be: its
     // pixels, size and opacity, or its failure (reported).
     void settle(const SdlTexture& picture) {
-        DecodedPictures::Job* const decoding = std::exchange(picture.source, nullptr);
-        if (decoding == nullptr) {
-            return;
+        if (picture.source == nullptr) {
+            return;  // the common case, on every draw: only read
         }
+        DecodedPictures::Job* const decoding = std::exchange(picture.source, nullptr);
         SDL_Surface* surface = decoding->take(picture.sourceIndex);
         const std::string& path = *picture.path;
         if (surface != nullptr && fits(surface)) {
