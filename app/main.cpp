@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "check_content_command.h"
+#include "ct/base/allocator.h"
 #include "driver.h"
 #include "runner.h"
 #include "store_command.h"
 
 int main(int argc, char** argv) {
+    ct::keepLargeBlocksInTheHeap();
     if (argc > 1 && std::strcmp(argv[1], "store") == 0) {
         return chronotap::runStoreCommand(argc - 1, argv + 1);
     }

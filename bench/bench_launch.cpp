@@ -16,6 +16,7 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "ct/audio/audio_engine.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
@@ -147,6 +148,7 @@ BENCHMARK(BM_LaunchFirstScene)->Unit(benchmark::kMillisecond)->Iterations(30);
 }  // namespace
 
 int main(int argc, char** argv) {
+    ct::keepLargeBlocksInTheHeap();  // as the game does
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_res.h"
+#include "ct/base/allocator.h"
 #include "ct/sdl/sdl_audio.h"
 #include "driver_autoplay.h"
 #include "driver_session.h"
@@ -89,4 +90,10 @@ BENCHMARK(BM_TwoPlayThroughsPeakMemory)->Iterations(1)->Unit(benchmark::kSecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ct::keepLargeBlocksInTheHeap();  // as the game does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

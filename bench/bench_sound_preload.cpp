@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ct/audio/audio_engine.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/base/processors.h"
 #include "ct/sdl/sdl_audio.h"
@@ -138,6 +139,7 @@ BENCHMARK(BM_SoundDecodeSdlMixerSerial)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
+    ct::keepLargeBlocksInTheHeap();  // as the game does
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
