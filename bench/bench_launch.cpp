@@ -16,13 +16,13 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "ct/audio/audio_engine.h"
-#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
 #include "ct/sdl/sdl_audio.h"
 #include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
+#include "game_process_main.h"
 
 #include "bench_res.h"
 
@@ -148,11 +148,5 @@ BENCHMARK(BM_LaunchFirstScene)->Unit(benchmark::kMillisecond)->Iterations(30);
 }  // namespace
 
 int main(int argc, char** argv) {
-    ct::keepLargeBlocksInTheHeap();  // as the game does
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ct::AudioEngine::destroyInstance();
-    return 0;
+    return ct::bench::runAsTheGameProcess(argc, argv);
 }

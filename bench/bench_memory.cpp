@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench_res.h"
-#include "ct/base/allocator.h"
 #include "ct/sdl/sdl_audio.h"
 #include "driver_autoplay.h"
 #include "driver_session.h"
+#include "game_process_main.h"
 
 namespace {
 
@@ -91,9 +91,5 @@ BENCHMARK(BM_TwoPlayThroughsPeakMemory)->Iterations(1)->Unit(benchmark::kSecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-    ct::keepLargeBlocksInTheHeap();  // as the game does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ct::bench::runAsTheGameProcess(argc, argv);
 }

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "ct/audio/audio_engine.h"
-#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/base/processors.h"
 #include "ct/sdl/sdl_audio.h"
+#include "game_process_main.h"
 
 #include "bench_res.h"
 
@@ -139,11 +139,5 @@ BENCHMARK(BM_SoundDecodeSdlMixerSerial)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-    ct::keepLargeBlocksInTheHeap();  // as the game does
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ct::AudioEngine::destroyInstance();
-    return 0;
+    return ct::bench::runAsTheGameProcess(argc, argv);
 }
