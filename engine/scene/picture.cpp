@@ -57,7 +57,32 @@ Size jpegSize(std::ifstream& in) {
     return {};
 }
 
-Size readPictureSize(const std::string& fullPath) {
+// Whether a PNG has a transparency chunk: it comes after the header chunk, before the pixels.
+bool pngHasTransparency(std::ifstream& in) {
+    in.seekg(8 + 8 + 13 + 4);  // the signature, the header chunk's length, type, data and CRC
+    for (int guard = 0; guard < 64; ++guard) {
+        std::array<uint8_t, 8> chunk{};
+        if (!in.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) {
+            return true;  // cut short: not known to be opaque
+        }
+        const char* type = reinterpret_cast<const char*>(chunk.data() + 4);
+        if (std::equal(type, type + 4, "tRNS")) {
+            return true;
+        }
+        if (std::equal(type, type + 4, "IDAT")) {
+            return false;
+        }
+        in.seekg(static_cast<std::streamoff>(bigEndian(chunk.data(), 4)) + 4, std::ios::cur);
+    }
+    return true;
+}
+
+struct PictureHeader {
+    Size size;
+    bool opaque = false;
+};
+
+PictureHeader readPictureHeader(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
     std::array<uint8_t, 26> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
@@ -66,41 +91,48 @@ Size readPictureSize(const std::string& fullPath) {
     const uint8_t* p = head.data();
     static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::equal(png, png + 8, p)) {
-        return {static_cast<float>(bigEndian(p + 16, 4)), static_cast<float>(bigEndian(p + 20, 4))};
+        const Size size(static_cast<float>(bigEndian(p + 16, 4)),
+                        static_cast<float>(bigEndian(p + 20, 4)));
+        const bool rgb = std::equal(p + 12, p + 16, "IHDR") && p[25] == 2;
+        return {size, rgb && !pngHasTransparency(in)};
     }
     if (p[0] == 'G' && p[1] == 'I' && p[2] == 'F') {
-        return {static_cast<float>(littleEndian(p + 6, 2)),
-                static_cast<float>(littleEndian(p + 8, 2))};
+        return {{static_cast<float>(littleEndian(p + 6, 2)),
+                 static_cast<float>(littleEndian(p + 8, 2))}};
     }
     if (p[0] == 'B' && p[1] == 'M') {
         // Negative for pictures stored top-down; widened so the most negative one negates.
         const auto height = static_cast<int64_t>(static_cast<int32_t>(littleEndian(p + 22, 4)));
-        return {static_cast<float>(littleEndian(p + 18, 4)),
-                static_cast<float>(height < 0 ? -height : height)};
+        return {{static_cast<float>(littleEndian(p + 18, 4)),
+                 static_cast<float>(height < 0 ? -height : height)}};
     }
     if (p[0] == 0xFF && p[1] == 0xD8) {
         in.clear();
-        return jpegSize(in);
+        return {jpegSize(in)};
     }
     return {};
+}
+
+const PictureHeader& pictureHeader(const std::string& fullPath) {
+    static std::unordered_map<std::string, PictureHeader> cache;
+    if (auto hit = cache.find(fullPath); hit != cache.end()) {
+        return hit->second;
+    }
+    const PictureHeader header = readPictureHeader(fullPath);
+    if (header.size == Size()) {
+        logLevel(LogLevel::Warning, "picture '%s' has no readable size", fullPath.c_str());
+    }
+    return cache.emplace(fullPath, header).first->second;
 }
 
 }  // namespace
 
 Size getPictureSize(const std::string& fullPath) {
-    static std::unordered_map<std::string, Size> cache;
-    if (fullPath.empty()) {
-        return {};
-    }
-    if (auto hit = cache.find(fullPath); hit != cache.end()) {
-        return hit->second;
-    }
-    const Size size = readPictureSize(fullPath);
-    if (size == Size()) {
-        logLevel(LogLevel::Warning, "picture '%s' has no readable size", fullPath.c_str());
-    }
-    cache.emplace(fullPath, size);
-    return size;
+    return fullPath.empty() ? Size() : pictureHeader(fullPath).size;
+}
+
+bool isOpaquePicture(const std::string& fullPath) {
+    return !fullPath.empty() && pictureHeader(fullPath).opaque;
 }
 
 std::string findPicture(const std::string& file) {

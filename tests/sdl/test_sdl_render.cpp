@@ -740,10 +740,10 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
     writeOpaquePng(keyed, 16, 16, std::vector<uint8_t>(16 * 16 * 3, 90), Color3B{90, 90, 90});
     ASSERT_TRUE(sdl::writePng(arrowImage(), a));
     ASSERT_TRUE(sdl::writePng(checkerImage(), b));
-    EXPECT_TRUE(sdl::isOpaquePictureFile(cover));
-    EXPECT_FALSE(sdl::isOpaquePictureFile(keyed));
-    EXPECT_FALSE(sdl::isOpaquePictureFile(a));
-    EXPECT_FALSE(sdl::isOpaquePictureFile((dir / "none.png").string()));
+    EXPECT_TRUE(isOpaquePicture(cover));
+    EXPECT_FALSE(isOpaquePicture(keyed));
+    EXPECT_FALSE(isOpaquePicture(a));
+    EXPECT_FALSE(isOpaquePicture((dir / "none.png").string()));
 
     // A sprite of `file` centred at `at`, stretched to `size`.
     const auto sprite = [](Node* parent, const std::string& file, Vec2 at, Size size,

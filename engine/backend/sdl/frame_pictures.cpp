@@ -1,9 +1,6 @@
 #include "ct/sdl/frame_pictures.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <fstream>
 #include <memory>
 #include <unordered_map>
 
@@ -61,7 +58,7 @@ class PictureFinder final : public Renderer {
         if (added) {
             it->second = std::make_unique<FoundPicture>();
             it->second->path = &it->first;
-            it->second->opaque = isOpaquePictureFile(fullPath);
+            it->second->opaque = isOpaquePicture(fullPath);
             _asked.push_back(it->second.get());
         }
         return it->second.get();
@@ -141,10 +138,6 @@ class PictureFinder final : public Renderer {
     int _grids = 0;
 };
 
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 }  // namespace
 
 FramePictures findFramePictures(Node& root, float scale, Size outputPixels) {
@@ -154,34 +147,6 @@ FramePictures findFramePictures(Node& root, float scale, Size outputPixels) {
     root.visit(finder,
                parent != nullptr ? parent->getNodeToWorldTransform() : AffineTransform::identity());
     return finder.result();
-}
-
-bool isOpaquePictureFile(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    std::array<uint8_t, 33> head{};
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // The header chunk comes first: its colour type 2 is RGB.
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()) ||
-        !std::equal(kSignature, kSignature + 8, head.data()) ||
-        !std::equal(head.data() + 12, head.data() + 16, "IHDR") || head[25] != 2) {
-        return false;
-    }
-    // A transparency chunk, if any, comes before the pixels.
-    for (int guard = 0; guard < 64; ++guard) {
-        std::array<uint8_t, 8> chunk{};
-        if (!in.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) {
-            return false;
-        }
-        const char* type = reinterpret_cast<const char*>(chunk.data() + 4);
-        if (std::equal(type, type + 4, "tRNS")) {
-            return false;
-        }
-        if (std::equal(type, type + 4, "IDAT")) {
-            return true;
-        }
-        in.seekg(static_cast<std::streamoff>(bigEndian32(chunk.data())) + 4, std::ios::cur);
-    }
-    return false;
 }
 
 }  // namespace ct::sdl

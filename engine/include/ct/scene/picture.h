@@ -15,6 +15,10 @@ class Texture;
 // design points, so this is also their size in points, headless or not.
 [[nodiscard]] Size getPictureSize(const std::string& fullPath);
 
+// Whether the picture file at `fullPath` decodes without an alpha channel: a PNG of RGB without a
+// transparency chunk. Read with the size, from the same cache; false for anything else.
+[[nodiscard]] bool isOpaquePicture(const std::string& fullPath);
+
 // The full path of the picture `file` names, through the search paths; "" for no name (nothing
 // looked up) or a file that is not found (logged once per name by the search).
 [[nodiscard]] std::string findPicture(const std::string& file);

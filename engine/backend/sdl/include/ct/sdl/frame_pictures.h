@@ -27,8 +27,4 @@ struct FramePictures {
 // drawn before it for later, as the renderer then drops it.
 [[nodiscard]] FramePictures findFramePictures(Node& root, float scale, Size outputPixels);
 
-// Whether the picture file at `fullPath` decodes without an alpha channel: a PNG whose colour
-// type is RGB and which has no transparency chunk. False for anything else or unreadable.
-[[nodiscard]] bool isOpaquePictureFile(const std::string& fullPath);
-
 }  // namespace ct::sdl
