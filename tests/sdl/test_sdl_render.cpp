@@ -280,6 +280,20 @@ class SdlRenderTest : public SdlTest {
 
     void background() { addBackground(kit, scene); }
 
+    // Expects `picture` to draw as the same pixels, written to `again` and loaded when asked
+    // for, do.
+    void expectDrawnAsLoadedWhenAsked(Texture* picture, const Image& pixels,
+                                      const std::string& again) {
+        scene->removeAllChildren();
+        scene->addChild(PictureNode::create(picture, {40, 40}));
+        const Image drawn = app.captureFrame();
+        scene->removeAllChildren();
+        ASSERT_TRUE(sdl::writePng(pixels, again));
+        scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(app.captureFrame().rgba, drawn.rgba);
+    }
+
     // Frame pixel (top-left origin) of a design point.
     [[nodiscard]] Color4B at(const Image& image, float x, float y) const {
         return pixelAt(image, static_cast<int>(x), static_cast<int>(160 - y));
@@ -550,16 +564,7 @@ TEST_F(SdlRenderTest, PreloadedPicturesAreTheOnesLaterAskedForAndMissingOnesLogg
     EXPECT_EQ(renderer().getTexture(checkerPath), preloadedChecker);
     EXPECT_EQ(log.count("nothing_here.png"), 1);
 
-    // Drawn as the same file loaded on demand is.
-    const std::string arrowAgain = (dir / "arrow_again.png").string();
-    ASSERT_TRUE(sdl::writePng(arrowImage(), arrowAgain));
-    scene->addChild(PictureNode::create(preloadedArrow, {40, 40}));
-    const Image preloadedFrame = app.captureFrame();
-    scene->removeAllChildren();
-    scene->addChild(PictureNode::create(renderer().getTexture(arrowAgain), {40, 40}));
-    const Image onDemandFrame = app.captureFrame();
-    ASSERT_FALSE(preloadedFrame.empty());
-    EXPECT_EQ(onDemandFrame.rgba, preloadedFrame.rgba);
+    expectDrawnAsLoadedWhenAsked(preloadedArrow, arrowImage(), (dir / "arrow_again.png").string());
 }
 
 // A first screen decoded ahead makes textures only for what its first frame shows (a picture
@@ -595,16 +600,7 @@ TEST_F(SdlRenderTest, PicturesDecodedAheadBecomeTexturesWhenShownOrInTheFramesAf
     EXPECT_EQ(renderer().getStats().uploads, 1u);
     EXPECT_NE(sdl::SdlRenderer::sdlTexture(hidden), nullptr);
 
-    // Drawn as the same file loaded when asked for.
-    clip->removeFromParent();
-    scene->addChild(PictureNode::create(hidden, {40, 40}));
-    const Image decodedAhead = app.captureFrame();
-    scene->removeAllChildren();
-    const std::string again = (dir / "checker_again.png").string();
-    ASSERT_TRUE(sdl::writePng(checkerImage(), again));
-    scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
-    ASSERT_FALSE(decodedAhead.empty());
-    EXPECT_EQ(app.captureFrame().rgba, decodedAhead.rgba);
+    expectDrawnAsLoadedWhenAsked(hidden, checkerImage(), (dir / "checker_again.png").string());
 }
 
 // An opaque picture over the whole frame hides what was drawn before it: that is not sent, its
@@ -711,15 +707,7 @@ TEST_F(SdlRenderTest, PicturesForLaterAreDecodedFromTheNextFrameOnOrWhenDrawn) {
     }
     ASSERT_NE(sdl::SdlRenderer::sdlTexture(later), nullptr);
     EXPECT_EQ(renderer().getTextureSize(later), Size(100, 100));
-    scene->removeAllChildren();
-    scene->addChild(PictureNode::create(later, {40, 40}));
-    const Image decodedLater = app.captureFrame();
-    scene->removeAllChildren();
-    const std::string again = (dir / "later_again.png").string();
-    ASSERT_TRUE(sdl::writePng(checkerImage(), again));
-    scene->addChild(PictureNode::create(renderer().getTexture(again), {40, 40}));
-    ASSERT_FALSE(decodedLater.empty());
-    EXPECT_EQ(app.captureFrame().rgba, decodedLater.rgba);
+    expectDrawnAsLoadedWhenAsked(later, checkerImage(), (dir / "later_again.png").string());
     EXPECT_EQ(log.count("never_there.png"), 1);
 
     // Never let go: the decoding and the renderer still end (at the fixture's teardown).
