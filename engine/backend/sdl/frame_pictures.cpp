@@ -11,13 +11,6 @@
 namespace ct::sdl {
 namespace {
 
-// Overlap with an area, not only a shared edge: a page of a list that ends where the clip
-// ends is not seen.
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
-           b.getMinY() < a.getMaxY();
-}
-
 Rect intersection(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.getMinX(), b.getMinX());
     const float y0 = std::max(a.getMinY(), b.getMinY());
@@ -79,16 +72,16 @@ class PictureFinder final : public Renderer {
         }
         const Rect bounds = nodeToWorld.applyToRect(rect);
         if (picture->opaque && color.a == 255 && nodeToWorld.b == 0 && nodeToWorld.c == 0 &&
-            _clips.empty() && _grids == 0 && bounds.getMinX() <= _output.getMinX() &&
-            bounds.getMinY() <= _output.getMinY() && bounds.getMaxX() >= _output.getMaxX() &&
-            bounds.getMaxY() >= _output.getMaxY()) {
+            _clips.empty() && _grids == 0 && bounds.containsRect(_output)) {
             for (const FoundPicture* hidden : _shown) {
                 hidden->shown = false;
             }
             _shown.clear();
         }
         const Rect& seen = _clips.empty() ? _output : _clips.back();
-        if (!picture->shown && (_grids > 0 || overlaps(bounds, seen))) {
+        // Sharing only an edge is not being seen: a page of a list that ends where the clip
+        // ends.
+        if (!picture->shown && (_grids > 0 || bounds.overlapsRect(seen))) {
             picture->shown = true;
             _shown.push_back(picture);
         }

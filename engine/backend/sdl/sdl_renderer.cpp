@@ -383,10 +383,7 @@ struct SdlRenderer::Impl {
             m.b != 0 || m.c != 0 || !grids.empty() || outputWidth <= 0 || outputHeight <= 0) {
             return false;
         }
-        const Rect pixels = m.applyToRect(area);
-        if (pixels.getMinX() > 0 || pixels.getMinY() > 0 ||
-            pixels.getMaxX() < static_cast<float>(outputWidth) ||
-            pixels.getMaxY() < static_cast<float>(outputHeight)) {
+        if (!m.applyToRect(area).containsRect(output())) {
             return false;
         }
         settle(*picture);  // its opacity is known once decoded, and it is drawn anyway
@@ -399,9 +396,11 @@ struct SdlRenderer::Impl {
         if (!grids.empty() || outputWidth <= 0 || outputHeight <= 0) {
             return true;
         }
-        const Rect pixels = m.applyToRect(area);
-        return pixels.getMaxX() > 0 && pixels.getMinX() < static_cast<float>(outputWidth) &&
-               pixels.getMaxY() > 0 && pixels.getMinY() < static_cast<float>(outputHeight);
+        return m.applyToRect(area).overlapsRect(output());
+    }
+
+    [[nodiscard]] Rect output() const {
+        return {0, 0, static_cast<float>(outputWidth), static_cast<float>(outputHeight)};
     }
 
     // Forgets the geometry not sent yet (sent, or hidden by what comes).

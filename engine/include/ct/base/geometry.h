@@ -57,6 +57,16 @@ struct Rect {
         return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
                  r.getMaxY() < getMinY());
     }
+    // Sharing some area, not only an edge.
+    [[nodiscard]] constexpr bool overlapsRect(const Rect& r) const {
+        return getMinX() < r.getMaxX() && r.getMinX() < getMaxX() && getMinY() < r.getMaxY() &&
+               r.getMinY() < getMaxY();
+    }
+    // `r` wholly inside, edges inclusive.
+    [[nodiscard]] constexpr bool containsRect(const Rect& r) const {
+        return getMinX() <= r.getMinX() && getMinY() <= r.getMinY() && r.getMaxX() <= getMaxX() &&
+               r.getMaxY() <= getMaxY();
+    }
 };
 
 struct Color3B {
