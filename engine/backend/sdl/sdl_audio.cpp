@@ -269,11 +269,7 @@ struct SdlAudioBackend::Impl {
             SDL_RWclose(file);
             Pcm pcm;
             const auto roomPerByte = [this](int rate, Uint8 sourceChannels) {
-                SDL_AudioCVT cvt;
-                return SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, sourceChannels, rate, format,
-                                         static_cast<Uint8>(channels), frequency) < 0
-                           ? std::size_t{1}
-                           : static_cast<std::size_t>(std::max(1, cvt.len_mult));
+                return conversionRoom(AUDIO_S16SYS, sourceChannels, rate);
             };
             if (!read || !decodeMpeg(bytes, pcm, roomPerByte)) {
                 logLevel(LogLevel::Warning, "sound %s could not be decoded (%s)", path.c_str(),
@@ -299,12 +295,25 @@ struct SdlAudioBackend::Impl {
     // in a chunk that does not own it (freeEffect frees both).
     bool toChunk(const std::string& path, SDL_AudioFormat sourceFormat, Uint8 sourceChannels,
                  int sourceRate, const Uint8* samples, Uint32 length, Effect& out) const {
-        auto* buffer = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(1, length)));
+        const std::size_t capacity = std::max<std::size_t>(
+            1, length * conversionRoom(sourceFormat, sourceChannels, sourceRate));
+        auto* buffer = static_cast<Uint8*>(SDL_malloc(capacity));
         if (buffer == nullptr) {
             return false;
         }
         std::memcpy(buffer, samples, length);
-        return adopt(path, sourceFormat, sourceChannels, sourceRate, buffer, length, length, out);
+        return adopt(path, sourceFormat, sourceChannels, sourceRate, buffer, capacity, length, out);
+    }
+
+    // The bytes the conversion from this source to the device's format needs per source byte
+    // (1 where it cannot be built: adopt reports that).
+    [[nodiscard]] std::size_t conversionRoom(SDL_AudioFormat sourceFormat, Uint8 sourceChannels,
+                                             int sourceRate) const {
+        SDL_AudioCVT cvt;
+        return SDL_BuildAudioCVT(&cvt, sourceFormat, sourceChannels, sourceRate, format,
+                                 static_cast<Uint8>(channels), frequency) < 0
+                   ? std::size_t{1}
+                   : static_cast<std::size_t>(std::max(1, cvt.len_mult));
     }
 
     // The same for `length` bytes at `buffer` (SDL's heap, `capacity` bytes), converted in place,
