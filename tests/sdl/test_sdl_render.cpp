@@ -19,6 +19,14 @@
 #include "engine/scene/detail/text_layout.h"
 #include "sdl/scenes.h"
 
+namespace ct::sdl {
+
+void PrintTo(const FrameText& line, std::ostream* out) {
+    *out << '"' << line.text << "\" at " << line.pixels << " px of " << line.fontPath;
+}
+
+}  // namespace ct::sdl
+
 namespace ct::test {
 namespace {
 
@@ -414,6 +422,27 @@ TEST_F(SdlRenderTest, OnlyTextLinesThatReachTheOutputAreRasterised) {
     }
 }
 
+// Lines rasterised ahead of the frame that shows them (the launch does it while the renderer is
+// made) draw as the renderer would draw them, and it does not rasterise them again.
+TEST_F(SdlRenderTest, TextLinesRasterisedAheadDrawAsThoughRasterisedWhenDrawn) {
+    scene->addChild(TextNode::create({{"ahead of time", {20, 80}, 120}}, 12));
+    const Image direct = app.captureFrame();
+    ASSERT_FALSE(direct.empty());
+    ASSERT_EQ(renderer().getStats().textLines, 1u);
+    // Long enough undrawn for the renderer to forget the line's picture.
+    for (int i = 0; i < 130; ++i) {
+        renderer().beginFrame(1, 160, {0, 0, 0, 255});
+        renderer().endFrame();
+    }
+
+    const sdl::FramePictures found = sdl::findFramePictures(*scene, 1, {160, 160});
+    ASSERT_EQ(found.texts.size(), 1u);
+    renderer().addPictures(sdl::DecodedPictures::start(found));
+    const Image ahead = app.captureFrame();
+    EXPECT_EQ(renderer().getStats().textLines, 0u);
+    EXPECT_EQ(ahead.rgba, direct.rgba);
+}
+
 TEST_F(SdlRenderTest, RippleFrameDisplacesTheGridPicture) {
     Node* ripple = buildRippleFrame(kit, scene);
 
@@ -643,6 +672,8 @@ TEST_F(SdlRenderTest, AnOpaquePictureOverTheWholeFrameHidesWhatIsBeneath) {
         auto* arrowNode = PictureNode::create(beneath, {40, 40});
         arrowNode->setPosition({80, 80});
         scene->addChild(arrowNode);
+        // A line of its own in each case (the renderer keeps a line's picture a while).
+        scene->addChild(TextNode::create({{c.name, {20, 80}, 120}}, 12));
         Node* parent = scene;
         if (c.clipped) {
             parent = ClipNode::create({{-10, -10}, {170, -10}, {170, 170}, {-10, 170}}, false);
@@ -658,6 +689,7 @@ TEST_F(SdlRenderTest, AnOpaquePictureOverTheWholeFrameHidesWhatIsBeneath) {
         ASSERT_FALSE(frame.empty());
         EXPECT_EQ(renderer().getStats().hiddenDrops, c.hides ? 1u : 0u);
         EXPECT_EQ(sdl::SdlRenderer::sdlTexture(beneath) == nullptr, c.hides);
+        EXPECT_EQ(renderer().getStats().textLines, c.hides ? 0u : 1u);
         if (c.hides) {
             scene->removeAllChildren();
             scene->addChild(PictureNode::create(cover, {160, 160}));
@@ -716,9 +748,10 @@ TEST_F(SdlRenderTest, PicturesForLaterAreDecodedFromTheNextFrameOnOrWhenDrawn) {
 }
 
 // What a frame shows, found before it is drawn: the rest can be decoded after it. The output's
-// edge and a clip leave pictures out (one that only touches a clip's edge too); an opaque
-// picture file drawn upright at full opacity over the whole output, outside any clip, leaves
-// out what came before it.
+// edge and a clip leave pictures and text lines out (a picture that only touches a clip's edge
+// too); an opaque picture file drawn upright at full opacity over the whole output, outside
+// any clip, leaves out what came before it. Each line shown is named once, at the pixel size
+// the renderer rasterises it at.
 TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveInSight) {
     const std::string cover = (dir / "cover.png").string();
     const std::string keyed = (dir / "keyed.png").string();
@@ -761,6 +794,14 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         std::function<void()> build;
         std::vector<std::string> shown;
         std::vector<std::string> later;
+        std::vector<sdl::FrameText> texts = {};
+        float scale = 1;
+    };
+    const std::string font = CHRONOTAP_FONT;
+    const auto text = [&](Node* parent, const char* line, Vec2 origin, uint8_t opacity = 255) {
+        auto* node = TextNode::create({{line, origin, 60}}, 12);
+        node->setOpacity(opacity);
+        parent->addChild(node);
     };
     const Case cases[] = {
         {"inside and outside the output",
@@ -783,14 +824,46 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         {"under a cover with a transparent colour", coverOf(keyed, 255, false), {a, keyed, b}, {}},
         {"under a translucent cover", coverOf(cover, 200, false), {a, cover, b}, {}},
         {"under a clipped cover", coverOf(cover, 255, true), {a, cover, b}, {}},
+        {"text inside, below and beyond a clip",
+         [&] {
+             text(scene, "seen", {20, 80});
+             text(scene, "seen", {20, 100});
+             text(scene, "below", {20, -60});
+             text(scene, "invisible", {20, 120}, 0);
+             auto* clip = ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
+             scene->addChild(clip);
+             text(clip, "in the clip", {10, 40});
+             text(clip, "beyond it", {100, 40});
+         },
+         {},
+         {},
+         {{font, 12, "seen"}, {font, 12, "in the clip"}}},
+        {"text at twice the pixels",
+         [&] {
+             text(scene, "seen", {10, 40});
+         },
+         {},
+         {},
+         {{font, 24, "seen"}},
+         2},
+        {"text under an opaque cover",
+         [&] {
+             text(scene, "hidden", {20, 80});
+             sprite(scene, cover, {80, 80}, {160, 160});
+             text(scene, "over it", {20, 80});
+         },
+         {cover},
+         {},
+         {{font, 12, "over it"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->removeAllChildren();
         c.build();
-        const sdl::FramePictures found = sdl::findFramePictures(*scene, 1, {160, 160});
+        const sdl::FramePictures found = sdl::findFramePictures(*scene, c.scale, {160, 160});
         EXPECT_EQ(found.shown, c.shown);
         EXPECT_EQ(found.later, c.later);
+        EXPECT_EQ(found.texts, c.texts);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ct/scene/node.h"
 #include "ct/scene/picture.h"
 #include "ct/scene/renderer.h"
+#include "ct/sdl/text_raster.h"
 
 namespace ct::sdl {
 namespace {
@@ -38,10 +40,10 @@ class FoundPicture final : public Texture {
     mutable bool shown = false;  // in the frame as found so far
 };
 
-// A renderer that draws nothing and notes which pictures would be seen.
+// A renderer that draws nothing and notes which pictures and text lines would be seen.
 class PictureFinder final : public Renderer {
   public:
-    explicit PictureFinder(const Rect& output) : _output(output) {}
+    PictureFinder(const Rect& output, float scale) : _output(output), _scale(scale) {}
 
     Texture* getTexture(const std::string& fullPath) override {
         if (fullPath.empty()) {
@@ -77,14 +79,39 @@ class PictureFinder final : public Renderer {
                 hidden->shown = false;
             }
             _shown.clear();
+            _texts.clear();
+            _textKeys.clear();
         }
-        const Rect& seen = _clips.empty() ? _output : _clips.back();
         // Sharing only an edge is not being seen: a page of a list that ends where the clip
         // ends.
-        if (!picture->shown && (_grids > 0 || bounds.overlapsRect(seen))) {
+        if (!picture->shown && isSeen(bounds)) {
             picture->shown = true;
             _shown.push_back(picture);
         }
+    }
+
+    void drawText(const AffineTransform& nodeToWorld, const std::vector<TextLine>& lines,
+                  const std::string& fontPath, float fontSize, const Color4B& color) override {
+        if (fontSize <= 0 || color.a == 0) {
+            return;
+        }
+        const TextFont font = openTextFont(fontPath, fontSize, _scale);
+        if (font.font == nullptr) {
+            return;
+        }
+        for (const TextLine& line : lines) {
+            if (line.text.empty() || !isSeen(nodeToWorld.applyToRect(textLineReach(line, font)))) {
+                continue;
+            }
+            makeTextKey(_key, fontPath, font.pixels, line.text);
+            if (_textKeys.insert(_key).second) {
+                _texts.push_back({fontPath, font.pixels, line.text});
+            }
+        }
+    }
+
+    [[nodiscard]] bool isSeen(const Rect& bounds) const {
+        return _grids > 0 || bounds.overlapsRect(_clips.empty() ? _output : _clips.back());
     }
 
     void pushClip(const std::vector<Vec2>& stencilWorld, bool inverted) override {
@@ -119,14 +146,19 @@ class PictureFinder final : public Renderer {
                 pictures.later.push_back(*picture->path);
             }
         }
+        pictures.texts = _texts;
         return pictures;
     }
 
   private:
     Rect _output;
+    float _scale;
     std::unordered_map<std::string, std::unique_ptr<FoundPicture>> _pictures;
     std::vector<FoundPicture*> _asked;
     std::vector<const FoundPicture*> _shown;
+    std::vector<FrameText> _texts;
+    std::unordered_set<std::string> _textKeys;
+    std::string _key;
     std::vector<Rect> _clips;
     int _grids = 0;
 };
@@ -135,7 +167,7 @@ class PictureFinder final : public Renderer {
 
 FramePictures findFramePictures(Node& root, float scale, Size outputPixels) {
     const float s = scale > 0 ? scale : 1;
-    PictureFinder finder(Rect(0, 0, outputPixels.width / s, outputPixels.height / s));
+    PictureFinder finder(Rect(0, 0, outputPixels.width / s, outputPixels.height / s), s);
     const Node* parent = root.getParent();
     root.visit(finder,
                parent != nullptr ? parent->getNodeToWorldTransform() : AffineTransform::identity());

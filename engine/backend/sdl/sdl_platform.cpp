@@ -478,7 +478,8 @@ void SdlPlatform::decodeFirstPictures() {
     // Names what the first frame shows (bench/process.sh gives the same to its floor).
     logLevel(LogLevel::Debug, "first screen's pictures: %s", listed(pictures.shown).c_str());
     logLevel(LogLevel::Debug, "decoded after the first frame: %s", listed(pictures.later).c_str());
-    _impl->firstPictures = DecodedPictures::start(pictures.shown, pictures.later);
+    logLevel(LogLevel::Debug, "first screen's text lines: %zu", pictures.texts.size());
+    _impl->firstPictures = DecodedPictures::start(pictures);
 }
 
 void SdlPlatform::waitForFirstPictures() const {

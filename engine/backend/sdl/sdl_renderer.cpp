@@ -18,6 +18,7 @@
 #include "ct/base/log.h"
 #include "ct/base/processors.h"
 #include "ct/sdl/sdl_clip.h"
+#include "ct/sdl/text_raster.h"
 #include "ct/ttf/ttf_fonts.h"
 
 namespace ct::sdl {
@@ -42,6 +43,8 @@ SDL_Surface* readyForUpload(SDL_Surface* surface) {
     return converted;
 }
 
+struct TextEntry;
+
 // A picture on the GPU (or in the software renderer's memory).
 class SdlTexture final : public Texture {
   public:
@@ -52,6 +55,9 @@ class SdlTexture final : public Texture {
     mutable SDL_Surface* pending = nullptr;
     mutable DecodedPictures::Job* source = nullptr;
     mutable std::size_t sourceIndex = 0;
+    // A line of text whose texture is made when a frame sends it (its size is measured): one
+    // under an opaque cover is never rasterised. Its pixels may wait in `pending` already.
+    mutable TextEntry* line = nullptr;
     const std::string* path = nullptr;  // the renderer's key, for what it reports
     mutable int width = 0;
     mutable int height = 0;
@@ -99,6 +105,9 @@ SDL_Color toSdl(const Color4B& c) {
 struct TextEntry {
     SdlTexture texture;
     uint64_t lastUsed = 0;
+    std::string fontPath;
+    int pixels = 0;
+    std::string text;
 };
 
 // Whether every corner of a grid over `area` stands where a flat grid puts it (to a hundredth
@@ -143,6 +152,8 @@ struct DecodedPictures::Job {
     bool released = false;
     bool cancelled = false;
     std::vector<std::thread> workers;
+    // Lines of text rasterised by `start`; owned until taken.
+    std::vector<std::pair<FrameText, SDL_Surface*>> texts;
     // The drawing thread's own: whether it let the held ones go, and how many of its pictures
     // still come from here.
     bool releaseAsked = false;
@@ -216,6 +227,9 @@ struct DecodedPictures::Job {
         for (SDL_Surface* surface : surfaces) {
             SDL_FreeSurface(surface);
         }
+        for (auto& [line, surface] : texts) {
+            SDL_FreeSurface(surface);
+        }
     }
 };
 
@@ -277,6 +291,10 @@ struct SdlRenderer::Impl {
     bool ready(const SdlTexture* picture) {
         if (picture == nullptr) {
             return true;
+        }
+        if (picture->line != nullptr) {
+            makeLine(*picture);
+            return picture->sdl != nullptr;
         }
         settle(*picture);
         if (picture->pending != nullptr) {
@@ -601,40 +619,53 @@ struct SdlRenderer::Impl {
         emitConvex(points, 4, color, texture);
     }
 
-    // From the one font cache labels are measured with (it reports what cannot be opened).
-    static TTF_Font* font(const std::string& path, int pixels) {
-        return ttf::TtfFonts::instance().openFont(path, pixels);
-    }
-
-    const SdlTexture* textTexture(const std::string& fontPath, int pixels,
+    // The picture of a line, measured now; rasterised (unless that was done ahead of the frame,
+    // `addPictures`) and made into a texture when a frame sends it. Null where it cannot be.
+    const SdlTexture* textTexture(const TextFont& font, const std::string& fontPath,
                                   const std::string& text) {
-        textKey.assign(fontPath).append(1, '\x1f').append(std::to_string(pixels));
-        textKey.append(1, '\x1f').append(text);
+        makeTextKey(textKey, fontPath, font.pixels, text);
         auto it = texts.find(textKey);
         if (it == texts.end()) {
-            TTF_Font* f = font(fontPath, pixels);
-            if (f == nullptr) {
-                return nullptr;
-            }
-            SDL_Surface* surface = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
-            ++stats.textLines;
-            if (surface == nullptr) {
+            // The size the rasterised line will have.
+            int width = 0;
+            int height = 0;
+            if (TTF_SizeUTF8(font.font, text.c_str(), &width, &height) != 0 || width <= 0 ||
+                height <= 0) {
                 logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", text.c_str(),
                          TTF_GetError());
                 return nullptr;
             }
             it = texts.try_emplace(textKey).first;
-            SdlTexture& t = it->second.texture;
-            t.sdl = SDL_CreateTextureFromSurface(sdl, surface);
-            t.width = surface->w;
-            t.height = surface->h;
-            SDL_FreeSurface(surface);
-            if (t.sdl != nullptr) {
-                SDL_SetTextureBlendMode(t.sdl, t.blend);
-            }
+            TextEntry& entry = it->second;
+            entry.fontPath = fontPath;
+            entry.pixels = font.pixels;
+            entry.text = text;
+            entry.texture.width = width;
+            entry.texture.height = height;
+            entry.texture.line = &entry;
         }
         it->second.lastUsed = frame;
-        return it->second.texture.sdl != nullptr ? &it->second.texture : nullptr;
+        const SdlTexture& t = it->second.texture;
+        return t.sdl != nullptr || t.line != nullptr ? &t : nullptr;
+    }
+
+    // Rasterises a line's glyphs (if not done ahead) into its texture.
+    void makeLine(const SdlTexture& picture) {
+        const TextEntry& entry = *std::exchange(picture.line, nullptr);
+        SDL_Surface* surface = std::exchange(picture.pending, nullptr);
+        if (surface == nullptr) {
+            TTF_Font* font = ttf::TtfFonts::instance().openFont(entry.fontPath, entry.pixels);
+            surface = font != nullptr ? rasteriseLine(font, entry.text) : nullptr;
+            ++stats.textLines;
+        }
+        picture.sdl = surface != nullptr ? SDL_CreateTextureFromSurface(sdl, surface) : nullptr;
+        if (picture.sdl == nullptr) {
+            logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", entry.text.c_str(),
+                     surface == nullptr ? TTF_GetError() : SDL_GetError());
+        } else {
+            SDL_SetTextureBlendMode(picture.sdl, picture.blend);
+        }
+        SDL_FreeSurface(surface);
     }
 
     SdlTexture* gridTexture(std::size_t depth, int width, int height) {
@@ -694,7 +725,7 @@ DecodedPictures::DecodedPictures(DecodedPictures&& other) noexcept = default;
 DecodedPictures& DecodedPictures::operator=(DecodedPictures&& other) noexcept = default;
 
 bool DecodedPictures::empty() const {
-    return _job == nullptr || _job->paths.empty();
+    return _job == nullptr || (_job->paths.empty() && _job->texts.empty());
 }
 
 void DecodedPictures::wait() const {
@@ -743,6 +774,24 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
         running->work(false);  // nobody to wait for: all of it now
     }
     pictures._job = std::move(job);
+    return pictures;
+}
+
+DecodedPictures DecodedPictures::start(const FramePictures& frame) {
+    DecodedPictures pictures = start(frame.shown, frame.later);
+    if (frame.texts.empty()) {
+        return pictures;
+    }
+    if (pictures._job == nullptr) {
+        pictures._job = std::make_unique<Job>();
+    }
+    for (const FrameText& line : frame.texts) {
+        TTF_Font* font = ttf::TtfFonts::instance().openFont(line.fontPath, line.pixels);
+        // One that cannot be rasterised here is tried again, and reported, when drawn.
+        if (SDL_Surface* surface = font != nullptr ? rasteriseLine(font, line.text) : nullptr) {
+            pictures._job->texts.emplace_back(line, surface);
+        }
+    }
     return pictures;
 }
 
@@ -863,6 +912,23 @@ void SdlRenderer::addPictures(DecodedPictures&& pictures) {
         _impl->pendingUploads.push_back(it->second.get());
         ++decoding->unsettled;
     }
+    for (auto& [line, surface] : decoding->texts) {
+        std::string key;
+        makeTextKey(key, line.fontPath, line.pixels, line.text);
+        auto [it, added] = _impl->texts.try_emplace(std::move(key));
+        if (added) {
+            TextEntry& entry = it->second;
+            entry.fontPath = std::move(line.fontPath);
+            entry.pixels = line.pixels;
+            entry.text = std::move(line.text);
+            entry.lastUsed = _impl->frame;
+            entry.texture.width = surface->w;
+            entry.texture.height = surface->h;
+            entry.texture.pending = std::exchange(surface, nullptr);
+            entry.texture.line = &entry;
+        }
+    }
+    // Any not taken (drawn meanwhile) are freed with the decoding.
     if (decoding->unsettled > 0) {
         _impl->decodings.push_back(std::move(decoding));
     }
@@ -970,37 +1036,29 @@ void SdlRenderer::drawText(const AffineTransform& nodeToWorld, const std::vector
     if (fontSize <= 0 || color.a == 0) {
         return;
     }
-    // Glyphs are drawn at the pixel size they are shown at (before node scaling), so text is
-    // sharp on any window and not redrawn while a label scales.
-    const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * _impl->scale)));
-    const float pointsPerPixel = fontSize / static_cast<float>(pixels);
-    TTF_Font* font = _impl->font(fontPath, pixels);
-    if (font == nullptr) {
+    const TextFont font = openTextFont(fontPath, fontSize, _impl->scale);
+    if (font.font == nullptr) {
         return;
     }
-    const float lineSkip = static_cast<float>(TTF_FontLineSkip(font)) * pointsPerPixel;
-    const float fontHeight = static_cast<float>(TTF_FontHeight(font)) * pointsPerPixel;
     const AffineTransform toPixels = _impl->toPixel.concat(nodeToWorld);
     for (const TextLine& line : lines) {
         if (line.text.empty()) {
             continue;
         }
         // A line wholly outside the output is not rasterised (a long text scrolling in shows a
-        // few of its lines). Its box is widened by a font height for glyphs that overhang.
-        const Rect around(line.origin.x - fontHeight, line.origin.y + lineSkip - 1.5f * fontHeight,
-                          line.width + 2 * fontHeight, 2 * fontHeight);
-        if (!_impl->mayBeSeen(toPixels, around)) {
+        // few of its lines).
+        if (!_impl->mayBeSeen(toPixels, textLineReach(line, font))) {
             continue;
         }
-        const SdlTexture* texture = _impl->textTexture(fontPath, pixels, line.text);
+        const SdlTexture* texture = _impl->textTexture(font, fontPath, line.text);
         if (texture == nullptr) {
             continue;
         }
         // Lines are laid out a line skip apart; the glyph picture is the font's height, ascent
         // at its top, so it hangs from the top of its line's box.
-        const float height = static_cast<float>(texture->height) * pointsPerPixel;
-        const Rect box(line.origin.x, line.origin.y + lineSkip - height,
-                       static_cast<float>(texture->width) * pointsPerPixel, height);
+        const float height = static_cast<float>(texture->height) * font.pointsPerPixel;
+        const Rect box(line.origin.x, line.origin.y + font.lineSkip - height,
+                       static_cast<float>(texture->width) * font.pointsPerPixel, height);
         _impl->drawQuad(nodeToWorld, box, texture, Rect(0, 0, 1, 1), color);
     }
 }

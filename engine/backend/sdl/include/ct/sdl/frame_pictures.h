@@ -1,7 +1,8 @@
 #pragma once
-// Which pictures a frame of a scene shows, found by drawing the scene without pixels: what the
-// output's edge or a clip leaves out, or an opaque picture over the whole output covers, can be
-// decoded after the frame instead of before it.
+// Which pictures and text lines a frame of a scene shows, found by drawing the scene without
+// pixels: what the output's edge or a clip leaves out, or an opaque picture over the whole
+// output covers, can be decoded after the frame instead of before it, and what it shows can be
+// decoded and rasterised before the renderer is there.
 
 #include <string>
 #include <vector>
@@ -14,9 +15,19 @@ class Node;
 
 namespace ct::sdl {
 
+// A line of text as the renderer rasterises it.
+struct FrameText {
+    std::string fontPath;
+    int pixels = 0;  // the font's size
+    std::string text;
+
+    bool operator==(const FrameText&) const = default;
+};
+
 struct FramePictures {
     std::vector<std::string> shown;  // in the order first drawn
     std::vector<std::string> later;  // asked for but not seen, in the order asked
+    std::vector<FrameText> texts;    // lines shown, each once, in the order first drawn
 };
 
 // The pictures `root` asks for when drawn into an output `outputPixels` large at `scale` pixels
@@ -24,7 +35,9 @@ struct FramePictures {
 // output and every clip around it (their bounds: a guess on the side of showing), or is drawn
 // inside a grid. A picture file without alpha (a PNG of RGB without transparency) drawn
 // upright at full opacity over the whole output, outside any clip or grid, leaves what was
-// drawn before it for later, as the renderer then drops it.
+// drawn before it for later, as the renderer then drops it. A line of text is shown when its
+// reach (`textLineReach`) overlaps the output and every clip around it, or it is in a grid;
+// its font is opened to know its size, so this runs on the thread that uses the fonts then.
 [[nodiscard]] FramePictures findFramePictures(Node& root, float scale, Size outputPixels);
 
 }  // namespace ct::sdl

@@ -75,7 +75,9 @@ class SdlPlatform : public Platform {
     // Decodes the pictures the running scene shows now into pixels, on worker threads, for the
     // first frame to make into textures without reading their files; those it asks for but
     // does not show (beyond a clip or the window's edge, under an opaque picture) are decoded
-    // from the second frame on. Needs no renderer, so it may run alongside init.
+    // from the second frame on. The text lines it shows are rasterised here, on the calling
+    // thread (which must be the one using the fonts then). Needs no renderer, so it may run
+    // alongside init.
     void decodeFirstPictures();
     // Blocks until the pictures the first frame shows are decoded.
     void waitForFirstPictures() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ct/scene/renderer.h"
+#include "ct/sdl/frame_pictures.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -36,6 +37,10 @@ class DecodedPictures {
     // it touches no renderer.
     [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& now,
                                                const std::vector<std::string>& later = {});
+    // As above for a frame's pictures (`shown` now, `later` after), and its text lines
+    // rasterised before this returns, on the calling thread: the one that uses the fonts at
+    // the time (the launch, while the drawing thread makes the renderer).
+    [[nodiscard]] static DecodedPictures start(const FramePictures& frame);
 
     [[nodiscard]] bool empty() const;
     // Blocks until every file of `now` is decoded.
@@ -75,7 +80,8 @@ class SdlRenderer final : public Renderer {
     // its texture). Each becomes a texture when something of it is first drawn, or a few at a
     // time in the frames after the first once decoded: a frame waits only for the pictures it
     // shows. One that fails to decode is drawn as nothing (logged once), and asked for again
-    // it is null, as any unreadable picture.
+    // it is null, as any unreadable picture. Text lines rasterised ahead are used when drawn at
+    // the same font and pixel size.
     void addPictures(DecodedPictures&& pictures);
     [[nodiscard]] Size getTextureSize(const Texture* texture) const override;
     void drawTexture(const AffineTransform& nodeToWorld, const Rect& rect, const Texture* texture,
@@ -100,7 +106,8 @@ class SdlRenderer final : public Renderer {
         uint64_t triangles = 0;
         uint64_t uploads = 0;      // pictures decoded ahead made into textures
         uint64_t hiddenDrops = 0;  // times an opaque picture over everything dropped the rest
-        uint64_t textLines = 0;    // lines of text rasterised (not found drawn before)
+        // Lines of text rasterised: those sent to SDL not drawn before nor rasterised ahead.
+        uint64_t textLines = 0;
     };
     // Since the last beginFrame.
     [[nodiscard]] const Stats& getStats() const;
