@@ -422,14 +422,21 @@ TEST_F(SdlRenderTest, OnlyTextLinesThatReachTheOutputAreRasterised) {
     }
 }
 
-// Lines rasterised ahead of the frame that shows them (the launch does it while the renderer is
-// made) draw as the renderer would draw them, and it does not rasterise them again.
-TEST_F(SdlRenderTest, TextLinesRasterisedAheadDrawAsThoughRasterisedWhenDrawn) {
-    scene->addChild(TextNode::create({{"ahead of time", {20, 80}, 120}}, 12));
+// Lines rasterised ahead of the frame that shows them, and measured ahead where it does not
+// (the launch does both while the renderer is made), draw as the renderer would draw them, and
+// it neither measures nor rasterises them again.
+TEST_F(SdlRenderTest, TextLinesReadiedAheadDrawAsThoughReadiedWhenDrawn) {
+    const auto clip = [] {
+        return ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
+    };
+    scene->addChild(clip());
+    scene->getChildren().back()->addChild(
+        TextNode::create({{"ahead of time", {10, 80}, 60}, {"beyond", {100, 40}, 60}}, 12));
     const Image direct = app.captureFrame();
     ASSERT_FALSE(direct.empty());
+    ASSERT_EQ(renderer().getStats().textsMeasured, 2u);
     ASSERT_EQ(renderer().getStats().textLines, 1u);
-    // Long enough undrawn for the renderer to forget the line's picture.
+    // Long enough undrawn for the renderer to forget the lines.
     for (int i = 0; i < 130; ++i) {
         renderer().beginFrame(1, 160, {0, 0, 0, 255});
         renderer().endFrame();
@@ -437,8 +444,10 @@ TEST_F(SdlRenderTest, TextLinesRasterisedAheadDrawAsThoughRasterisedWhenDrawn) {
 
     const sdl::FramePictures found = sdl::findFramePictures(*scene, 1, {160, 160});
     ASSERT_EQ(found.texts.size(), 1u);
+    ASSERT_EQ(found.laterTexts.size(), 1u);
     renderer().addPictures(sdl::DecodedPictures::start(found));
     const Image ahead = app.captureFrame();
+    EXPECT_EQ(renderer().getStats().textsMeasured, 0u);
     EXPECT_EQ(renderer().getStats().textLines, 0u);
     EXPECT_EQ(ahead.rgba, direct.rgba);
 }
@@ -795,6 +804,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         std::vector<std::string> shown;
         std::vector<std::string> later;
         std::vector<sdl::FrameText> texts = {};
+        std::vector<sdl::FrameText> laterTexts = {};
         float scale = 1;
     };
     const std::string font = CHRONOTAP_FONT;
@@ -837,7 +847,8 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          },
          {},
          {},
-         {{font, 12, "seen"}, {font, 12, "in the clip"}}},
+         {{font, 12, "seen"}, {font, 12, "in the clip"}},
+         {{font, 12, "beyond it"}}},
         {"text at twice the pixels",
          [&] {
              text(scene, "seen", {10, 40});
@@ -845,6 +856,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          {},
          {},
          {{font, 24, "seen"}},
+         {},
          2},
         {"text under an opaque cover",
          [&] {
@@ -854,7 +866,8 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          },
          {cover},
          {},
-         {{font, 12, "over it"}}},
+         {{font, 12, "over it"}},
+         {{font, 12, "hidden"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -864,6 +877,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         EXPECT_EQ(found.shown, c.shown);
         EXPECT_EQ(found.later, c.later);
         EXPECT_EQ(found.texts, c.texts);
+        EXPECT_EQ(found.laterTexts, c.laterTexts);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ct/scene/node.h"
 #include "ct/scene/picture.h"
@@ -38,6 +37,11 @@ class FoundPicture final : public Texture {
     const std::string* path = nullptr;
     bool opaque = false;
     mutable bool shown = false;  // in the frame as found so far
+};
+
+struct FoundText {
+    FrameText line;
+    bool shown = false;  // in the frame as found so far
 };
 
 // A renderer that draws nothing and notes which pictures and text lines would be seen.
@@ -79,8 +83,10 @@ class PictureFinder final : public Renderer {
                 hidden->shown = false;
             }
             _shown.clear();
-            _texts.clear();
-            _textKeys.clear();
+            for (FoundText* hidden : _textsShown) {
+                hidden->shown = false;
+            }
+            _textsShown.clear();
         }
         // Sharing only an edge is not being seen: a page of a list that ends where the clip
         // ends.
@@ -100,12 +106,20 @@ class PictureFinder final : public Renderer {
             return;
         }
         for (const TextLine& line : lines) {
-            if (line.text.empty() || !isSeen(nodeToWorld.applyToRect(textLineReach(line, font)))) {
+            const Rect reach = nodeToWorld.applyToRect(textLineReach(line, font));
+            // The renderer measures every line that reaches the output.
+            if (line.text.empty() || (_grids == 0 && !reach.overlapsRect(_output))) {
                 continue;
             }
             makeTextKey(_key, fontPath, font.pixels, line.text);
-            if (_textKeys.insert(_key).second) {
-                _texts.push_back({fontPath, font.pixels, line.text});
+            auto [it, added] = _texts.try_emplace(_key);
+            if (added) {
+                it->second.line = {fontPath, font.pixels, line.text};
+                _textsAsked.push_back(&it->second);
+            }
+            if (!it->second.shown && isSeen(reach)) {
+                it->second.shown = true;
+                _textsShown.push_back(&it->second);
             }
         }
     }
@@ -146,7 +160,14 @@ class PictureFinder final : public Renderer {
                 pictures.later.push_back(*picture->path);
             }
         }
-        pictures.texts = _texts;
+        for (const FoundText* text : _textsShown) {
+            pictures.texts.push_back(text->line);
+        }
+        for (const FoundText* text : _textsAsked) {
+            if (!text->shown) {
+                pictures.laterTexts.push_back(text->line);
+            }
+        }
         return pictures;
     }
 
@@ -156,8 +177,9 @@ class PictureFinder final : public Renderer {
     std::unordered_map<std::string, std::unique_ptr<FoundPicture>> _pictures;
     std::vector<FoundPicture*> _asked;
     std::vector<const FoundPicture*> _shown;
-    std::vector<FrameText> _texts;
-    std::unordered_set<std::string> _textKeys;
+    std::unordered_map<std::string, FoundText> _texts;
+    std::vector<FoundText*> _textsAsked;
+    std::vector<FoundText*> _textsShown;
     std::string _key;
     std::vector<Rect> _clips;
     int _grids = 0;

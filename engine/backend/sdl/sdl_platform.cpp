@@ -478,7 +478,8 @@ void SdlPlatform::decodeFirstPictures() {
     // Names what the first frame shows (bench/process.sh gives the same to its floor).
     logLevel(LogLevel::Debug, "first screen's pictures: %s", listed(pictures.shown).c_str());
     logLevel(LogLevel::Debug, "decoded after the first frame: %s", listed(pictures.later).c_str());
-    logLevel(LogLevel::Debug, "first screen's text lines: %zu", pictures.texts.size());
+    logLevel(LogLevel::Debug, "first screen's text lines: %zu shown, %zu not seen",
+             pictures.texts.size(), pictures.laterTexts.size());
     _impl->firstPictures = DecodedPictures::start(pictures);
 }
 

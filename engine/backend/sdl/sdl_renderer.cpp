@@ -152,8 +152,15 @@ struct DecodedPictures::Job {
     bool released = false;
     bool cancelled = false;
     std::vector<std::thread> workers;
-    // Lines of text rasterised by `start`; owned until taken.
-    std::vector<std::pair<FrameText, SDL_Surface*>> texts;
+    // Lines of text `start` rasterised (the surface owned until taken) or only measured (for
+    // the frame not to shape them again).
+    struct ReadyLine {
+        FrameText line;
+        SDL_Surface* surface = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<ReadyLine> texts;
     // The drawing thread's own: whether it let the held ones go, and how many of its pictures
     // still come from here.
     bool releaseAsked = false;
@@ -227,8 +234,8 @@ struct DecodedPictures::Job {
         for (SDL_Surface* surface : surfaces) {
             SDL_FreeSurface(surface);
         }
-        for (auto& [line, surface] : texts) {
-            SDL_FreeSurface(surface);
+        for (const ReadyLine& ready : texts) {
+            SDL_FreeSurface(ready.surface);
         }
     }
 };
@@ -626,11 +633,10 @@ struct SdlRenderer::Impl {
         makeTextKey(textKey, fontPath, font.pixels, text);
         auto it = texts.find(textKey);
         if (it == texts.end()) {
-            // The size the rasterised line will have.
             int width = 0;
             int height = 0;
-            if (TTF_SizeUTF8(font.font, text.c_str(), &width, &height) != 0 || width <= 0 ||
-                height <= 0) {
+            ++stats.textsMeasured;
+            if (!measureLine(font.font, text, width, height)) {
                 logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", text.c_str(),
                          TTF_GetError());
                 return nullptr;
@@ -779,17 +785,25 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
 
 DecodedPictures DecodedPictures::start(const FramePictures& frame) {
     DecodedPictures pictures = start(frame.shown, frame.later);
-    if (frame.texts.empty()) {
+    if (frame.texts.empty() && frame.laterTexts.empty()) {
         return pictures;
     }
     if (pictures._job == nullptr) {
         pictures._job = std::make_unique<Job>();
     }
+    // One that cannot be rasterised or measured here is tried again, and reported, when drawn.
     for (const FrameText& line : frame.texts) {
         TTF_Font* font = ttf::TtfFonts::instance().openFont(line.fontPath, line.pixels);
-        // One that cannot be rasterised here is tried again, and reported, when drawn.
         if (SDL_Surface* surface = font != nullptr ? rasteriseLine(font, line.text) : nullptr) {
-            pictures._job->texts.emplace_back(line, surface);
+            pictures._job->texts.push_back({line, surface, surface->w, surface->h});
+        }
+    }
+    for (const FrameText& line : frame.laterTexts) {
+        TTF_Font* font = ttf::TtfFonts::instance().openFont(line.fontPath, line.pixels);
+        int width = 0;
+        int height = 0;
+        if (font != nullptr && measureLine(font, line.text, width, height)) {
+            pictures._job->texts.push_back({line, nullptr, width, height});
         }
     }
     return pictures;
@@ -912,19 +926,19 @@ void SdlRenderer::addPictures(DecodedPictures&& pictures) {
         _impl->pendingUploads.push_back(it->second.get());
         ++decoding->unsettled;
     }
-    for (auto& [line, surface] : decoding->texts) {
+    for (DecodedPictures::Job::ReadyLine& ready : decoding->texts) {
         std::string key;
-        makeTextKey(key, line.fontPath, line.pixels, line.text);
+        makeTextKey(key, ready.line.fontPath, ready.line.pixels, ready.line.text);
         auto [it, added] = _impl->texts.try_emplace(std::move(key));
         if (added) {
             TextEntry& entry = it->second;
-            entry.fontPath = std::move(line.fontPath);
-            entry.pixels = line.pixels;
-            entry.text = std::move(line.text);
+            entry.fontPath = std::move(ready.line.fontPath);
+            entry.pixels = ready.line.pixels;
+            entry.text = std::move(ready.line.text);
             entry.lastUsed = _impl->frame;
-            entry.texture.width = surface->w;
-            entry.texture.height = surface->h;
-            entry.texture.pending = std::exchange(surface, nullptr);
+            entry.texture.width = ready.width;
+            entry.texture.height = ready.height;
+            entry.texture.pending = std::exchange(ready.surface, nullptr);
             entry.texture.line = &entry;
         }
     }

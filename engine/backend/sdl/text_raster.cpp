@@ -30,6 +30,10 @@ SDL_Surface* rasteriseLine(TTF_Font* font, const std::string& text) {
     return TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
 }
 
+bool measureLine(TTF_Font* font, const std::string& text, int& width, int& height) {
+    return TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0 && width > 0 && height > 0;
+}
+
 void makeTextKey(std::string& key, const std::string& fontPath, int pixels,
                  const std::string& text) {
     key.assign(fontPath).append(1, '\x1f').append(std::to_string(pixels));

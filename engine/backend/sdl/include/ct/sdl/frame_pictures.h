@@ -28,6 +28,9 @@ struct FramePictures {
     std::vector<std::string> shown;  // in the order first drawn
     std::vector<std::string> later;  // asked for but not seen, in the order asked
     std::vector<FrameText> texts;    // lines shown, each once, in the order first drawn
+    // Lines that reach the output but are not seen (beyond a clip, under a cover), each once,
+    // in the order drawn: the renderer still measures them.
+    std::vector<FrameText> laterTexts;
 };
 
 // The pictures `root` asks for when drawn into an output `outputPixels` large at `scale` pixels
@@ -36,8 +39,9 @@ struct FramePictures {
 // inside a grid. A picture file without alpha (a PNG of RGB without transparency) drawn
 // upright at full opacity over the whole output, outside any clip or grid, leaves what was
 // drawn before it for later, as the renderer then drops it. A line of text is shown when its
-// reach (`textLineReach`) overlaps the output and every clip around it, or it is in a grid;
-// its font is opened to know its size, so this runs on the thread that uses the fonts then.
+// reach (`textLineReach`) overlaps the output and every clip around it, or it is in a grid,
+// and for later when it reaches the output only. Its font is opened to know its size, so this
+// runs on the thread that uses the fonts then.
 [[nodiscard]] FramePictures findFramePictures(Node& root, float scale, Size outputPixels);
 
 }  // namespace ct::sdl

@@ -38,8 +38,9 @@ class DecodedPictures {
     [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& now,
                                                const std::vector<std::string>& later = {});
     // As above for a frame's pictures (`shown` now, `later` after), and its text lines
-    // rasterised before this returns, on the calling thread: the one that uses the fonts at
-    // the time (the launch, while the drawing thread makes the renderer).
+    // rasterised (`texts`) or measured (`laterTexts`) before this returns, on the calling
+    // thread: the one that uses the fonts at the time (the launch, while the drawing thread
+    // makes the renderer).
     [[nodiscard]] static DecodedPictures start(const FramePictures& frame);
 
     [[nodiscard]] bool empty() const;
@@ -108,6 +109,8 @@ class SdlRenderer final : public Renderer {
         uint64_t hiddenDrops = 0;  // times an opaque picture over everything dropped the rest
         // Lines of text rasterised: those sent to SDL not drawn before nor rasterised ahead.
         uint64_t textLines = 0;
+        // Lines of text measured: those drawn not drawn before nor measured ahead.
+        uint64_t textsMeasured = 0;
     };
     // Since the last beginFrame.
     [[nodiscard]] const Stats& getStats() const;

@@ -35,6 +35,10 @@ struct TextFont {
 // they cannot be.
 [[nodiscard]] SDL_Surface* rasteriseLine(_TTF_Font* font, const std::string& text);
 
+// The size `rasteriseLine` gives `text`, in pixels; false (SDL_ttf's error set) where it has
+// none.
+[[nodiscard]] bool measureLine(_TTF_Font* font, const std::string& text, int& width, int& height);
+
 // What a rasterised line is known by: its font file, pixel size and text, into `key`.
 void makeTextKey(std::string& key, const std::string& fontPath, int pixels,
                  const std::string& text);
