@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game as a process with real sound (SDL's dummy audio driver, a window) against
-# floor_process, alternately: start to exit and start to the first drawn frame, in ms. Both
+# floor_process, in turns: start to exit and start to the first drawn frame, in ms. Both
 # quit right after their first frame is shown, so start to exit holds no play time. A second
 # floor draws the pictures of the game's first screen (named by the game's debug log), each
 # loaded and made into a texture one after the other: what showing that content costs at all.
@@ -30,13 +30,22 @@ if ((${#pictures[@]} == 0)); then
 fi
 game=(0 0); floor=(0 0); shown=(0 0)
 add() { awk "BEGIN{print $1 + $2}"; }
+# A new order every round: each program gains or loses by the one before it (its files in the
+# page cache, the display server's state), by a few percent here.
 for ((i = 0; i < runs; i++)); do
-  read -r e f < <(measure "$build/app/chronotap" --res "$res" --store "$store")
-  game=($((game[0] + e)) "$(add "${game[1]}" "$f")")
-  read -r e f < <(measure "$build/bench/floor_process")
-  floor=($((floor[0] + e)) "$(add "${floor[1]}" "$f")")
-  read -r e f < <(measure "$build/bench/floor_process" "${pictures[@]}")
-  shown=($((shown[0] + e)) "$(add "${shown[1]}" "$f")")
+  for program in $(shuf -e game floor shown); do
+    case $program in
+      game)
+        read -r e f < <(measure "$build/app/chronotap" --res "$res" --store "$store")
+        game=($((game[0] + e)) "$(add "${game[1]}" "$f")") ;;
+      floor)
+        read -r e f < <(measure "$build/bench/floor_process")
+        floor=($((floor[0] + e)) "$(add "${floor[1]}" "$f")") ;;
+      shown)
+        read -r e f < <(measure "$build/bench/floor_process" "${pictures[@]}")
+        shown=($((shown[0] + e)) "$(add "${shown[1]}" "$f")") ;;
+    esac
+  done
 done
 awk -v n="$runs" -v p="${#pictures[@]}" -v ge="${game[0]}" -v gf="${game[1]}" \
   -v fe="${floor[0]}" -v ff="${floor[1]}" -v se="${shown[0]}" -v sf="${shown[1]}" 'BEGIN{
