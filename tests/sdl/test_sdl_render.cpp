@@ -16,6 +16,7 @@
 #include "ct/scene/label.h"
 #include "ct/scene/sprite.h"
 #include "ct/sdl/frame_pictures.h"
+#include "ct/sdl/text_raster.h"
 #include "engine/scene/detail/text_layout.h"
 #include "sdl/scenes.h"
 
@@ -419,6 +420,28 @@ TEST_F(SdlRenderTest, OnlyTextLinesThatReachTheOutputAreRasterised) {
         scene->addChild(TextNode::create({{c.text, c.origin, 80}}, 12));
         ASSERT_FALSE(app.captureFrame().empty());
         EXPECT_EQ(renderer().getStats().textLines, c.made);
+    }
+}
+
+// A line's picture is placed by its measured size before it is rasterised: the two must agree,
+// whatever the text (overhanging glyphs, spaces at the ends, glyphs the font lacks).
+TEST_F(SdlRenderTest, ALinesMeasuredSizeIsTheSizeOfItsRasterisedPicture) {
+    const char* const texts[] = {
+        "A", "ff", " spaced ", "\u00e9t\u00e9 2015", "\u6642\u9593", "\U0001F600", "WAVE.", "0"};
+    for (const float pixels : {9.0f, 16.0f, 45.0f}) {
+        const sdl::TextFont font = sdl::openTextFont(CHRONOTAP_FONT, pixels, 1);
+        ASSERT_NE(font.font, nullptr);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(font.pixels) + " px");
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(sdl::measureLine(font.font, text, width, height));
+            SDL_Surface* surface = sdl::rasteriseLine(font.font, text);
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(surface->w, width);
+            EXPECT_EQ(surface->h, height);
+            SDL_FreeSurface(surface);
+        }
     }
 }
 
