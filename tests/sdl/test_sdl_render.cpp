@@ -423,6 +423,26 @@ TEST_F(SdlRenderTest, OnlyTextLinesThatReachTheOutputAreRasterised) {
     }
 }
 
+// A line first drawn inside a grid is rasterised while the grid's picture is the target: it
+// shows as the same line does, rasterised before, through the same grid.
+TEST_F(SdlRenderTest, ALineFirstDrawnInAGridShowsAsOneRasterisedBefore) {
+    const auto throughAGrid = [&](const char* text) {
+        scene->removeAllChildren();
+        background();
+        auto* grid = RippleNode::create(Rect(0, 0, 160, 160), 1, 1, 0);
+        grid->flat = true;
+        scene->addChild(grid);
+        grid->addChild(TextNode::create({{text, {10, 80}, 140}}, 14));
+        return app.captureFrame();
+    };
+    const Image first = throughAGrid("through a grid");
+    EXPECT_EQ(renderer().getStats().textLines, 1u);
+    const Image again = throughAGrid("through a grid");
+    EXPECT_EQ(renderer().getStats().textLines, 0u);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rgba, again.rgba);
+}
+
 // A line's picture is placed by its measured size before it is rasterised: the two must agree,
 // whatever the text (overhanging glyphs, spaces at the ends, glyphs the font lacks).
 TEST_F(SdlRenderTest, ALinesMeasuredSizeIsTheSizeOfItsRasterisedPicture) {
