@@ -469,11 +469,9 @@ TEST_F(SdlRenderTest, ALinesMeasuredSizeIsTheSizeOfItsRasterisedPicture) {
 // (the launch does both while the renderer is made), draw as the renderer would draw them, and
 // it neither measures nor rasterises them again.
 TEST_F(SdlRenderTest, TextLinesReadiedAheadDrawAsThoughReadiedWhenDrawn) {
-    const auto clip = [] {
-        return ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
-    };
-    scene->addChild(clip());
-    scene->getChildren().back()->addChild(
+    auto* clip = ClipNode::create({{0, 0}, {80, 0}, {80, 160}, {0, 160}}, false);
+    scene->addChild(clip);
+    clip->addChild(
         TextNode::create({{"ahead of time", {10, 80}, 60}, {"beyond", {100, 40}, 60}}, 12));
     const Image direct = app.captureFrame();
     ASSERT_FALSE(direct.empty());
