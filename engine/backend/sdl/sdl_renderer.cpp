@@ -347,15 +347,23 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // Makes `picture`'s texture of `surface` (still the caller's), drawn with its blend mode;
+    // false, SDL's error set, where it cannot be.
+    bool makeTexture(const SdlTexture& picture, SDL_Surface* surface) const {
+        picture.sdl = surface != nullptr ? SDL_CreateTextureFromSurface(sdl, surface) : nullptr;
+        if (picture.sdl == nullptr) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(picture.sdl, picture.blend);
+        return true;
+    }
+
     void upload(const SdlTexture& picture) {
         SDL_Surface* const surface = std::exchange(picture.pending, nullptr);
-        picture.sdl = SDL_CreateTextureFromSurface(sdl, surface);
         ++stats.uploads;
-        if (picture.sdl == nullptr) {
+        if (!makeTexture(picture, surface)) {
             reportUnloadable(picture.path != nullptr ? *picture.path : std::string(),
                              SDL_GetError());
-        } else {
-            SDL_SetTextureBlendMode(picture.sdl, picture.blend);
         }
         SDL_FreeSurface(surface);
     }
@@ -664,12 +672,9 @@ struct SdlRenderer::Impl {
             surface = font != nullptr ? rasteriseLine(font, entry.text) : nullptr;
             ++stats.textLines;
         }
-        picture.sdl = surface != nullptr ? SDL_CreateTextureFromSurface(sdl, surface) : nullptr;
-        if (picture.sdl == nullptr) {
+        if (!makeTexture(picture, surface)) {
             logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", entry.text.c_str(),
                      surface == nullptr ? TTF_GetError() : SDL_GetError());
-        } else {
-            SDL_SetTextureBlendMode(picture.sdl, picture.blend);
         }
         SDL_FreeSurface(surface);
     }
@@ -888,17 +893,17 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
 
 void SdlRenderer::preloadTextures(const std::vector<std::string>& now,
                                   const std::vector<std::string>& later) {
-    std::vector<std::string> nowPaths, laterPaths;
-    for (const std::string& path : now) {
-        if (!_impl->textures.count(path)) {
-            nowPaths.push_back(path);
+    const auto notLoaded = [&](const std::vector<std::string>& paths) {
+        std::vector<std::string> left;
+        for (const std::string& path : paths) {
+            if (!_impl->textures.count(path)) {
+                left.push_back(path);
+            }
         }
-    }
-    for (const std::string& path : later) {
-        if (!_impl->textures.count(path)) {
-            laterPaths.push_back(path);
-        }
-    }
+        return left;
+    };
+    const std::vector<std::string> nowPaths = notLoaded(now);
+    const std::vector<std::string> laterPaths = notLoaded(later);
     addPictures(DecodedPictures::start(nowPaths, laterPaths));
     // Those to show are loaded here, as getTexture would (a failure reported now).
     for (const std::string& path : nowPaths) {
@@ -951,24 +956,18 @@ void SdlRenderer::addPictures(DecodedPictures&& pictures) {
 Texture* SdlRenderer::addTexture(const std::string& fullPath, SDL_Surface* surface,
                                  const std::string& loadError) {
     auto [it, added] = _impl->textures.try_emplace(fullPath);
-    SDL_Texture* texture =
-        surface != nullptr ? SDL_CreateTextureFromSurface(_impl->sdl, surface) : nullptr;
-    if (texture == nullptr) {
+    auto picture = std::make_unique<SdlTexture>();
+    if (!_impl->makeTexture(*picture, surface)) {
         reportUnloadable(fullPath, surface != nullptr  ? SDL_GetError()
                                    : loadError.empty() ? IMG_GetError()
                                                        : loadError.c_str());
-        if (surface != nullptr) {
-            SDL_FreeSurface(surface);
-        }
+        SDL_FreeSurface(surface);
         return nullptr;
     }
-    auto picture = std::make_unique<SdlTexture>();
-    picture->sdl = texture;
     picture->width = surface->w;
     picture->height = surface->h;
     picture->opaque = isMarkedOpaque(surface);
     SDL_FreeSurface(surface);
-    SDL_SetTextureBlendMode(texture, picture->blend);
     it->second = std::move(picture);
     return it->second.get();
 }
