@@ -21,7 +21,6 @@
 
 #include "ct/audio/audio_engine.h"
 #include "ct/base/log.h"
-#include "ct/base/processors.h"
 #include "ct/sdl/sdl_audio.h"
 #include "game_process_main.h"
 
@@ -77,12 +76,9 @@ void BM_SoundPreloadAgainstSerial(benchmark::State& state) {
                 slowest = std::max(slowest, took);
             }
         }
-        auto backend = std::make_unique<ct::sdl::SdlAudioBackend>();
-        threads = static_cast<unsigned>(std::min<std::size_t>(
-            backend->loadThreads() == 0 ? ct::backgroundWorkers() : backend->loadThreads(),
-            files.size()));
         ct::AudioEngine* engine = ct::AudioEngine::getInstance();
-        engine->setBackend(std::move(backend));
+        engine->setBackend(std::make_unique<ct::sdl::SdlAudioBackend>());
+        threads = engine->preloadThreads(files);
         const Clock::time_point start = Clock::now();
         engine->preloadEffects(files);
         const double took = millisecondsSince(start);

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <thread>
@@ -207,11 +208,7 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
             paths.push_back(std::move(fullPath));
         }
     }
-    unsigned threads = _impl->backend->loadThreads();
-    if (threads == 0) {
-        threads = backgroundWorkers();
-    }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, paths.size()));
+    const unsigned threads = preloadThreads(paths);
     if (threads <= 1) {
         for (const std::string& fullPath : paths) {
             _impl->loadEffect(fullPath);
@@ -222,6 +219,27 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         _impl->recordEffect(paths[i], loaded[i] != 0);
     }
+}
+
+unsigned AudioEngine::preloadThreads(const std::vector<std::string>& fullPaths) const {
+    unsigned threads = _impl->backend->loadThreads();
+    if (threads == 0) {
+        // A thread's start and the processor it wakes are worth a few milliseconds of decoding
+        // (about 64 KiB of compressed sound), not less: the game's 47 short effects split over
+        // 14 threads took 2.2x the serial time / 14, over 4 threads 1.06x / 4. The preload runs
+        // beside the renderer's creation, which takes longer either way; the processors it
+        // leaves alone are what counts.
+        std::uintmax_t bytes = 0;
+        for (const std::string& path : fullPaths) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            bytes += error ? 0 : size;
+        }
+        const auto worth = static_cast<unsigned>(
+            std::min<std::uintmax_t>(bytes / kSoundBytesPerLoadThread, backgroundWorkers()));
+        threads = std::max(1u, worth);
+    }
+    return static_cast<unsigned>(std::min<std::size_t>(threads, fullPaths.size()));
 }
 
 unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan,

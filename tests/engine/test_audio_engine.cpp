@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "ct/base/processors.h"
 #include "ct/headless/recording_audio_backend.h"
 #include "ct/storage/file_search.h"
 #include "support/engine_fixture.h"
@@ -257,6 +258,43 @@ TEST_F(AudioEngineTest, PreloadingManyDecodesInParallelAndReturnsWhenAllAreLoade
 
     audio->preloadEffects(files);
     EXPECT_EQ(slow->loaded.size(), files.size());
+}
+
+// Left to choose, the engine starts a thread only for a worthwhile share of bytes to decode;
+// a backend's own number stands whatever the size.
+TEST_F(AudioEngineTest, PreloadThreadsFollowTheBytesToDecodeUpToTheWorkers) {
+    const std::uintmax_t share = AudioEngine::kSoundBytesPerLoadThread;
+    const unsigned workers = backgroundWorkers();
+    struct Case {
+        const char* name;
+        std::vector<std::uintmax_t> sizes;  // one file each; a missing file counts as no bytes
+        unsigned backendThreads;
+        unsigned expected;
+    };
+    const std::vector<Case> cases = {
+        {"no files", {}, 0, 0},
+        {"small files, one thread", {5, 5, 5, 5}, 0, 1},
+        {"just under two shares", {share, share - 1}, 0, 1},
+        {"three shares in three files", {share, share, share}, 0, std::min(3u, workers)},
+        {"three shares in one file", {3 * share}, 0, 1},
+        {"a missing file adds nothing", {share, 0}, 0, 1},
+        {"more shares than workers", std::vector<std::uintmax_t>(workers + 3, share), 0, workers},
+        {"the backend's number", {5, 5, 5}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const fs::path file = dir / ("sized_" + std::to_string(i) + ".mp3");
+            fs::remove(file);
+            if (c.sizes[i] > 0) {
+                std::ofstream(file) << std::string(c.sizes[i], 'x');
+            }
+            paths.push_back(file.string());
+        }
+        backend->setLoadThreads(c.backendThreads);
+        EXPECT_EQ(audio->preloadThreads(paths), c.expected);
+    }
 }
 
 TEST_F(AudioEngineTest, BackgroundMusicPlaysStopsAndKeepsPlayingWhenANewFileFails) {

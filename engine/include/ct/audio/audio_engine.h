@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ class AudioBackend {
     // Decodes an effect; false when the file cannot be read or decoded.
     virtual bool loadEffect(const std::string& fullPath) = 0;
     // How many effects preloadEffects may decode at once: 0 for one per processor this process
-    // may run on but one, left to the drawing thread (backgroundWorkers), 1 for one after
-    // another on the calling thread, in the order asked.
+    // may run on but one, left to the drawing thread (backgroundWorkers), and no more than
+    // the files' size is worth (see AudioEngine::preloadThreads); 1 for one after another on
+    // the calling thread, in the order asked.
     [[nodiscard]] virtual unsigned loadThreads() const { return 0; }
     // Called on each worker thread preloadEffects started, as its last call there: what the
     // backend keeps per thread (an error text, say) would otherwise outlive the thread.
@@ -65,6 +67,11 @@ class AudioEngine {
     // loadThreads allows); returns when every file is loaded. Files already loaded are not
     // loaded again; failures are logged in the order of `files`.
     void preloadEffects(const std::vector<std::string>& files);
+    // How many threads preloadEffects decodes these files on (full paths): the backend's
+    // loadThreads, or when that is 0 one for each kSoundBytesPerLoadThread of the files (at
+    // least one) up to backgroundWorkers.
+    [[nodiscard]] unsigned preloadThreads(const std::vector<std::string>& fullPaths) const;
+    static constexpr std::uintmax_t kSoundBytesPerLoadThread = 64 * 1024;
     // Loads the effect first when it is not loaded yet. Answers the backend's id, or 0 when
     // the file cannot be found or decoded. Pitch, pan and gain go to the backend as given.
     unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
