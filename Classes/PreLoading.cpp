@@ -31,20 +31,36 @@ const std::vector<std::string>& PreLoading::musicFiles() {
 }
 
 bool PreLoading::loading() {
-    return loadVoice() && loadEffect();
-}
-
-bool PreLoading::loadEffect() {
-    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
-    // Decoded in parallel; returns when every effect is loaded.
-    audio->preloadEffects(effectFiles());
-    for (const std::string& music : musicFiles()) {
-        audio->preloadBackgroundMusic(music);
-    }
+    // One batch: the decoding threads share the voices and the effects, started once.
+    std::vector<std::string> sounds = voiceFiles();
+    sounds.insert(sounds.end(), effectFiles().begin(), effectFiles().end());
+    ct::AudioEngine::getInstance()->preloadEffects(sounds);
+    preloadMusic();
     return true;
 }
 
+bool PreLoading::loadEffect() {
+    // Decoded in parallel; returns when every effect is loaded.
+    ct::AudioEngine::getInstance()->preloadEffects(effectFiles());
+    preloadMusic();
+    return true;
+}
+
+void PreLoading::preloadMusic() {
+    ct::AudioEngine* audio = ct::AudioEngine::getInstance();
+    for (const std::string& music : musicFiles()) {
+        audio->preloadBackgroundMusic(music);
+    }
+}
+
 bool PreLoading::loadVoice() {
+    // Voices shared by several lines are loaded once: the engine skips a file it has been
+    // handed already.
+    ct::AudioEngine::getInstance()->preloadEffects(voiceFiles());
+    return true;
+}
+
+std::vector<std::string> PreLoading::voiceFiles() {
     ct::ValueMap girlConfig;
     loadConfig(girlConfig, kGirlConfigFile);
     // Gathered first and loaded as one batch, so that decoding runs in parallel.
@@ -78,10 +94,7 @@ bool PreLoading::loadVoice() {
             }
         }
     }
-    // Voices shared by several lines are loaded once: the engine skips a file it has been
-    // handed already.
-    ct::AudioEngine::getInstance()->preloadEffects(voices);
-    return true;
+    return voices;
 }
 
 void PreLoading::findvoice(const ct::ValueMap& speech) {

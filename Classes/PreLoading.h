@@ -11,7 +11,8 @@ class PreLoading {
   public:
     static constexpr const char* kGirlConfigFile = "girlconfig.plist";
 
-    // loadVoice, then loadEffect; true when both are (they always are).
+    // What loadVoice and loadEffect load, the voices and effects decoded as one batch; true
+    // (it always is).
     bool loading();
     // The 11 effects, then the 7 music files, in their fixed order.
     bool loadEffect();
@@ -24,6 +25,10 @@ class PreLoading {
     static const std::vector<std::string>& musicFiles();
 
   private:
+    // The voice files every girl status names, in the order of the statuses and their lines
+    // (missing or bad entries logged and skipped).
+    static std::vector<std::string> voiceFiles();
+    static void preloadMusic();
     // The voice files of one speech file, in its order; `file` names it in content errors.
     static void collectVoices(const ct::ValueMap& speech, const std::string& file,
                               std::vector<std::string>& voices);
