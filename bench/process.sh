@@ -28,27 +28,28 @@ if ((${#pictures[@]} == 0)); then
   echo "process.sh: the game named no first-screen pictures" >&2
   exit 1
 fi
-game=(0 0); floor=(0 0); shown=(0 0)
-add() { awk "BEGIN{print $1 + $2}"; }
+runs_file=$(mktemp)
+trap 'rm -f "$runs_file"' EXIT
 # A new order every round: each program gains or loses by the one before it (its files in the
 # page cache, the display server's state), by a few percent here.
 for ((i = 0; i < runs; i++)); do
   for program in $(shuf -e game floor shown); do
     case $program in
-      game)
-        read -r e f < <(measure "$build/app/chronotap" --res "$res" --store "$store")
-        game=($((game[0] + e)) "$(add "${game[1]}" "$f")") ;;
-      floor)
-        read -r e f < <(measure "$build/bench/floor_process")
-        floor=($((floor[0] + e)) "$(add "${floor[1]}" "$f")") ;;
-      shown)
-        read -r e f < <(measure "$build/bench/floor_process" "${pictures[@]}")
-        shown=($((shown[0] + e)) "$(add "${shown[1]}" "$f")") ;;
+      game) echo "game $(measure "$build/app/chronotap" --res "$res" --store "$store")" ;;
+      floor) echo "floor $(measure "$build/bench/floor_process")" ;;
+      shown) echo "shown $(measure "$build/bench/floor_process" "${pictures[@]}")" ;;
     esac
   done
-done
-awk -v n="$runs" -v p="${#pictures[@]}" -v ge="${game[0]}" -v gf="${game[1]}" \
-  -v fe="${floor[0]}" -v ff="${floor[1]}" -v se="${shown[0]}" -v sf="${shown[1]}" 'BEGIN{
-  printf "start to exit:        game %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.2)\n", ge/n, fe/n, ge/fe
-  printf "start to first frame: game %.1f ms, floor %.1f ms, game minus floor %.1f ms (goal <= 50 ms)\n", gf/n, ff/n, (gf-ff)/n
-  printf "floor drawing the %d first-screen pictures: start to exit %.1f ms (game/it %.2f), first frame %.1f ms\n", p, se/n, ge/se, sf/n }'
+done >"$runs_file"
+# Means for the goals; medians beside them, which one slow run (the host's, not the
+# program's) does not move.
+sort -k1,1 -k2,2n "$runs_file" | awk -v p="${#pictures[@]}" '
+  { e[$1] += $2; f[$1] += $3; n[$1]++; at[$1, n[$1]] = $2 }
+  END {
+    for (k in n) m[k] = (n[k] % 2) ? at[k, (n[k] + 1) / 2] : (at[k, n[k] / 2] + at[k, n[k] / 2 + 1]) / 2
+    ge = e["game"] / n["game"]; fe = e["floor"] / n["floor"]; se = e["shown"] / n["shown"]
+    gf = f["game"] / n["game"]; ff = f["floor"] / n["floor"]; sf = f["shown"] / n["shown"]
+    printf "start to exit:        game %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.2)\n", ge, fe, ge / fe
+    printf "  medians:            game %.1f ms, floor %.1f ms, ratio %.2f\n", m["game"], m["floor"], m["game"] / m["floor"]
+    printf "start to first frame: game %.1f ms, floor %.1f ms, game minus floor %.1f ms (goal <= 50 ms)\n", gf, ff, gf - ff
+    printf "floor drawing the %d first-screen pictures: start to exit %.1f ms (game/it %.2f), first frame %.1f ms\n", p, se, ge / se, sf }'
