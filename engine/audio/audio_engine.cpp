@@ -226,9 +226,8 @@ unsigned AudioEngine::preloadThreads(const std::vector<std::string>& fullPaths) 
     if (threads == 0) {
         // A thread's start and the processor it wakes are worth a few milliseconds of decoding
         // (about 64 KiB of compressed sound), not less: the game's 47 short effects split over
-        // 14 threads took 2.2x the serial time / 14, over 4 threads 1.06x / 4. The preload runs
-        // beside the renderer's creation, which takes longer either way; the processors it
-        // leaves alone are what counts.
+        // 14 threads took 2.2x the serial time / 14, over 4 threads 1.06x / 4. A preload beside
+        // other start-up work gains more from the processors it leaves alone.
         std::uintmax_t bytes = 0;
         for (const std::string& path : fullPaths) {
             std::error_code error;

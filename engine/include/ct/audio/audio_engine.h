@@ -63,8 +63,8 @@ class AudioEngine {
 
     // All calls below come from the thread that drives the engine.
     void preloadEffect(std::string_view file);
-    // Loads all at once, decoding in parallel on worker threads (as many as the backend's
-    // loadThreads allows); returns when every file is loaded. Files already loaded are not
+    // Loads all at once, decoding in parallel on worker threads (preloadThreads of them);
+    // returns when every file is loaded. Files already loaded are not
     // loaded again; failures are logged in the order of `files`.
     void preloadEffects(const std::vector<std::string>& files);
     // How many threads preloadEffects decodes these files on (full paths): the backend's
