@@ -144,6 +144,14 @@ TEST_P(SdlInputTest, ClosingTheWindowEndsTheGame) {
     EXPECT_EQ(app.runLoop(5), 0u);
 }
 
+TEST_P(SdlInputTest, TheFirstFrameIsDrawnBeforeTheFirstEventsAreRead) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_EQ(app.runLoop(5), 1u);
+    EXPECT_TRUE(manager->isEndRequested());
+}
+
 // Fixed width: 640 design points across, whatever the frame.
 INSTANTIATE_TEST_SUITE_P(
     FrameSizes, SdlInputTest,

@@ -715,8 +715,13 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
     // frame is shown at once rather than after an idle interval.
     double gameTime = -manager->getAnimationInterval();
     uint64_t frames = 0;
+    // The first frame is drawn before the window's first events are read: they tell of its
+    // showing and focus, nothing a frame depends on, and reading them takes 1-2 ms.
+    bool firstPass = true;
     while (!manager->isEndRequested()) {
-        pumpEvents();
+        if (!std::exchange(firstPass, false)) {
+            pumpEvents();
+        }
         if (manager->isEndRequested()) {
             break;
         }
