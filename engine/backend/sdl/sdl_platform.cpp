@@ -19,6 +19,7 @@
 #include "ct/platform/view.h"
 #include "ct/scene/scene.h"
 #include "ct/sdl/frame_pictures.h"
+#include "ct/sdl/gl_driver_preload.h"
 #include "ct/sdl/sdl_renderer.h"
 
 namespace ct::sdl {
@@ -407,12 +408,22 @@ bool SdlPlatform::hasDisplay(std::string* reason) {
     const char* display = std::getenv("DISPLAY");
     const bool onlyX = (driver == nullptr || driver[0] == '\0') && display != nullptr &&
                        std::getenv("WAYLAND_DISPLAY") == nullptr;
+    // The window that follows on X gets a GL renderer: its library and driver load meanwhile.
+    // Events first, as their start opens a library too and would wait for the driver's.
+    const bool loadDriver = onlyX && rendererLoadsGlDriver();
+    const bool eventsStarted = loadDriver && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (loadDriver) {
+        startLoadingGlDriver();
+    }
     if (onlyX) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     }
     const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (onlyX) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (eventsStarted) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);  // video holds them now, if it started
     }
     if (started != 0) {
         if (reason != nullptr) {

@@ -58,6 +58,8 @@ class SdlPlatform : public Platform {
 
     // Whether a window can be opened here; if not, `reason` says why. When it can, SDL's
     // video stays up for the next init to take over (init of a headless frame lets it go).
+    // On X it also starts loading the GL driver the window's renderer will need
+    // (gl_driver_preload.h), which then loads while video starts.
     [[nodiscard]] static bool hasDisplay(std::string* reason = nullptr);
 
     // Opens the window or the offscreen frame of the options and gives the scene manager its
