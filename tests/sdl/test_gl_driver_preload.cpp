@@ -25,10 +25,12 @@ TEST(GlDriverCandidates, FollowMesasSearchPath) {
         Paths expected;
     };
     const std::vector<Case> cases = {
-        {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0", nullptr,
+        {"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
+         nullptr,
          {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}},
         // The path replaces the built-in directory, each of its directories in turn.
-        {"/usr/lib64/libGLX_mesa.so.0", "/opt/mesa/dri:/usr/local/dri",
+        {"/usr/lib64/libGLX_mesa.so.0",
+         "/opt/mesa/dri:/usr/local/dri",
          {"/opt/mesa/dri/swrast_dri.so", "/usr/local/dri/swrast_dri.so"}},
         {"/usr/lib64/libGLX_mesa.so.0", "::/opt/dri:", {"/opt/dri/swrast_dri.so"}},
         {"/usr/lib64/libGLX_mesa.so.0", "", {}},  // set but empty: Mesa finds nothing either
