@@ -14,6 +14,7 @@
 #include <map>
 
 #include "support/engine_fixture.h"
+#include "support/scoped_env.h"
 
 namespace ct {
 namespace {
@@ -545,32 +546,13 @@ TEST_F(KeyValueStoreTest, ReadingAStoreOpenInAnotherProcessIsRefused) {
 }
 
 TEST(KeyValueStorePath, FollowsTheXdgDataDirectory) {
-    struct Env {
-        const char* name;
-        std::string saved;
-        bool had;
-    };
-    std::vector<Env> saved;
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-        const char* value = std::getenv(name);
-        saved.push_back({name, value ? value : "", value != nullptr});
-    }
-
-    ::setenv("HOME", "/home/player", 1);
-    ::setenv("XDG_DATA_HOME", "/data", 1);
+    const test::ScopedEnv home("HOME", "/home/player");
+    const test::ScopedEnv data("XDG_DATA_HOME", "/data");
     EXPECT_EQ(KeyValueStore::defaultPath(), "/data/chronotap/store.sqlite");
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(KeyValueStore::defaultPath(), "/home/player/.local/share/chronotap/store.sqlite");
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(KeyValueStore::defaultPath(), "/home/player/.local/share/chronotap/store.sqlite");
-
-    for (const Env& env : saved) {
-        if (env.had) {
-            ::setenv(env.name, env.saved.c_str(), 1);
-        } else {
-            ::unsetenv(env.name);
-        }
-    }
 }
 
 TEST(KeyValueStoreTypes, NamesRoundTrip) {

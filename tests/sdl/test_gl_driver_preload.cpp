@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "ct/sdl/sdl_platform.h"
+#include "support/scoped_env.h"
 
 namespace ct::test {
 namespace {
@@ -41,34 +41,6 @@ TEST(GlDriverCandidates, FollowMesasSearchPath) {
             << c.glxLibrary << " with " << (c.driversPath ? c.driversPath : "(unset)");
     }
 }
-
-// Sets an environment variable for a scope, as it was afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) {
-            _saved = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (_saved) {
-            ::setenv(_name, _saved->c_str(), 1);
-        } else {
-            ::unsetenv(_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* _name;
-    std::optional<std::string> _saved;
-};
 
 TEST(GlDriverPreload, OnlyWhereTheRendererLoadsMesasGlx) {
     struct Case {

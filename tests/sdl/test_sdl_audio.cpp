@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "ct/sdl/sdl_audio.h"
 #include "ct/storage/file_search.h"
 #include "sdl/sdl_fixture.h"
+#include "support/scoped_env.h"
 
 namespace ct::test {
 namespace {
@@ -49,28 +49,6 @@ void writeTone(const fs::path& path, int rate, double seconds) {
             static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate))));
     }
 }
-
-// Sets an environment variable for the length of a scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (_old) {
-            setenv(_name, _old->c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-
-  private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 // What the process writes to standard error (C stdio included) while `body` runs.
 template <typename F>
