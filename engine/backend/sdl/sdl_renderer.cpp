@@ -105,9 +105,15 @@ SDL_Color toSdl(const Color4B& c) {
 struct TextEntry {
     SdlTexture texture;
     uint64_t lastUsed = 0;
-    std::string fontPath;
-    int pixels = 0;
-    std::string text;
+    FrameText line;  // what its texture is rasterised from, when a frame first sends it
+
+    // A line measured `width` x `height` pixels, its texture to come.
+    void start(FrameText what, int width, int height) {
+        line = std::move(what);
+        texture.width = width;
+        texture.height = height;
+        texture.line = this;
+    }
 };
 
 // Whether every corner of a grid over `area` stands where a flat grid puts it (to a hundredth
@@ -650,13 +656,7 @@ struct SdlRenderer::Impl {
                 return nullptr;
             }
             it = texts.try_emplace(textKey).first;
-            TextEntry& entry = it->second;
-            entry.fontPath = fontPath;
-            entry.pixels = font.pixels;
-            entry.text = text;
-            entry.texture.width = width;
-            entry.texture.height = height;
-            entry.texture.line = &entry;
+            it->second.start({fontPath, font.pixels, text}, width, height);
         }
         it->second.lastUsed = frame;
         const SdlTexture& t = it->second.texture;
@@ -668,13 +668,14 @@ struct SdlRenderer::Impl {
         const TextEntry& entry = *std::exchange(picture.line, nullptr);
         SDL_Surface* surface = std::exchange(picture.pending, nullptr);
         if (surface == nullptr) {
-            TTF_Font* font = ttf::TtfFonts::instance().openFont(entry.fontPath, entry.pixels);
-            surface = font != nullptr ? rasteriseLine(font, entry.text) : nullptr;
+            TTF_Font* font =
+                ttf::TtfFonts::instance().openFont(entry.line.fontPath, entry.line.pixels);
+            surface = font != nullptr ? rasteriseLine(font, entry.line.text) : nullptr;
             ++stats.textLines;
         }
         if (!makeTexture(picture, surface)) {
-            logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)", entry.text.c_str(),
-                     surface == nullptr ? TTF_GetError() : SDL_GetError());
+            logLevel(LogLevel::Warning, "text \"%s\" could not be drawn (%s)",
+                     entry.line.text.c_str(), surface == nullptr ? TTF_GetError() : SDL_GetError());
         }
         SDL_FreeSurface(surface);
     }
@@ -937,14 +938,9 @@ void SdlRenderer::addPictures(DecodedPictures&& pictures) {
         auto [it, added] = _impl->texts.try_emplace(std::move(key));
         if (added) {
             TextEntry& entry = it->second;
-            entry.fontPath = std::move(ready.line.fontPath);
-            entry.pixels = ready.line.pixels;
-            entry.text = std::move(ready.line.text);
+            entry.start(std::move(ready.line), ready.width, ready.height);
             entry.lastUsed = _impl->frame;
-            entry.texture.width = ready.width;
-            entry.texture.height = ready.height;
             entry.texture.pending = std::exchange(ready.surface, nullptr);
-            entry.texture.line = &entry;
         }
     }
     // Any not taken (drawn meanwhile) are freed with the decoding.
