@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -40,7 +41,7 @@ Loading& loading() {
 #if defined(__linux__)
 // What an X11 window's GL renderer loads, in its order: the GL library SDL opens (with SDL's
 // flags), Mesa's GLX library and the driver it opens. The handles are never closed.
-void loadGlDriver(const std::string& driver, const std::string& driversPath, bool pathSet) {
+void loadGlDriver(const std::string& driver, const std::optional<std::string>& driversPath) {
     if (dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL) == nullptr) {
         return;
     }
@@ -51,7 +52,7 @@ void loadGlDriver(const std::string& driver, const std::string& driversPath, boo
         return;  // not Mesa's GLX: its driver is not ours to guess
     }
     for (const std::string& path :
-         glDriverCandidates(map->l_name, pathSet ? driversPath.c_str() : nullptr, driver)) {
+         glDriverCandidates(map->l_name, driversPath ? driversPath->c_str() : nullptr, driver)) {
         if (dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr) {
             return;
         }
@@ -110,12 +111,15 @@ void startLoadingGlDriver() {
     // loaded, and where Mesa's drivers are one file under many names (Debian's), it is that file.
     const char* override = std::getenv("MESA_LOADER_DRIVER_OVERRIDE");
     std::string driver = isSet(override) ? override : "swrast";
-    const char* path = std::getenv("LIBGL_DRIVERS_PATH");
-    std::string driversPath = path != nullptr ? path : "";
+    std::optional<std::string> driversPath;
+    if (const char* path = std::getenv("LIBGL_DRIVERS_PATH")) {
+        driversPath = path;
+    }
     try {
-        state.thread = std::thread(
-            [driver = std::move(driver), driversPath = std::move(driversPath),
-             pathSet = path != nullptr] { loadGlDriver(driver, driversPath, pathSet); });
+        state.thread =
+            std::thread([driver = std::move(driver), driversPath = std::move(driversPath)] {
+                loadGlDriver(driver, driversPath);
+            });
     } catch (const std::system_error&) {
         // No thread: the renderer loads it when it is made, as without this.
     }
