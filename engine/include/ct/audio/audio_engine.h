@@ -64,8 +64,8 @@ class AudioEngine {
     // All calls below come from the thread that drives the engine.
     void preloadEffect(std::string_view file);
     // Loads all at once, decoding in parallel on worker threads (preloadThreads of them);
-    // returns when every file is loaded. Files already loaded are not
-    // loaded again; failures are logged in the order of `files`.
+    // returns when every file is loaded. Files already loaded are not loaded again; failures
+    // are logged in the order of `files`.
     void preloadEffects(const std::vector<std::string>& files);
     // How many threads preloadEffects decodes these files on (full paths): the backend's
     // loadThreads, or when that is 0 one for each kSoundBytesPerLoadThread of the files (at
