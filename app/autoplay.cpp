@@ -1,10 +1,10 @@
 #include "autoplay.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "ct/actions/scheduler.h"
 #include "ct/events/event_dispatcher.h"
+#include "ct/platform/platform.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/transition.h"
 #include "ct/scene/node.h"
@@ -157,8 +157,8 @@ void RunnerAutoplay::tick() {
             manager->queueTouch(act.phase, kTouchId, act.at);
             break;
         case AutoplayAct::Kind::Wait: {
-            const double frames = std::round(act.seconds / manager->getAnimationInterval());
-            _waitFrames = frames > 1 ? static_cast<uint64_t>(frames) - 1 : 0;
+            const uint64_t frames = ct::framesFor(act.seconds);
+            _waitFrames = frames > 1 ? frames - 1 : 0;
             break;
         }
         case AutoplayAct::Kind::AnswerBox:

@@ -1,7 +1,13 @@
 #include "driver_recording.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -310,7 +316,7 @@ std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, Rec
         error = "the recording '" + path + "' cannot be written";
         return nullptr;
     }
-    std::unique_ptr<InputRecorder> recorder(new InputRecorder(file));
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(file, path));
     Json store = "fresh";
     const auto entries = ct::KeyValueStore::getInstance()->entries();
     if (!entries.empty()) {
@@ -331,7 +337,7 @@ std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, Rec
 
     ct::SceneManager::getInstance()->setTouchObserver(
         [self = recorder.get()](ct::TouchPhase phase, int id, const ct::Vec2& location) {
-            Json touch{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
+            Json touch{{"frame", ct::SceneManager::getInstance()->getInputFrame()},
                        {"touch", phaseName(phase)},
                        {"id", id},
                        {"x", location.x},
@@ -340,14 +346,15 @@ std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, Rec
         });
     ct::StaticMethodLookup::setNativeCallObserver(
         [self = recorder.get()](std::string_view, std::string_view method) {
-            Json native{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
+            Json native{{"frame", ct::SceneManager::getInstance()->getInputFrame()},
                         {"native", method}};
             self->writeLine(native.dump());
         });
     return recorder;
 }
 
-InputRecorder::InputRecorder(std::FILE* file) : _file(file) {}
+InputRecorder::InputRecorder(std::FILE* file, std::string path)
+    : _file(file), _path(std::move(path)) {}
 
 InputRecorder::~InputRecorder() {
     finish();
@@ -378,6 +385,40 @@ void InputRecorder::writeLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), _file);
     std::fputc('\n', _file);
     std::fflush(_file);
+}
+
+std::string flightRecordingPath(const std::string& storePath) {
+    namespace fs = std::filesystem;
+    if (storePath.empty() || storePath == ":memory:") {
+        return {};
+    }
+    const fs::path folder = fs::path(storePath).parent_path() / "recordings";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return {};
+    }
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".jsonl" && entry.is_regular_file(error)) {
+            kept.push_back(entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 0; i + kFlightRecordingsKept <= kept.size(); ++i) {
+        fs::remove(kept[i], error);
+    }
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char name[64];
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03d-%d.jsonl", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(millis), static_cast<int>(::getpid()));
+    return (folder / name).string();
 }
 
 }  // namespace chronotap

@@ -79,18 +79,29 @@ class InputRecorder {
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
+    [[nodiscard]] const std::string& path() const { return _path; }
     // A store edit from outside the game (the driver's store_set).
     void recordStoreSet(const ct::KeyValueStore::Entry& entry);
     // The end line with the frames run; the destructor writes it when this was not called.
     void finish();
 
   private:
-    explicit InputRecorder(std::FILE* file);
+    InputRecorder(std::FILE* file, std::string path);
     void writeLine(const std::string& line);
 
     std::FILE* _file;
+    std::string _path;
     bool _finished = false;
 };
+
+// How many recordings of windowed sessions are kept beside a store.
+inline constexpr size_t kFlightRecordingsKept = 20;
+
+// Where a windowed session records itself: "recordings" beside the store file, one file per
+// session named by its start time (UTC, so that names sort in time), the oldest removed so
+// that with this one kFlightRecordingsKept remain. Empty, with nothing recorded, for a store in
+// memory or a folder that cannot be made.
+[[nodiscard]] std::string flightRecordingPath(const std::string& storePath);
 
 // What a replay gives back: the frames run, and the recorded answers of the Java side that did
 // not come as recorded (a diverging replay).

@@ -3,90 +3,78 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "GameServices.h"
 #include "JniBriage.h"
-#include "bridge_answers.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/headless/recording_native_alert_presenter.h"
-#include "ct/headless/recording_static_method_backend.h"
-#include "ct/headless/recording_url_opener.h"
-#include "ct/platform/clock.h"
-#include "ct/platform/native_alert.h"
-#include "ct/platform/open_url.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/static_method_lookup.h"
-#include "ct/scene/scene.h"
 #include "ct/sdl/sdl_platform.h"
-#include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
-#include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_recording.h"
-#include "driver_scenes.h"
+#include "game_run.h"
 
 namespace chronotap {
 namespace {
 
-// The Java side the recording was made with.
-struct JavaSide {
-    std::optional<DesktopJavaSide> desktop;
-    std::optional<ct::RecordingStaticMethodBackend> driver;
-    std::optional<ct::RecordingNativeAlertPresenter> alerts;
-    ct::StaticMethodBackend* previous = nullptr;
-
-    explicit JavaSide(RecordingHeader::JavaSide kind) {
-        if (kind == RecordingHeader::JavaSide::Desktop) {
-            desktop.emplace();
-            previous = desktop->install();
-            desktop->setPresentsNativeAlerts(true);
+// The recorded answers of the runner's Java side, checked as they come: its overlays answer
+// again as their buttons are pressed again, and each answer must come in the frame the
+// recording has it in. The first one that does not is the divergence.
+class AnswerCheck {
+  public:
+    // `delivered`: the replay calls the recorded answers itself (a driver's recording).
+    AnswerCheck(const Recording& recording, bool delivered) {
+        if (delivered) {
             return;
         }
-        // As the driver answers: every method there, the two measurements 1.0.
-        driver.emplace();
-        answerEveryBridgeMethod(*driver);
-        previous = driver->install();
-        alerts.emplace();
+        for (const RecordedEvent& event : recording.events) {
+            if (event.kind == RecordedEvent::Kind::Native) {
+                _expected.push_back(&event);
+            }
+        }
     }
-    ~JavaSide() { ct::StaticMethodLookup::setBackend(previous); }
-};
 
-bool startScene(const Recording& recording, GameServices& services,
-                std::unique_ptr<DriverScenes>& scenes, std::string& error) {
-    const DriverStart& start = recording.header.start;
-    if (recording.header.javaSide == RecordingHeader::JavaSide::Driver) {
-        // As the driver starts.
-        scenes = std::make_unique<DriverScenes>();
-        return scenes->start(start, services, error);
-    }
-    // As the runner starts.
-    ct::SceneManager* manager = ct::SceneManager::getInstance();
-    if (start.kind == DriverStart::Kind::Level) {
-        services.prepare();
-        ct::Scene* level = createLevelScene(start.argument, error);
-        if (level == nullptr) {
-            return false;
+    void called(std::string_view method, uint64_t frame) {
+        if (!_divergence.empty()) {
+            return;
         }
-        manager->runWithScene(level);
-        return true;
-    }
-    if (!services.launch()) {
-        error = "the game could not start";
-        return false;
-    }
-    if (start.kind == DriverStart::Kind::World) {
-        ct::Scene* world = createWorldScene(start.argument);
-        if (world == nullptr) {
-            error = "the world file '" + start.argument + "' is not in the resource folder";
-            return false;
+        if (!_expected.empty() && _expected.front()->native == method &&
+            _expected.front()->frame == frame) {
+            _expected.pop_front();
+            return;
         }
-        manager->replaceScene(world);
+        _divergence =
+            "frame " + std::to_string(frame) + ": " + std::string(method) +
+            " was called, where the recording has " +
+            (_expected.empty() ? std::string("no further answer")
+                               : _expected.front()->native + " in frame " +
+                                     std::to_string(_expected.front()->frame) + " (line " +
+                                     std::to_string(_expected.front()->line) + ")");
     }
-    return true;
-}
+    // Before frame `frame` runs: an answer due in an earlier one that has not come.
+    void before(uint64_t frame) {
+        if (_divergence.empty() && !_expected.empty() && _expected.front()->frame < frame) {
+            missing();
+        }
+    }
+    // After the last frame: every answer left never came; the first is the divergence.
+    void finish() {
+        if (_divergence.empty() && !_expected.empty()) {
+            missing();
+        }
+    }
+    [[nodiscard]] const std::string& divergence() const { return _divergence; }
+
+  private:
+    void missing() {
+        const RecordedEvent& due = *_expected.front();
+        _divergence = "frame " + std::to_string(due.frame) + ": the recording has " + due.native +
+                      " (line " + std::to_string(due.line) + "), which was not called";
+    }
+
+    std::deque<const RecordedEvent*> _expected;
+    std::string _divergence;
+};
 
 }  // namespace
 
@@ -98,100 +86,44 @@ int runReplay(const ReplayOptions& options) {
         return 2;
     }
     const RecordingHeader& header = recording->header;
+    const bool deliversNatives = header.javaSide == RecordingHeader::JavaSide::Driver;
 
-    std::string res = options.resourceDirectory;
-    if (res.empty()) {
-        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
-        res = fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
-    }
-    // The doubles outlive the services: they put back what they replaced when they go.
-    ct::RecordingURLOpener urls;  // nothing is opened
-    JavaSide javaSide(header.javaSide);
-    GameServices services;
-    GameServices::Options servicesOptions;
-    servicesOptions.resourceDirectory = res;
-    servicesOptions.storePath = options.storePath;
-    servicesOptions.clock = header.clock;
-    if (services.open(std::move(servicesOptions)) != ct::KeyValueStore::OpenResult::Opened) {
-        std::fprintf(stderr, "chronotap: --replay: the store %s could not be opened\n",
-                     options.storePath.c_str());
-        return 2;
-    }
-    ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
-    if (const size_t keys = store->entries().size(); keys > 0) {
-        std::fprintf(stderr,
-                     "chronotap: --replay: the store %s holds %zu keys; a replay starts from the "
-                     "recorded store, in an empty one\n",
-                     options.storePath.c_str(), keys);
-        return 2;
-    }
-    for (const auto& entry : header.store) {
-        store->setValueForKey(entry.key, entry.type, entry.value);
-    }
-
-    JniBriage::registerNatives();
-    ct::sdl::SdlPlatform app;
-    ct::sdl::SdlPlatform::Options appOptions;
-    appOptions.headless = true;
-    appOptions.frameSize = {static_cast<float>(header.frameWidth),
-                            static_cast<float>(header.frameHeight)};
-    std::unique_ptr<DriverScenes> scenes;
-    const auto shutDown = [&app, &scenes, &services] {
-        ct::StaticMethodLookup::setNativeCallObserver({});
-        services.close();
-        scenes.reset();
-        app.shutdown();
-    };
-    if (!app.init(appOptions, &error)) {
+    GameRun::Options run;
+    run.resourceDirectory = options.resourceDirectory;
+    run.storePath = options.storePath;
+    run.clock = header.clock;
+    run.frameSize = {static_cast<float>(header.frameWidth), static_cast<float>(header.frameHeight)};
+    run.display = GameRun::Display::Offscreen;
+    run.javaSide = deliversNatives ? GameRun::JavaSide::Driver : GameRun::JavaSide::Desktop;
+    run.start = header.start;
+    run.storeEntries = header.store;
+    GameRun game;
+    if (!game.open(std::move(run), error)) {
         std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
-        shutDown();
-        return 1;
-    }
-    if (!startScene(*recording, services, scenes, error)) {
-        std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
-        shutDown();
-        return 1;
+        const bool refused = game.failure() == GameRun::Failure::Refused ||
+                             game.failure() == GameRun::Failure::Store;
+        return refused ? 2 : 1;
     }
 
     ct::SceneManager* manager = ct::SceneManager::getInstance();
-    // The runner's overlays answer again as their buttons are pressed again: each answer must
-    // come in the frame the recording has it in.
-    std::deque<const RecordedEvent*> expected;
-    const bool deliversNatives = header.javaSide == RecordingHeader::JavaSide::Driver;
+    ct::KeyValueStore* store = ct::KeyValueStore::getInstance();
+    AnswerCheck answers(*recording, deliversNatives);
     if (!deliversNatives) {
-        for (const RecordedEvent& event : recording->events) {
-            if (event.kind == RecordedEvent::Kind::Native) {
-                expected.push_back(&event);
-            }
-        }
+        ct::StaticMethodLookup::setNativeCallObserver(
+            [&](std::string_view, std::string_view method) {
+                answers.called(method, manager->getTotalFrames());
+            });
     }
-    std::vector<std::string> divergences;
-    ct::StaticMethodLookup::setNativeCallObserver([&](std::string_view, std::string_view method) {
-        if (deliversNatives) {
-            return;
-        }
-        const uint64_t frame = manager->getTotalFrames();
-        if (!expected.empty() && expected.front()->native == method &&
-            expected.front()->frame == frame) {
-            expected.pop_front();
-            return;
-        }
-        divergences.push_back("frame " + std::to_string(frame) + ": " + std::string(method) +
-                              " was called, where the recording has " +
-                              (expected.empty()
-                                   ? std::string("no further answer")
-                                   : expected.front()->native + " in frame " +
-                                         std::to_string(expected.front()->frame) + " (line " +
-                                         std::to_string(expected.front()->line) + ")"));
-    });
-
     const auto& events = recording->events;
-    const uint64_t frames =
-        recording->frames.value_or(events.empty() ? 1 : events.back().frame + 1);
     size_t next = 0;
-    uint64_t run = 0;
-    for (; run < frames && !manager->isEndRequested(); ++run) {
-        for (; next < events.size() && events[next].frame == run; ++next) {
+    // The recorded input of each frame goes in just before it; a divergence stops the replay
+    // at the frame after the one it happened in.
+    const ct::FrameHook feed = [&](uint64_t frame) {
+        answers.before(frame);
+        if (!answers.divergence().empty()) {
+            return false;
+        }
+        for (; next < events.size() && events[next].frame == frame; ++next) {
             const RecordedEvent& event = events[next];
             switch (event.kind) {
                 case RecordedEvent::Kind::Touch:
@@ -208,28 +140,33 @@ int runReplay(const ReplayOptions& options) {
                     break;
             }
         }
-        if (run + 1 == frames) {
-            app.presentFrame();
-        } else {
-            manager->stepFrame();
-        }
+        return true;
+    };
+    const uint64_t frames =
+        recording->frames.value_or(events.empty() ? 1 : events.back().frame + 1);
+    const uint64_t ran = game.runFrames(frames, feed);
+    if (answers.divergence().empty() && ran == frames) {
+        answers.finish();
     }
-    for (const RecordedEvent* missing : expected) {
-        divergences.push_back("line " + std::to_string(missing->line) + ": " + missing->native +
-                              " in frame " + std::to_string(missing->frame) + " never came");
-    }
+    ct::StaticMethodLookup::setNativeCallObserver({});
     int status = 0;
-    for (const std::string& divergence : divergences) {
-        std::fprintf(stderr, "chronotap: --replay: %s: diverged: %s\n", options.recording.c_str(),
-                     divergence.c_str());
+    if (!answers.divergence().empty()) {
+        std::fprintf(stderr, "chronotap: --replay: %s: diverged at %s\n", options.recording.c_str(),
+                     answers.divergence().c_str());
+        status = 1;
+    } else if (ran < frames) {
+        std::fprintf(stderr,
+                     "chronotap: --replay: %s: diverged: the game ended after %llu frames, where "
+                     "the recording runs %llu\n",
+                     options.recording.c_str(), static_cast<unsigned long long>(ran),
+                     static_cast<unsigned long long>(frames));
         status = 1;
     }
-    std::printf("chronotap: replayed %llu frames of %s%s\n", static_cast<unsigned long long>(run),
+    std::printf("chronotap: replayed %llu frames of %s%s\n", static_cast<unsigned long long>(ran),
                 options.recording.c_str(), status == 0 ? "" : " (diverged)");
-    if (!saveLastFrame(app, options.screenshot)) {
+    if (!saveLastFrame(*game.sdlPlatform(), options.screenshot)) {
         status = 1;
     }
-    shutDown();
     return status;
 }
 

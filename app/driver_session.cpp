@@ -11,10 +11,8 @@
 
 #include "AppDelegate.h"
 #include "JniBriage.h"
-#include "bridge_answers.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/events/event_dispatcher.h"
-#include "ct/headless/headless_platform.h"
 #include "ct/headless/recording_audio_backend.h"
 #include "ct/headless/recording_native_alert_presenter.h"
 #include "ct/headless/recording_static_method_backend.h"
@@ -34,7 +32,6 @@
 #include "driver_json.h"
 #include "driver_recorders.h"
 #include "driver_recording.h"
-#include "driver_scenes.h"
 
 namespace chronotap {
 namespace {
@@ -190,63 +187,25 @@ DriverSession::DriverSession(DriverOptions options)
     : _options(std::move(options)), _inspector(std::make_unique<NodeInspector>()) {}
 
 DriverSession::~DriverSession() {
-    // The recording's end line first, while the frame count is there; the services close with
-    // the scenes first, whose teardown may still reach the Java side, audio and the store.
-    _recorder.reset();
     _capture.reset();
-    _services.close();
-    _platform.shutdown();
-    _scenes.reset();
-    _java.reset();
-    _alerts.reset();
-    _urls.reset();
+    _run.close();
 }
 
 bool DriverSession::start(std::string& error) {
-    if (!setUp(error)) {
-        return false;
-    }
-    _scenes = std::make_unique<DriverScenes>();
-    return _scenes->start(_options.start, _services, error);
+    return open({}, error);
 }
 
 bool DriverSession::isBadStart() const {
-    return _scenes && _scenes->isUsageError();
+    return _run.failure() == GameRun::Failure::Usage;
 }
 
 bool DriverSession::startWithScene(ct::Scene* scene, std::string& error) {
-    if (!setUp(error)) {
-        return false;
-    }
-    ct::SceneManager::getInstance()->runWithScene(scene);
-    return true;
+    ct::RefPtr<ct::Scene> keep(scene);
+    return open([keep] { return keep.get(); }, error);
 }
 
-bool DriverSession::setUp(std::string& error) {
+bool DriverSession::open(std::function<ct::Scene*()> firstScene, std::string& error) {
     _log = std::make_unique<LogRecorder>();
-
-    std::string resources = _options.resourceDirectory;
-    if (resources.empty()) {
-        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
-        resources = fromEnvironment != nullptr && *fromEnvironment ? fromEnvironment : "res";
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec)) {
-        error = "The resource folder '" + resources + "' does not exist.";
-        return false;
-    }
-
-    // Every method of the bridge is there; the two measurements answer 1.0.
-    _java = std::make_unique<ct::RecordingStaticMethodBackend>();
-    answerEveryBridgeMethod(*_java);
-    _java->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
-        _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
-    });
-
-    // Native alerts and the addresses the game asks the platform to open are written down,
-    // neither shown nor opened.
-    _alerts = std::make_unique<ct::RecordingNativeAlertPresenter>();
-    _urls = std::make_unique<ct::RecordingURLOpener>();
 
     // One load after another: the calls are written down in the order the game asks.
     auto audio = std::make_unique<ct::RecordingAudioBackend>();
@@ -254,54 +213,40 @@ bool DriverSession::setUp(std::string& error) {
     audio->setCheckSoundHeaders(true);  // a file that is no sound fails, as in a window
     _audio = audio.get();
 
-    GameServices::Options services;
-    services.resourceDirectory = resources;
-    services.storePath = _options.storePath;
+    GameRun::Options run;
+    run.resourceDirectory = _options.resourceDirectory;
+    run.storePath = _options.storePath;
     // Virtual from the start, so that time stands still between commands.
     if (_options.time) {
-        services.clock = *_options.time;
+        run.clock = *_options.time;
     } else {
         using namespace std::chrono;
-        services.clock = duration<double>(system_clock::now().time_since_epoch()).count();
+        run.clock = duration<double>(system_clock::now().time_since_epoch()).count();
     }
-    services.audio = std::move(audio);
-    services.javaSide = _java.get();
-    switch (_services.open(std::move(services))) {
-        case ct::KeyValueStore::OpenResult::Opened:
-        case ct::KeyValueStore::OpenResult::Recovered:  // logged by the store
-            break;
-        case ct::KeyValueStore::OpenResult::Busy:
-        case ct::KeyValueStore::OpenResult::Locked:
-            error = "The store '" + _options.storePath + "' is open in another process.";
-            return false;
-        case ct::KeyValueStore::OpenResult::Failed:
-            error = "The store '" + _options.storePath + "' could not be opened.";
-            return false;
-    }
-    JniBriage::registerNatives();
-    _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's
-
     // The services set the launch's frame rate and design resolution too: a world or a level
     // started on its own needs the same.
-    _platform = ct::HeadlessPlatform({ct::Size(static_cast<float>(_options.frameWidth),
-                                               static_cast<float>(_options.frameHeight)),
-                                      "chronotap"});
-    if (!_platform.init(&error)) {
+    run.frameSize = {static_cast<float>(_options.frameWidth),
+                     static_cast<float>(_options.frameHeight)};
+    run.display = GameRun::Display::None;
+    // Every method of the bridge is there; the two measurements answer 1.0. Native alerts and
+    // the addresses the game asks the platform to open are written down, neither shown nor
+    // opened.
+    run.javaSide = GameRun::JavaSide::Driver;
+    run.audio = std::move(audio);
+    run.start = _options.start;
+    run.firstScene = std::move(firstScene);
+    run.recordPath = _options.recordPath;
+    run.servicesOpened = [this] {
+        _run.driverJavaSide()->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
+            _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
+        });
+        _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's
+    };
+    if (!_run.open(std::move(run), error)) {
+        _audio = nullptr;
         return false;
     }
     _capture = std::make_unique<FrameCapture>(_options.frameWidth, _options.frameHeight);
-    if (!_options.recordPath.empty()) {
-        RecordingHeader header;
-        header.clock = ct::Clock::now();
-        header.frameWidth = _options.frameWidth;
-        header.frameHeight = _options.frameHeight;
-        header.start = _options.start;
-        header.javaSide = RecordingHeader::JavaSide::Driver;
-        _recorder = InputRecorder::start(_options.recordPath, header, error);
-        if (!_recorder) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -359,7 +304,7 @@ ct::Node& DriverSession::requireRoot() const {
 }
 
 uint64_t DriverSession::runFrames(uint64_t frames) {
-    return ct::runFrames(_platform, frames);
+    return _run.runFrames(frames);
 }
 
 namespace {
@@ -579,10 +524,10 @@ std::string DriverSession::storeSet(const Request& request) {
     if (!ct::KeyValueStore::getInstance()->setValueForKey(key, type, stored)) {
         throw RequestError("The store could not write '" + key + "'.");
     }
-    if (_recorder) {
+    if (InputRecorder* recorder = _run.recorder()) {
         // As the store holds it, so that the replay writes the same.
         if (const auto entry = ct::KeyValueStore::getInstance()->getEntry(key)) {
-            _recorder->recordStoreSet(*entry);
+            recorder->recordStoreSet(*entry);
         }
     }
     return dump(okAnswer());
@@ -591,7 +536,7 @@ std::string DriverSession::storeSet(const Request& request) {
 std::string DriverSession::java(const Request&) {
     Answer answer = okAnswer();
     Json calls = Json::array();
-    const auto& recorded = _java->getCalls();
+    const auto& recorded = _run.driverJavaSide()->getCalls();
     for (size_t i = 0; i < recorded.size(); ++i) {
         const auto& call = recorded[i];
         Json args = Json::array();
@@ -611,14 +556,14 @@ std::string DriverSession::java(const Request&) {
 }
 
 std::string DriverSession::javaConfirm(const Request&) {
-    if (!_java->callNative(JniBriage::kClassName, JniBriage::kConfirmNative.name)) {
+    if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kConfirmNative.name)) {
         throw RequestError("The game has no native CallFun for the Java side to call.");
     }
     return dump(okAnswer());
 }
 
 std::string DriverSession::javaReward(const Request&) {
-    if (!_java->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
+    if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
         throw RequestError("The game has no native AddItem for the Java side to call.");
     }
     return dump(okAnswer());
@@ -656,7 +601,7 @@ std::string DriverSession::audio(const Request&) {
 std::string DriverSession::alerts(const Request&) {
     Answer answer = okAnswer();
     Json alerts = Json::array();
-    for (const ct::NativeAlert& alert : _alerts->getAlerts()) {
+    for (const ct::NativeAlert& alert : _run.alerts()->getAlerts()) {
         Json entry;
         entry["title"] = alert.title;
         entry["message"] = alert.message;
@@ -668,7 +613,7 @@ std::string DriverSession::alerts(const Request&) {
 
 std::string DriverSession::urls(const Request&) {
     Answer answer = okAnswer();
-    answer["urls"] = _urls->getURLs();
+    answer["urls"] = _run.urls()->getURLs();
     return dump(answer);
 }
 

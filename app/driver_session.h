@@ -1,29 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "GameServices.h"
-#include "ct/headless/headless_platform.h"
 #include "driver_options.h"
+#include "game_run.h"
 
 namespace ct {
 class Node;
 class RecordingAudioBackend;
-class RecordingNativeAlertPresenter;
-class RecordingStaticMethodBackend;
-class RecordingURLOpener;
 class Scene;
 }  // namespace ct
 
 namespace chronotap {
 
-class DriverScenes;
 class FrameCapture;
-class InputRecorder;
 class LogRecorder;
 class NodeInspector;
 
@@ -73,7 +68,8 @@ class DriverSession {
     std::string info(const Request& request);
     std::string quit(const Request& request);
 
-    bool setUp(std::string& error);
+    // The run, with `firstScene` in place of the --start one when given.
+    bool open(std::function<ct::Scene*()> firstScene, std::string& error);
 
     // The scene the tree is read from: the running scene, or the one a transition shows.
     [[nodiscard]] ct::Node* inspectedRoot() const;
@@ -85,18 +81,11 @@ class DriverSession {
 
     DriverOptions _options;
     std::unique_ptr<LogRecorder> _log;
-    // The test doubles below outlive the services; the platform opens after them.
-    GameServices _services;
-    ct::HeadlessPlatform _platform;
-    std::unique_ptr<ct::RecordingStaticMethodBackend> _java;
+    GameRun _run;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
-    std::unique_ptr<ct::RecordingNativeAlertPresenter> _alerts;
-    std::unique_ptr<ct::RecordingURLOpener> _urls;
     std::unique_ptr<NodeInspector> _inspector;
-    std::unique_ptr<DriverScenes> _scenes;
     std::unique_ptr<FrameCapture> _capture;
-    std::unique_ptr<InputRecorder> _recorder;
     std::set<int> _activeTouches;  // touch ids that began and have not ended
     size_t _treeAnswerSize = 0;    // of the last tree answer, to reserve the next
     bool _quit = false;

@@ -12,26 +12,20 @@
 #include <string_view>
 
 #include "FrontLayer.h"
-#include "GameServices.h"
-#include "JniBriage.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
-#include "ct/audio/audio_engine.h"
-#include "ct/base.h"
 #include "ct/headless/recording_url_opener.h"
 #include "ct/platform.h"
-#include "ct/scene.h"
 #include "ct/sdl/sdl_audio.h"
 #include "ct/sdl/sdl_platform.h"
-#include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
 #include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_options.h"
 #include "driver_recording.h"
 #include "driver_replay.h"
-#include "driver_scenes.h"
+#include "game_run.h"
 
 namespace chronotap {
 namespace {
@@ -217,9 +211,7 @@ int runGame(int argc, char** argv) {
                           options.store.empty() ? ":memory:" : options.store, options.screenshot});
     }
     if (options.res.empty()) {
-        const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
-        options.res =
-            fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "res";
+        options.res = defaultResourceDirectory();
     }
     if (const std::string contentProblem = contentFolderProblem(options.res);
         !contentProblem.empty()) {
@@ -247,154 +239,74 @@ int runGame(int argc, char** argv) {
         options.quitAfter = kAutoplayForever;
     }
 
-    // The Java side of the bridge, answered here: message boxes, adverts and sharing as
-    // overlays in the game's own window.
-    DesktopJavaSide javaSide;
-    ct::StaticMethodBackend* previousJavaSide = javaSide.install();
-    javaSide.setPresentsNativeAlerts(true);
-    struct RestoreJavaSide {
-        ct::StaticMethodBackend* previous;
-        ~RestoreJavaSide() { ct::StaticMethodLookup::setBackend(previous); }
-    } restoreJavaSide{previousJavaSide};
-    // A headless run writes the web addresses the game asks for down and names them when it
-    // quits; a window hands them to the desktop's browser.
-    std::optional<ct::RecordingURLOpener> openedURLs;
-    if (options.headless) {
-        openedURLs.emplace();
-    }
-
     if (options.store.empty()) {
         options.store = ct::KeyValueStore::defaultPath();
     }
-    GameServices services;
-    GameServices::Options servicesOptions;
-    servicesOptions.resourceDirectory = options.res;
-    servicesOptions.storePath = options.store;
-    if (!options.record.empty()) {
-        // Virtual from here on, moving with the frames, so that a replay sees the same clock.
-        using namespace std::chrono;
-        servicesOptions.clock = duration<double>(system_clock::now().time_since_epoch()).count();
-    }
-    // Headless runs go faster than real time: no sound (the engine's default backend) rather
-    // than a rush.
-    ct::sdl::SdlAudioBackend* soundDevice = nullptr;
+    GameRun::Options run;
+    run.resourceDirectory = options.res;
+    run.storePath = options.store;
+    run.allowUnsavedStore = true;
+    run.frameSize = {static_cast<float>(options.frameWidth),
+                     static_cast<float>(options.frameHeight)};
+    run.display = options.headless ? GameRun::Display::Offscreen : GameRun::Display::Window;
+    // The Java side of the bridge, answered here: message boxes, adverts and sharing as
+    // overlays in the game's own window.
+    run.javaSide = GameRun::JavaSide::Desktop;
+    run.start = options.start;
+    run.recordPath = options.record;
     if (!options.headless) {
-        auto audio = std::make_unique<ct::sdl::SdlAudioBackend>();
-        soundDevice = audio.get();
-        servicesOptions.audio = std::move(audio);
-        servicesOptions.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
+        // Headless runs go faster than real time: no sound (the engine's default backend)
+        // rather than a rush; a window hands the web addresses to the desktop's browser.
+        run.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+        run.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
+        if (run.recordPath.empty()) {
+            run.recordPath = flightRecordingPath(options.store);
+        }
     }
-    std::optional<ct::KeyValueStore::OpenResult> opened;
-    const auto openServices = [&] { opened = services.open(std::move(servicesOptions)); };
-    const auto reportStore = [&] {
-        if (opened == ct::KeyValueStore::OpenResult::Locked) {
+    GameRun game;
+    std::string error;
+    const bool opened = game.open(std::move(run), error);
+    switch (game.storeOpened()) {
+        case ct::KeyValueStore::OpenResult::Locked:
             std::fprintf(stderr,
                          "chronotap: %s is in use by another chronotap; progress is not saved\n",
                          options.store.c_str());
-        } else if (opened == ct::KeyValueStore::OpenResult::Busy) {
+            break;
+        case ct::KeyValueStore::OpenResult::Busy:
             std::fprintf(stderr,
                          "chronotap: %s is held by another program; progress is not saved\n",
                          options.store.c_str());
-        } else if (opened == ct::KeyValueStore::OpenResult::Failed) {
+            break;
+        case ct::KeyValueStore::OpenResult::Failed:
             std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
                          options.store.c_str());
-        }
-    };
-    auto* manager = ct::SceneManager::getInstance();
-
-    ct::sdl::SdlPlatform app;
-    ct::sdl::SdlPlatform::Options appOptions;
-    appOptions.headless = options.headless;
-    appOptions.frameSize = {static_cast<float>(options.frameWidth),
-                            static_cast<float>(options.frameHeight)};
-    std::string error;
-    // Everything the run set up, torn down in this order on every way out.
-    const auto shutDown = [&app, &services] {
-        services.close();
-        app.shutdown();
-    };
-    // The launch opens the store, reads the content and decodes the sounds, and the first
-    // screen's pictures can be decoded after it: none of it needs the renderer, so it runs
-    // while the renderer is made (most of the time a window takes to open on a software
-    // rasteriser). A recording starts before the launch, so it sees all of it; a level start
-    // sets its scene up on its own.
-    const bool launchAlongside =
-        options.record.empty() && options.start.kind != DriverStart::Kind::Level;
-    if (!launchAlongside) {
-        openServices();
-        reportStore();
+            break;
+        default:
+            break;
     }
-    bool launched = false;
-    const std::function<void()> launch = [&] {
-        openServices();
-        launched = services.launch();
-        if (launched) {
-            app.decodeFirstPictures();
-        }
-    };
-    const bool initialized =
-        app.init(appOptions, launchAlongside ? launch : std::function<void()>(), &error);
-    if (launchAlongside) {
-        reportStore();
-    }
-    if (!initialized) {
-        std::fprintf(stderr, "chronotap: %s\n", error.c_str());
-        shutDown();
-        return 1;
-    }
-    std::unique_ptr<InputRecorder> recorder;
-    if (!options.record.empty()) {
-        RecordingHeader header;
-        header.clock = ct::Clock::now();
-        header.frameWidth = static_cast<int>(app.getFrameSize().width);
-        header.frameHeight = static_cast<int>(app.getFrameSize().height);
-        header.start = options.start;
-        recorder = InputRecorder::start(options.record, header, error);
-        if (!recorder) {
-            std::fprintf(stderr, "chronotap: %s\n", error.c_str());
-            shutDown();
-            return 1;
-        }
-    }
-    app.setDelegate(&services.application());
-    if (options.start.kind == DriverStart::Kind::Level) {
-        // What the launch sets up, with the level's game scene in place of the home screen.
-        services.prepare();
-        std::string levelProblem;
-        ct::Scene* level = createLevelScene(options.start.argument, levelProblem);
-        if (level == nullptr) {
+    if (!opened) {
+        if (game.failure() == GameRun::Failure::Usage) {
             std::fprintf(stderr, "chronotap: --start level:%s: %s\n",
-                         options.start.argument.c_str(), levelProblem.c_str());
+                         options.start.argument.c_str(), error.c_str());
             printUsage(stderr);
-            shutDown();
             return 2;
         }
-        manager->runWithScene(level);
-    } else if (!(launchAlongside ? launched : services.launch())) {
-        // The launch finds the view in place and sets the design resolution and the first scene.
-        std::fprintf(stderr, "chronotap: the game could not start\n");
-        shutDown();
+        std::fprintf(stderr, "chronotap: %s\n", error.c_str());
         return 1;
     }
-    if (options.start.kind == DriverStart::Kind::World) {
-        ct::Scene* world = createWorldScene(options.start.argument);
-        if (world == nullptr) {
-            std::fprintf(stderr, "chronotap: the world file '%s' is not in %s\n",
-                         options.start.argument.c_str(), options.res.c_str());
-            shutDown();
-            return 1;
-        }
-        manager->replaceScene(world);
-    }
-    const ct::Size frame = app.getFrameSize();
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    const ct::Size frame = game.frameSize();
     const ct::Size visible = manager->getVisibleSize();
     std::printf("chronotap: %s, frame %gx%g, design %gx%g points\n",
                 options.headless ? "headless" : "window", frame.width, frame.height, visible.width,
                 visible.height);
+    if (game.recorder() != nullptr && options.record.empty()) {
+        std::printf("chronotap: this session is recorded to %s\n", game.recorder()->path().c_str());
+    }
 
     std::optional<RunnerAutoplay> autoplay;
     if (options.autoplay) {
-        autoplay.emplace(javaSide, options.autoplayTurns);
+        autoplay.emplace(*game.desktopJavaSide(), options.autoplayTurns);
         autoplay->start();
     }
 
@@ -417,12 +329,13 @@ int runGame(int argc, char** argv) {
         return !quitAtFirstFrame;
     };
 
+    ct::sdl::SdlPlatform& app = *game.sdlPlatform();
     uint64_t frames = 0;
     if (options.headless) {
-        frames = ct::advance(app, options.quitAfter);
+        frames = game.runFrames(ct::framesFor(options.quitAfter));
         std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
                     static_cast<unsigned long long>(frames), manager->getTotalTime());
-        for (const std::string& url : openedURLs->getURLs()) {
+        for (const std::string& url : game.urls()->getURLs()) {
             std::printf("chronotap: the game asked to open %s (not opened: headless)\n",
                         url.c_str());
         }
@@ -432,7 +345,6 @@ int runGame(int argc, char** argv) {
         std::printf("chronotap: ran %llu frames, quitting\n",
                     static_cast<unsigned long long>(frames));
     }
-    recorder.reset();  // its end line, while the frame count is there
     if (autoplay) {
         std::printf("chronotap: autoplay finished %d play-throughs (%d stages with a box)\n",
                     autoplay->finishedTurns(), autoplay->clearedStages());
@@ -441,15 +353,11 @@ int runGame(int argc, char** argv) {
     if (!saveLastFrame(app, options.screenshot)) {
         status = 1;
     }
+    autoplay.reset();
     // The process ends right after: the sound device and the window are left to its exit (the
-    // store is still written and closed by shutDown).
-    if (soundDevice != nullptr) {
-        soundDevice->leaveDeviceOpenAtExit();
-    }
-    if (!options.headless) {
-        app.leaveOpenAtExit();
-    }
-    shutDown();
+    // store is still written and closed).
+    game.leaveOpenAtExit();
+    game.close();
     return status;
 }
 

@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
   python3
-  xvfb xauth
+  xvfb xauth xdotool
 )
 if [[ "${1:-}" == "--content-tools" ]]; then
   packages+=(librsvg2-bin sox libsox-fmt-mp3 lame espeak-ng)

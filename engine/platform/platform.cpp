@@ -14,16 +14,23 @@ uint64_t framesFor(double seconds) {
     return frames < 1 ? 1 : static_cast<uint64_t>(frames);
 }
 
-uint64_t runFrames(Platform& platform, uint64_t frames) {
+void Platform::stepFrame(bool shown) {
+    if (shown) {
+        presentFrame();
+    } else {
+        SceneManager::getInstance()->stepFrame();
+    }
+}
+
+uint64_t runFrames(Platform& platform, uint64_t frames, const FrameHook& beforeFrame) {
     SceneManager* manager = SceneManager::getInstance();
     uint64_t run = 0;
     for (; run < frames && manager->isAnimating() && !manager->isEndRequested(); ++run) {
         platform.pumpEvents();
-        if (run + 1 == frames) {
-            platform.presentFrame();
-        } else {
-            manager->stepFrame();
+        if (beforeFrame && !beforeFrame(manager->getTotalFrames())) {
+            break;
         }
+        platform.stepFrame(run + 1 == frames);
     }
     return run;
 }

@@ -198,6 +198,7 @@ void SceneManager::dispatchQueuedInput() {
 }
 
 void SceneManager::stepFrame(double dt, Renderer* renderer) {
+    _stepping = true;
     applyNextScene();
     if (!_input.empty()) {
         dispatchQueuedInput();
@@ -208,6 +209,7 @@ void SceneManager::stepFrame(double dt, Renderer* renderer) {
         _running->visit(*renderer, AffineTransform::identity());
     }
     AutoreleasePool::getInstance().drain();
+    _stepping = false;
     ++_totalFrames;
     _totalTime += dt;
     Clock::advance(dt);

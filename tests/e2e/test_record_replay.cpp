@@ -47,6 +47,14 @@ ProcessRun runChronotap(const std::string& arguments) {
     return run;
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::string header(const std::string& change = {}) {
     nlohmann::ordered_json json{{"chronotap_recording", kRecordingFormat},
                                 {"build", buildId()},
@@ -150,6 +158,65 @@ TEST_F(RecordReplayTest, AnAutoplayedStageReplaysToTheSameStoreAndTheSameFinalFr
     EXPECT_TRUE(actual.rgba == expected.rgba) << "the final frames differ";
 }
 
+// The runner's headless autoplay records what it does as a person's touches would be; the
+// replay, without the player, does the same to the touch. An edited recording goes another way
+// and says where, once.
+TEST_F(RecordReplayTest, TheRunnersAutoplayedPlayThroughReplaysExactlyAndAnEditedOneDiverges) {
+    if (!fs::exists(res / "world_2012.plist")) {
+        GTEST_SKIP() << "no level content in " << res;
+    }
+    const std::string recording = (scratch / "autoplay.jsonl").string();
+    const std::string recordedStore = (scratch / "autoplay.sqlite").string();
+    const std::string recordedFrame = (scratch / "autoplay.png").string();
+    const ProcessRun played = runChronotap(
+        "--headless --autoplay --autoplay-turns 1 --res " + res.string() + " --store " +
+        recordedStore + " --record " + recording + " --screenshot " + recordedFrame);
+    ASSERT_EQ(played.status, 0) << played.output.substr(0, 2000);
+    ASSERT_NE(played.output.find("autoplay finished 1 play-throughs"), std::string::npos);
+
+    const std::string replayedStore = (scratch / "replayed-autoplay.sqlite").string();
+    const std::string replayedFrame = (scratch / "replayed-autoplay.png").string();
+    const ProcessRun replayed = runChronotap(
+        replay(recording, "--store " + replayedStore + " --screenshot " + replayedFrame));
+    ASSERT_EQ(replayed.status, 0) << replayed.output.substr(
+        replayed.output.size() > 2000 ? replayed.output.size() - 2000 : 0);
+    const ProcessRun before = runChronotap("store dump --store " + recordedStore);
+    const ProcessRun after = runChronotap("store dump --store " + replayedStore);
+    ASSERT_EQ(before.status, 0) << before.output;
+    EXPECT_EQ(after.output, before.output);
+    const ct::sdl::Image expected = ct::sdl::readPng(recordedFrame);
+    const ct::sdl::Image actual = ct::sdl::readPng(replayedFrame);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(actual.width == expected.width && actual.height == expected.height &&
+                actual.rgba == expected.rgba)
+        << "the final frames differ";
+
+    // Without one of the stage's taps (the third touch from the end of the first half), the
+    // hero punches another way and the answers of the Java side come elsewhere.
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(recording);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+    }
+    size_t cut = lines.size() / 2;
+    while (cut > 1 && lines[cut].find("\"touch\":\"began\"") == std::string::npos) {
+        --cut;
+    }
+    ASSERT_GT(cut, 1u);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(cut),
+                lines.begin() + static_cast<std::ptrdiff_t>(cut) + 2);  // its began and ended
+    std::string edited;
+    for (const std::string& line : lines) {
+        edited += line + "\n";
+    }
+    const ProcessRun diverged = runChronotap(replay(write("edited.jsonl", edited)));
+    EXPECT_EQ(diverged.status, 1) << diverged.output.substr(0, 2000);
+    EXPECT_EQ(occurrences(diverged.output, "diverged at frame"), 1u);
+    EXPECT_NE(diverged.output.find("(line "), std::string::npos);
+}
+
 struct BadRecording {
     const char* what;
     std::vector<std::string> lines;
@@ -231,10 +298,15 @@ TEST_F(RecordReplayTest, TheReplayProcessRefusesBeforeRunningAndReportsADivergen
          ".jsonl:1: recorded by another build"},
         {"a bad line", header() + "\n{\"frame\":1}\n", false, 2, ".jsonl:2: a line must hold"},
         {"a store with progress in it", header() + "\n{\"end\":2}\n", true, 2, "holds 1 keys"},
-        // The runner's overlays answer only when their buttons are pressed again; none is.
-        {"an answer that never comes",
-         header(R"({"java":"desktop"})") + "\n{\"frame\":5,\"native\":\"CallFun\"}\n{\"end\":20}\n",
-         false, 1, ".jsonl: diverged: line 2: CallFun in frame 5 never came"},
+        // The runner's overlays answer only when their buttons are pressed again; none is. The
+        // first answer that does not come is the divergence, and the replay stops there.
+        {"answers that never come",
+         header(R"({"java":"desktop"})") +
+             "\n{\"frame\":5,\"native\":\"CallFun\"}\n{\"frame\":9,\"native\":\"AddItem\"}"
+             "\n{\"end\":20}\n",
+         false, 1,
+         ".jsonl: diverged at frame 5: the recording has CallFun (line 2), which was not "
+         "called\nchronotap: replayed 6 frames"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -253,6 +325,7 @@ TEST_F(RecordReplayTest, TheReplayProcessRefusesBeforeRunningAndReportsADivergen
         if (c.status == 2) {
             EXPECT_EQ(run.output.find("replayed"), std::string::npos) << "nothing ran";
         }
+        EXPECT_EQ(occurrences(run.output, "diverged at"), c.status == 1 ? 1 : 0) << "once";
     }
 }
 

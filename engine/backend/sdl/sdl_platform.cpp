@@ -753,11 +753,11 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
             due = kMaxStepsPerPass;
         }
         for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
-            manager->stepFrame();
+            stepFrame(false);
             ++frames;
         }
         if (due > 0) {
-            presentFrame();
+            stepFrame(true);
             ++frames;
             gameTime += static_cast<double>(due) * interval;
             if (shown && !shown()) {

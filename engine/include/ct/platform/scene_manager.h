@@ -84,6 +84,9 @@ class SceneManager {
     // at. One observer; an empty function removes it.
     using TouchObserver = std::function<void(TouchPhase phase, int id, const Vec2& designLocation)>;
     void setTouchObserver(TouchObserver observer) { _touchObserver = std::move(observer); }
+    // The frame a touch queued now is dispatched in: the coming one between frames, the next
+    // one during a frame (a timer's touch).
+    [[nodiscard]] uint64_t getInputFrame() const { return _totalFrames + (_stepping ? 1 : 0); }
 
     // Draws the running scene through `renderer` when one is given (a platform presenting the
     // frame); frames without one only step.
@@ -138,6 +141,7 @@ class SceneManager {
     std::unique_ptr<EventDispatcher> _eventDispatcher;
 
     uint64_t _totalFrames = 0;
+    bool _stepping = false;
     double _totalTime = 0;
 };
 
