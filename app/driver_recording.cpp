@@ -346,7 +346,7 @@ std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, Rec
         });
     ct::StaticMethodLookup::setNativeCallObserver(
         [self = recorder.get()](std::string_view, std::string_view method) {
-            Json native{{"frame", ct::SceneManager::getInstance()->getInputFrame()},
+            Json native{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
                         {"native", method}};
             self->writeLine(native.dump());
         });
