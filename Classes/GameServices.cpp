@@ -6,10 +6,13 @@
 #include "Singleton.h"
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
+#include "ZuTouchItem.h"
 #include "ct/audio.h"
 #include "ct/layout.h"
 #include "ct/platform.h"
+#include "ct/scene.h"
 #include "ct/storage.h"
+#include "valid_fun.h"
 
 GameServices::GameServices() = default;
 
@@ -25,6 +28,9 @@ ct::KeyValueStore::OpenResult GameServices::open(Options options) {
     files->setResourceDirectory(options.resourceDirectory);
     files->setSearchPaths(options.searchPaths);
     files->purgeCache();
+    ct::purgePictureHeaders();
+
+    _previousFontMetrics = ct::setFontMetrics(options.fontMetrics);
 
     const ct::KeyValueStore::OpenResult store = ct::KeyValueStore::open(options.storePath);
 
@@ -89,6 +95,8 @@ void GameServices::close() {
     ZuPlayerInfo::destroyInstance();
     ct::LayoutLoader::destroyInstance();
     endStartedApplication();
+    clearJniCallFunc();
+    ZuTouchItem::forgetReportedFiles();
 
     if (_previousURLOpener) {
         ct::setURLOpener(std::move(*std::exchange(_previousURLOpener, std::nullopt)));
@@ -109,8 +117,11 @@ void GameServices::close() {
 
     ct::KeyValueStore::close();
 
+    ct::setFontMetrics(std::exchange(_previousFontMetrics, nullptr));
+
     ct::FileSearch* files = ct::FileSearch::getInstance();
     files->setSearchPaths({});
     files->setResourceDirectory("");
     files->purgeCache();
+    ct::purgePictureHeaders();
 }

@@ -9,6 +9,21 @@
 #include "ct/base.h"
 #include "ct/storage.h"
 
+namespace {
+
+// The property lists whose errors were named, by full path: another folder's file of the same
+// name is another file.
+std::unordered_set<std::string>& reportedFiles() {
+    static std::unordered_set<std::string> reported;
+    return reported;
+}
+
+}  // namespace
+
+void ZuTouchItem::forgetReportedFiles() {
+    reportedFiles().clear();
+}
+
 void ZuTouchItem::missingComponent(const char* file, const char* function, int line) {
     ct::reportAssertion("0", "", file, function, line);
     std::abort();
@@ -49,10 +64,8 @@ ZuTouchItem::~ZuTouchItem() {
 void ZuTouchItem::setupItemSetting(const std::string& plistName) {
     _plistName = plistName;
     loadConfig(_settings, plistName);
-    // By full path: another folder's file of the same name is another file.
-    static std::unordered_set<std::string> reported;
     const std::string fullPath = ct::FileSearch::getInstance()->fullPathForFilename(plistName);
-    _reportErrors = reported.insert(fullPath.empty() ? plistName : fullPath).second;
+    _reportErrors = reportedFiles().insert(fullPath.empty() ? plistName : fullPath).second;
 }
 
 void ZuTouchItem::updateIsMainCharacter() {

@@ -64,6 +64,9 @@ class ZuTouchItem final : public ct::Node,
     static constexpr double kZoneShrink = 50;
 
     static ZuTouchItem* create(const std::string& plistName, ZuWorld* world);
+    // Forgets which property lists have had their errors named (GameServices, when a run
+    // closes): the next run names them again.
+    static void forgetReportedFiles();
     using Node::init;
     bool init(const std::string& plistName, ZuWorld* world);
     ~ZuTouchItem() override;

@@ -28,6 +28,10 @@ void setJniCallFunc(std::function<void(int)> callback) {
     valid_fun = std::move(callback);
 }
 
+void clearJniCallFunc() {
+    valid_fun = nullptr;
+}
+
 void executeCallback() {
     if (!valid_fun) {
         return;

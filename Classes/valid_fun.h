@@ -9,11 +9,16 @@
 // confirmation is an action of the scene running when it arrived (it goes with that screen); a
 // pill is a timer of the frame loop, so that no scene change loses it.
 
-// The delivery wrapper of the latest message box; empty until the first box, never cleared.
+// The delivery wrapper of the latest message box; empty until the first box and again when the
+// run closes (GameServices).
 extern std::function<void(int)> valid_fun;
 
 // Copies `callback` into valid_fun, replacing what was there.
 void setJniCallFunc(std::function<void(int)> callback);
+
+// Empties valid_fun: a box's callback holds what its screen answers with (the level a travel
+// goes to), which must not outlive the run, nor a late confirmation reach the next run.
+void clearJniCallFunc();
 
 // The player confirmed the last message box: calls valid_fun with 1; nothing when it is empty.
 void executeCallback();

@@ -23,6 +23,7 @@
 #include "ct/sdl/sdl_audio.h"
 #include "ct/sdl/sdl_platform.h"
 #include "ct/storage/file_search.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "desktop_java_side.h"
 #include "driver_recording.h"
 
@@ -169,6 +170,8 @@ bool GameRun::openServices(Options& options, std::string& error) {
     services.resourceDirectory = options.resourceDirectory;
     services.storePath = options.storePath;
     services.clock = options.clock;
+    // Label heights decide scroll times: every run measures text as the window draws it.
+    services.fontMetrics = &ct::ttf::TtfFonts::instance();
     _audio = options.audio.get();
     services.audio = std::move(options.audio);
     if (options.urlOpener) {

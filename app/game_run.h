@@ -8,7 +8,8 @@
 // Opened, in this order:
 //   1. the Java side: the desktop's overlays, or the driver's recording doubles (every bridge
 //      method answered, alerts written down); the URL opener given, or one that writes down;
-//   2. the services (file search, store, clock, audio, the game's start hook, scene manager);
+//   2. the services (file search, store, clock, audio, the fonts, the game's start hook,
+//      scene manager);
 //      a recording makes the clock virtual from now on, so that its replay sees the same one;
 //   3. the store's recorded entries (a replay), into a store that must be empty;
 //   4. the platform: none (the driver's headless frames), an offscreen frame or a window;

@@ -16,6 +16,7 @@
 #include "ct/scene.h"
 #include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "steady_frames.h"
 
 namespace {
@@ -45,6 +46,7 @@ void tearDown() {
 }
 
 void BM_AlbumCreateWithFile(benchmark::State& state) {
+    const ct::ttf::InstalledFonts fonts;
     if (!prepare(state, static_cast<int>(state.range(0)))) {
         return;
     }
@@ -64,6 +66,7 @@ void BM_AlbumCreateWithFile(benchmark::State& state) {
 }
 
 void BM_AlbumSteadyFrame(benchmark::State& state) {
+    const ct::ttf::InstalledFonts fonts;
     const auto reached = static_cast<int>(state.range(0));
     if (!prepare(state, reached)) {
         return;

@@ -11,6 +11,7 @@
 #include "ct/platform.h"
 #include "ct/scene.h"
 #include "ct/storage/file_search.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "steady_frames.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_ButtomBarFrame(benchmark::State& state) {
+    const ct::ttf::InstalledFonts fonts;
     const auto count = static_cast<int>(state.range(0));
     if (!fs::exists(ct::bench::resourceDirectory() / ButtomBar::kLayoutFile)) {
         state.SkipWithError("no ButtomBar.csb in res/");

@@ -15,6 +15,7 @@
 #include "ct/platform/scene_manager.h"
 #include "ct/scene/scene.h"
 #include "ct/storage/key_value_store.h"
+#include "ct/ttf/ttf_fonts.h"
 
 namespace ct::bench {
 
@@ -32,6 +33,7 @@ inline bool prepareGame(benchmark::State& state, const char* contentFile) {
     }
     GameServices::Options options;
     options.searchPaths = {resourceDirectory().string()};
+    options.fontMetrics = &ttf::TtfFonts::instance();
     gameServices().open(std::move(options));
     KeyValueStore::getInstance()->setBoolForKey("FiveSwitch", true);
     srand48(2015);

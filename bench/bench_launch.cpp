@@ -22,6 +22,7 @@
 #include "ct/sdl/sdl_audio.h"
 #include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "game_process_main.h"
 
 #include "bench_res.h"
@@ -57,6 +58,7 @@ void freshProcess(GameServices& services, const std::string& storePath = ":memor
     GameServices::Options options;
     options.resourceDirectory = ct::bench::resourceDirectory().string();
     options.storePath = storePath;
+    options.fontMetrics = &ct::ttf::TtfFonts::instance();
     options.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
     services.open(std::move(options));
 }

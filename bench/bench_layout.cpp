@@ -14,6 +14,7 @@
 #include "ct/platform.h"
 #include "ct/scene.h"
 #include "ct/storage/file_search.h"
+#include "ct/ttf/ttf_fonts.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int countNodes(const ct::Node* node) {
 }
 
 void BM_BuildLayoutFromCache(benchmark::State& state) {
+    const ct::ttf::InstalledFonts fonts;
     const auto dir =
         std::filesystem::temp_directory_path() / ("ct_bench_layout_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -8,14 +8,17 @@
 #include "ct/base/ref.h"
 #include "ct/layout.h"
 #include "ct/scene/node.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "engine/layout/detail/layout_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
+    static const bool prepared = [] {
         ct::setLogSink([](ct::LogLevel, std::string_view) {});
+        // Text is measured with the fonts, as in a run of the game.
+        ct::setFontMetrics(&ct::ttf::TtfFonts::instance());
         return true;
     }();
-    (void)quiet;
+    (void)prepared;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto document = ct::detail::parseLayout(text, "fuzz.csb");
     {

@@ -3,7 +3,6 @@
 namespace ct {
 namespace {
 
-// Constant-initialised: a backend installs its source from a static initialiser.
 FontMetrics* installed = nullptr;
 
 }  // namespace

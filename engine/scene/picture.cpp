@@ -113,8 +113,13 @@ PictureHeader readPictureHeader(const std::string& fullPath) {
     return {};
 }
 
-const PictureHeader& pictureHeader(const std::string& fullPath) {
+std::unordered_map<std::string, PictureHeader>& pictureHeaders() {
     static std::unordered_map<std::string, PictureHeader> cache;
+    return cache;
+}
+
+const PictureHeader& pictureHeader(const std::string& fullPath) {
+    std::unordered_map<std::string, PictureHeader>& cache = pictureHeaders();
     if (auto hit = cache.find(fullPath); hit != cache.end()) {
         return hit->second;
     }
@@ -133,6 +138,10 @@ Size getPictureSize(const std::string& fullPath) {
 
 bool isOpaquePicture(const std::string& fullPath) {
     return !fullPath.empty() && pictureHeader(fullPath).opaque;
+}
+
+void purgePictureHeaders() {
+    pictureHeaders().clear();
 }
 
 std::string findPicture(const std::string& file) {

@@ -17,6 +17,7 @@
 #include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
 #include "ct/storage/property_list.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "tests/support/engine_fixture.h"
 
 namespace game::test {
@@ -27,10 +28,7 @@ class GameTest : public ct::test::EngineTest {
         char pattern[] = "/tmp/chronotap-game-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         res = pattern;
-        GameServices::Options options;
-        // "res" points at the test's folder, as the runner's --res would.
-        options.resourceDirectory = res.string();
-        options.searchPaths = {"res"};
+        GameServices::Options options = runOptions();
         options.audio = recordingAudio();
         services.open(std::move(options));
         audio->clearCalls();  // the volumes handed over
@@ -43,6 +41,15 @@ class GameTest : public ct::test::EngineTest {
         ct::test::EngineTest::TearDown();
     }
 
+    // The run's services but its audio: "res" points at the test's folder, as the runner's
+    // --res would, and text is measured with the runner's fonts.
+    GameServices::Options runOptions() const {
+        GameServices::Options options;
+        options.resourceDirectory = res.string();
+        options.searchPaths = {"res"};
+        options.fontMetrics = &ct::ttf::TtfFonts::instance();
+        return options;
+    }
     // A fresh audio engine writing down its backend calls.
     void installAudio() {
         ct::AudioEngine::destroyInstance();

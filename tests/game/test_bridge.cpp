@@ -21,6 +21,7 @@
 #include "ct/platform/transition.h"
 #include "ct/scene/scene.h"
 #include "ct/storage/key_value_store.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "ct/ui/image_view.h"
 #include "ct/ui/text.h"
 #include "support/engine_fixture.h"
@@ -43,6 +44,7 @@ class BridgeTest : public ct::test::EngineTest {
         java.answer(JniBriage::kClassName, "getScale", "()F", 2.0f);
         java.answer(JniBriage::kClassName, "getDisplayMetrics", "()F", 3.0f);
         GameServices::Options options;
+        options.fontMetrics = &ct::ttf::TtfFonts::instance();
         options.javaSide = &java;
         ASSERT_EQ(services.open(std::move(options)), ct::KeyValueStore::OpenResult::Opened);
         EngineTest::SetUp();

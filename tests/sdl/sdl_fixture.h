@@ -15,6 +15,7 @@
 
 #include "ct/sdl/sdl_platform.h"
 #include "ct/sdl/sdl_renderer.h"
+#include "ct/ttf/ttf_fonts.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_folder.h"
 
@@ -80,6 +81,7 @@ class SdlTest : public ::testing::Test {
 
     [[nodiscard]] sdl::SdlRenderer& renderer() const { return *app.getSdlRenderer(); }
 
+    ttf::InstalledFonts fonts;
     sdl::SdlPlatform app;
     SceneManager* manager = nullptr;
     Scene* scene = nullptr;

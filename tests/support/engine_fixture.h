@@ -1,6 +1,6 @@
 #pragma once
-// Shared test helpers: a fresh headless engine per test on virtual time, touch injection and a
-// log recorder.
+// Shared test helpers: a fresh headless engine per test on virtual time with real fonts, touch
+// injection and a log recorder.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "ct/headless/headless_platform.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
+#include "ct/ttf/ttf_fonts.h"
 
 namespace ct::test {
 
@@ -74,6 +75,9 @@ class EngineTest : public ::testing::Test {
         touch(TouchPhase::Ended, at, id);
     }
 
+    // Text measured as a run of the game measures it (label heights decide scroll times), from
+    // before SetUp to after TearDown, around whatever a derived fixture opens.
+    ttf::InstalledFonts fonts;
     HeadlessPlatform platform;
     SceneManager* manager = nullptr;
     Scene* scene = nullptr;

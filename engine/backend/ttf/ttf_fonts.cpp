@@ -85,11 +85,4 @@ void TtfFonts::clear() {
     _faces.clear();
 }
 
-namespace {
-
-// Installed before main: tests and tools measure text before (or without) starting a backend.
-[[maybe_unused]] const bool installed = (setFontMetrics(&TtfFonts::instance()), true);
-
-}  // namespace
-
 }  // namespace ct::ttf

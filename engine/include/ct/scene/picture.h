@@ -19,6 +19,11 @@ class Texture;
 // transparency chunk. Read with the size, from the same cache; false for anything else.
 [[nodiscard]] bool isOpaquePicture(const std::string& fullPath);
 
+// Forgets every header read (and every failure logged), so that a file changed on disk is read
+// again: when a run's content closes, as the file search forgets its lookups. Like the readers,
+// for one thread at a time (a launch beside the window's making reads them on its own thread).
+void purgePictureHeaders();
+
 // The full path of the picture `file` names, through the search paths; "" for no name (nothing
 // looked up) or a file that is not found (logged once per name by the search).
 [[nodiscard]] std::string findPicture(const std::string& file);

@@ -1,6 +1,8 @@
 #pragma once
 // SDL_ttf behind the engine's font seam: the one cache of open fonts, measured by labels (in
 // every backend, headless too: label heights decide scroll times) and drawn by the SDL renderer.
+// Labels measure with it while it is installed (setFontMetrics): a run of the game installs it
+// for its length (GameServices' fontMetrics), other programs while they measure text.
 
 #include <map>
 #include <memory>
@@ -35,6 +37,19 @@ class TtfFonts final : public FontMetrics {
     bool _started = false;
     bool _failed = false;
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> _faces;  // null: unreadable
+};
+
+// Text is measured with the fonts while this lives, in programs that measure it outside a run of
+// the game (tests, benchmarks); the source it replaced is put back after.
+class InstalledFonts {
+  public:
+    InstalledFonts() : _previous(setFontMetrics(&TtfFonts::instance())) {}
+    ~InstalledFonts() { setFontMetrics(_previous); }
+    InstalledFonts(const InstalledFonts&) = delete;
+    InstalledFonts& operator=(const InstalledFonts&) = delete;
+
+  private:
+    FontMetrics* _previous;
 };
 
 }  // namespace ct::ttf
