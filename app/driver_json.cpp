@@ -1,19 +1,35 @@
 #include "driver_json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "ct/base/text.h"
 
 namespace chronotap::json_text {
 namespace {
 
-// The length of the well-formed UTF-8 sequence at `s[i]`, or 0.
+// One layout for every number, as nlohmann lays a double out: fixed from 1e-4 up to 1e15, where
+// the shortest text is short, exponents beyond. A `real` keeps ".0" on a whole number.
 template <typename T>
-void appendChars(std::string& out, T value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+void appendShortest(std::string& out, T value, bool real) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    const T magnitude = std::abs(value);
+    const bool fixed = magnitude == 0 || (magnitude >= T(1e-4) && magnitude < T(1e15));
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    out += text;
+    if (real && fixed && text.find('.') == std::string_view::npos) {
+        out += ".0";
+    }
 }
 
 }  // namespace
@@ -76,29 +92,24 @@ void appendString(std::string& out, std::string_view text) {
 }
 
 void appendNumber(std::string& out, float value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    appendChars(out, value);
+    appendShortest(out, value, false);
 }
 
 void appendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    // A float widened to double (the engine's state is float) reads best as the float.
-    const auto narrow = static_cast<float>(value);
-    if (static_cast<double>(narrow) == value) {
-        appendChars(out, narrow);
-        return;
-    }
-    appendChars(out, value);
+    appendShortest(out, value, false);
+}
+
+void appendReal(std::string& out, float value) {
+    appendShortest(out, value, true);
+}
+
+void appendReal(std::string& out, double value) {
+    appendShortest(out, value, true);
 }
 
 void appendInteger(std::string& out, int64_t value) {
-    appendChars(out, value);
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void appendMap(std::string& out, const ct::ValueMap& map) {
@@ -127,9 +138,16 @@ void appendValue(std::string& out, const ct::Value& value) {
         case ct::Value::Type::Integer:
             appendInteger(out, value.asInt64());
             return;
-        case ct::Value::Type::Real:
-            appendNumber(out, value.asDouble());
+        case ct::Value::Type::Real: {
+            const double real = value.asDouble();
+            const auto narrow = static_cast<float>(real);
+            if (static_cast<double>(narrow) == real) {
+                appendNumber(out, narrow);
+            } else {
+                appendNumber(out, real);
+            }
             return;
+        }
         case ct::Value::Type::String:
             appendString(out, value.asString());
             return;
@@ -153,3 +171,84 @@ void appendValue(std::string& out, const ct::Value& value) {
 }
 
 }  // namespace chronotap::json_text
+
+namespace chronotap {
+
+using Type = ct::KeyValueStore::Type;
+
+void appendStoreValue(std::string& out, const ct::KeyValueStore::Entry& entry) {
+    switch (entry.type) {
+        case Type::Bool:
+            json_text::appendBool(out, entry.value.asBool());
+            return;
+        case Type::Integer:
+            json_text::appendInteger(out, entry.value.asInt64());
+            return;
+        case Type::Float:
+            json_text::appendNumber(out, entry.value.asFloat());
+            return;
+        case Type::String:
+            json_text::appendString(out, entry.value.asString());
+            return;
+    }
+}
+
+void writeStoreEntry(json_text::Writer& writer, const ct::KeyValueStore::Entry& entry) {
+    writer.beginObject().key("key").string(entry.key).key("type").string(ct::toString(entry.type));
+    appendStoreValue(writer.key("value").raw(), entry);
+    writer.endObject();
+}
+
+std::optional<Type> storeTypeOf(const nlohmann::ordered_json& json) {
+    if (json.is_boolean()) {
+        return Type::Bool;
+    }
+    if (json.is_number_integer()) {
+        return Type::Integer;
+    }
+    if (json.is_number()) {
+        return Type::Float;
+    }
+    if (json.is_string()) {
+        return Type::String;
+    }
+    return std::nullopt;
+}
+
+std::optional<ct::Value> storeValueOf(Type type, const nlohmann::ordered_json& json) {
+    switch (type) {
+        case Type::Bool:
+            if (json.is_boolean()) {
+                return ct::Value(json.get<bool>());
+            }
+            break;
+        case Type::Integer:
+            // Unsigned first: 2^64 - 1 read as signed would be -1.
+            if (json.is_number_unsigned()) {
+                if (json.get<uint64_t>() <=
+                    static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+                    return ct::Value(static_cast<int>(json.get<uint64_t>()));
+                }
+            } else if (json.is_number_integer()) {
+                const auto value = json.get<int64_t>();
+                if (value >= std::numeric_limits<int>::min() &&
+                    value <= std::numeric_limits<int>::max()) {
+                    return ct::Value(static_cast<int>(value));
+                }
+            }
+            break;
+        case Type::Float:
+            if (json.is_number()) {
+                return ct::Value(json.get<float>());
+            }
+            break;
+        case Type::String:
+            if (json.is_string()) {
+                return ct::Value(json.get<std::string>());
+            }
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace chronotap

@@ -16,11 +16,13 @@
 
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/static_method_lookup.h"
+#include "driver_json.h"
 
 namespace chronotap {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using json_text::Writer;
 
 constexpr std::array<std::pair<std::string_view, ct::TouchPhase>, 4> kPhases{{
     {"began", ct::TouchPhase::Began},
@@ -49,25 +51,6 @@ std::string startText(const DriverStart& start) {
             return "level:" + start.argument;
     }
     return "launch";
-}
-
-Json entryJson(const ct::KeyValueStore::Entry& entry) {
-    Json value;
-    switch (entry.type) {
-        case ct::KeyValueStore::Type::Bool:
-            value = entry.value.asBool();
-            break;
-        case ct::KeyValueStore::Type::Integer:
-            value = entry.value.asInt();
-            break;
-        case ct::KeyValueStore::Type::Float:
-            value = entry.value.asFloat();
-            break;
-        case ct::KeyValueStore::Type::String:
-            value = entry.value.asString();
-            break;
-    }
-    return Json{{"key", entry.key}, {"type", ct::toString(entry.type)}, {"value", value}};
 }
 
 // A problem with one line of the recording; caught once, with the line number added.
@@ -125,29 +108,11 @@ ct::KeyValueStore::Entry parseEntry(const Json& json) {
     }
     entry.type = *type;
     const Json& value = field(json, "value", "the stored value");
-    const bool fits = (*type == ct::KeyValueStore::Type::Bool && value.is_boolean()) ||
-                      (*type == ct::KeyValueStore::Type::Integer && value.is_number_integer() &&
-                       value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                       value.get<int64_t>() <= std::numeric_limits<int>::max()) ||
-                      (*type == ct::KeyValueStore::Type::Float && value.is_number()) ||
-                      (*type == ct::KeyValueStore::Type::String && value.is_string());
-    if (!fits) {
+    auto stored = storeValueOf(*type, value);
+    if (!stored) {
         throw LineError{"store key '" + entry.key + "': " + value.dump() + " is not a " + typeName};
     }
-    switch (*type) {
-        case ct::KeyValueStore::Type::Bool:
-            entry.value = value.get<bool>();
-            break;
-        case ct::KeyValueStore::Type::Integer:
-            entry.value = value.get<int>();
-            break;
-        case ct::KeyValueStore::Type::Float:
-            entry.value = value.get<float>();
-            break;
-        case ct::KeyValueStore::Type::String:
-            entry.value = value.get<std::string>();
-            break;
-    }
+    entry.value = std::move(*stored);
     return entry;
 }
 
@@ -317,38 +282,45 @@ std::unique_ptr<InputRecorder> InputRecorder::start(const std::string& path, Rec
         return nullptr;
     }
     std::unique_ptr<InputRecorder> recorder(new InputRecorder(file, path));
-    Json store = "fresh";
+    std::string line;
+    Writer writer(line);
+    writer.beginObject().key("chronotap_recording").integer(header.format);
+    writer.key("build").string(header.build).key("clock").real(header.clock);
+    writer.key("frame_size").beginArray().integer(header.frameWidth).integer(header.frameHeight);
+    writer.endArray().key("start").string(startText(header.start)).key("store");
     const auto entries = ct::KeyValueStore::getInstance()->entries();
-    if (!entries.empty()) {
-        store = Json::array();
+    if (entries.empty()) {
+        writer.string("fresh");
+    } else {
+        writer.beginArray();
         for (const auto& entry : entries) {
-            store.push_back(entryJson(entry));
+            writeStoreEntry(writer, entry);
         }
+        writer.endArray();
     }
-    Json line{
-        {"chronotap_recording", header.format},
-        {"build", header.build},
-        {"clock", header.clock},
-        {"frame_size", {header.frameWidth, header.frameHeight}},
-        {"start", startText(header.start)},
-        {"store", store},
-        {"java", header.javaSide == RecordingHeader::JavaSide::Desktop ? "desktop" : "driver"}};
-    recorder->writeLine(line.dump());
+    writer.key("java").string(header.javaSide == RecordingHeader::JavaSide::Desktop ? "desktop"
+                                                                                    : "driver");
+    writer.endObject();
+    recorder->writeLine(line);
 
     ct::SceneManager::getInstance()->setTouchObserver(
         [self = recorder.get()](ct::TouchPhase phase, int id, const ct::Vec2& location) {
-            Json touch{{"frame", ct::SceneManager::getInstance()->getInputFrame()},
-                       {"touch", phaseName(phase)},
-                       {"id", id},
-                       {"x", location.x},
-                       {"y", location.y}};
-            self->writeLine(touch.dump());
+            const auto frame = ct::SceneManager::getInstance()->getInputFrame();
+            std::string line;
+            Writer writer(line);
+            writer.beginObject().key("frame").integer(static_cast<int64_t>(frame));
+            writer.key("touch").string(phaseName(phase)).key("id").integer(id);
+            writer.key("x").real(location.x).key("y").real(location.y).endObject();
+            self->writeLine(line);
         });
     ct::StaticMethodLookup::setNativeCallObserver(
         [self = recorder.get()](std::string_view, std::string_view method) {
-            Json native{{"frame", ct::SceneManager::getInstance()->getTotalFrames()},
-                        {"native", method}};
-            self->writeLine(native.dump());
+            const auto frame = ct::SceneManager::getInstance()->getTotalFrames();
+            std::string line;
+            Writer writer(line);
+            writer.beginObject().key("frame").integer(static_cast<int64_t>(frame));
+            writer.key("native").string(method).endObject();
+            self->writeLine(line);
         });
     return recorder;
 }
@@ -363,9 +335,13 @@ InputRecorder::~InputRecorder() {
 
 void InputRecorder::recordStoreSet(const ct::KeyValueStore::Entry& entry) {
     const auto* manager = ct::SceneManager::peekInstance();
-    Json line{{"frame", manager != nullptr ? manager->getTotalFrames() : 0},
-              {"store_set", entryJson(entry)}};
-    writeLine(line.dump());
+    const uint64_t frame = manager != nullptr ? manager->getTotalFrames() : 0;
+    std::string line;
+    Writer writer(line);
+    writer.beginObject().key("frame").integer(static_cast<int64_t>(frame)).key("store_set");
+    writeStoreEntry(writer, entry);
+    writer.endObject();
+    writeLine(line);
 }
 
 void InputRecorder::finish() {
@@ -378,7 +354,10 @@ void InputRecorder::finish() {
     if (manager != nullptr) {
         manager->setTouchObserver({});
     }
-    writeLine(Json{{"end", manager != nullptr ? manager->getTotalFrames() : 0}}.dump());
+    const uint64_t frames = manager != nullptr ? manager->getTotalFrames() : 0;
+    std::string line;
+    Writer(line).beginObject().key("end").integer(static_cast<int64_t>(frames)).endObject();
+    writeLine(line);
 }
 
 void InputRecorder::writeLine(const std::string& line) {

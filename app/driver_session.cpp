@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -36,9 +35,8 @@
 namespace chronotap {
 namespace {
 
-// Objects keep their keys in the order written: "ok" comes first.
 using Json = nlohmann::ordered_json;
-using Answer = Json;
+using json_text::Writer;
 
 // More than a day of frames in one command is a mistake, not a scenario.
 constexpr double kMaxAdvanceSeconds = 86400;
@@ -49,53 +47,60 @@ struct RequestError : std::runtime_error {
 };
 
 std::string errorAnswer(std::string_view sentence) {
-    std::string out = "{\"ok\":false,\"error\":";
-    json_text::appendString(out, sentence);
-    out += '}';
+    std::string out;
+    Writer(out).beginObject().key("ok").boolean(false).key("error").string(sentence).endObject();
     return out;
 }
 
-std::string dump(const Answer& answer) {
-    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+// An answer being written: "ok" first, then the command's fields. It stays where it is made:
+// its writer holds on to its text.
+class Answer {
+  public:
+    Answer() { _writer.beginObject().key("ok").boolean(true); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
 
-Answer okAnswer() {
-    Answer answer;
-    answer["ok"] = true;
-    return answer;
-}
-
-// A float as the shortest decimal that reads back as it (0.7, not 0.699999988).
-double shortestDouble(double value) {
-    const auto asFloat = static_cast<float>(value);
-    if (!std::isfinite(asFloat) || static_cast<double>(asFloat) != value) {
-        return value;
+    // The writer, placed for the value of `name`.
+    Writer& field(std::string_view name) { return _writer.key(name); }
+    std::string done() {
+        _writer.endObject();
+        return std::move(_text);
     }
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, asFloat).ptr;
-    double shortest = value;
-    std::from_chars(buffer, end, shortest);
-    return shortest;
+
+  private:
+    std::string _text;
+    Writer _writer{_text};
+};
+
+std::string okAnswer() {
+    return Answer().done();
 }
 
-Json toJson(const ct::JavaValue& value) {
+void writeJavaValue(Writer& writer, const ct::JavaValue& value) {
     switch (value.getType()) {
         case ct::JavaValue::Type::Void:
-            return nullptr;
+            writer.null();
+            return;
         case ct::JavaValue::Type::Boolean:
-            return value.getBool();
+            writer.boolean(value.getBool());
+            return;
         case ct::JavaValue::Type::Int:
-            return value.getInt();
+            writer.integer(value.getInt());
+            return;
         case ct::JavaValue::Type::Long:
-            return value.getLong();
+            writer.integer(value.getLong());
+            return;
         case ct::JavaValue::Type::Float:
-            return shortestDouble(value.getFloat());
+            writer.real(value.getFloat());
+            return;
         case ct::JavaValue::Type::Double:
-            return value.getDouble();
+            writer.real(value.getDouble());
+            return;
         case ct::JavaValue::Type::String:
-            return value.getString();
+            writer.string(value.getString());
+            return;
     }
-    return nullptr;
+    writer.null();
 }
 
 // Frame times add up in binary: 120 frames of 1/60 s make 2.0000000000000013 s.
@@ -103,16 +108,9 @@ double roundedSeconds(double value) {
     return std::round(value * 1e6) / 1e6;
 }
 
-// Whole numbers as integers ([720, 1280]), others as the shortest decimal.
-Json number(float value) {
-    if (std::trunc(value) == value && std::abs(value) < 1e9f) {
-        return static_cast<int64_t>(value);
-    }
-    return shortestDouble(value);
-}
-
-Json sizeJson(const ct::Size& size) {
-    return Json::array({number(size.width), number(size.height)});
+// [w, h]; whole numbers as integers ([720, 1280]).
+void writeSize(Writer& writer, const ct::Size& size) {
+    writer.beginArray().number(size.width).number(size.height).endArray();
 }
 
 }  // namespace
@@ -310,15 +308,19 @@ uint64_t DriverSession::runFrames(uint64_t frames) {
 namespace {
 
 // What every command that runs frames answers: the frames it ran and the time now.
-Answer timeAnswer(uint64_t frames) {
+void writeTime(Answer& answer, uint64_t frames) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
-    Answer answer = okAnswer();
-    answer["frames"] = frames;
-    answer["time"] = roundedSeconds(manager->getTotalTime());
+    answer.field("frames").integer(static_cast<int64_t>(frames));
+    answer.field("time").real(roundedSeconds(manager->getTotalTime()));
     if (manager->isEndRequested()) {
-        answer["ended"] = true;
+        answer.field("ended").boolean(true);
     }
-    return answer;
+}
+
+std::string timeAnswer(uint64_t frames) {
+    Answer answer;
+    writeTime(answer, frames);
+    return answer.done();
 }
 
 }  // namespace
@@ -328,7 +330,7 @@ std::string DriverSession::advance(const Request& request) {
     if (!(seconds >= 0) || seconds > kMaxAdvanceSeconds) {
         throw RequestError("'seconds' must be from 0 to 86400.");
     }
-    return dump(timeAnswer(runFrames(ct::framesFor(seconds))));
+    return timeAnswer(runFrames(ct::framesFor(seconds)));
 }
 
 std::string DriverSession::touch(const Request& request) {
@@ -356,7 +358,7 @@ std::string DriverSession::touch(const Request& request) {
             _activeTouches.erase(id);
         }
         ct::SceneManager::getInstance()->queueTouch(phase, id, ct::Vec2(x, y));
-        return dump(timeAnswer(runFrames(1)));
+        return timeAnswer(runFrames(1));
     }
     throw RequestError("'phase' must be began, moved, ended or cancelled.");
 }
@@ -376,17 +378,18 @@ std::string DriverSession::tap(const Request& request) {
     const auto x = static_cast<float>(request.number("x"));
     const auto y = static_cast<float>(request.number("y"));
     const int id = request.integer("id", 0);
-    return dump(timeAnswer(tapAt(x, y, id)));
+    return timeAnswer(tapAt(x, y, id));
 }
 
 std::string DriverSession::tree(const Request&) {
     ct::Node& root = requireRoot();
     std::string out;
     out.reserve(_treeAnswerSize + _treeAnswerSize / 8 + 64);  // the tree changes little
-    out = "{\"ok\":true,\"scene\":";
+    Writer writer(out);
+    writer.beginObject().key("ok").boolean(true).key("scene");
     _inspector->writeTree(root, ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled(),
-                          out);
-    out += '}';
+                          writer.raw());
+    writer.endObject();
     _treeAnswerSize = out.size();
     return out;
 }
@@ -401,21 +404,17 @@ std::string DriverSession::find(const Request& request) {
     const std::string type = byType ? request.string("type") : std::string();
     ct::Node& root = requireRoot();
     const bool touchEnabled = ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled();
-    std::string out = "{\"ok\":true,\"nodes\":[";
-    bool first = true;
+    Answer answer;
+    Writer& nodes = answer.field("nodes").beginArray();
     _inspector->walk(root, [&](const InspectedNode& node) {
         if ((!byName || node.node->getName() == name) &&
             (!byType || _inspector->typeName(*node.node) == type)) {
-            if (!first) {
-                out += ',';
-            }
-            first = false;
-            _inspector->writeNode(node, touchEnabled, out);
+            _inspector->writeNode(node, touchEnabled, nodes.raw());
         }
         return true;
     });
-    out += "]}";
-    return out;
+    nodes.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::tapNode(const Request& request) {
@@ -471,23 +470,22 @@ std::string DriverSession::tapNode(const Request& request) {
     }
     const float x = box.getMidX();
     const float y = box.getMidY();
-    Answer answer = timeAnswer(tapAt(x, y, 0));
-    answer["path"] = path;
-    answer["x"] = number(x);
-    answer["y"] = number(y);
-    return dump(answer);
+    Answer answer;
+    writeTime(answer, tapAt(x, y, 0));
+    answer.field("path").string(path);
+    answer.field("x").number(x);
+    answer.field("y").number(y);
+    return answer.done();
 }
 
 std::string DriverSession::store(const Request&) {
-    // Engine values are written by the one encoder the node tree uses too.
-    ct::ValueMap entries;
-    for (auto& entry : ct::KeyValueStore::getInstance()->entries()) {
-        entries.emplace(std::move(entry.key), std::move(entry.value));
+    Answer answer;
+    Writer& store = answer.field("store").beginObject();
+    for (const auto& entry : ct::KeyValueStore::getInstance()->entries()) {  // sorted by key
+        appendStoreValue(store.key(entry.key).raw(), entry);
     }
-    std::string out = "{\"ok\":true,\"store\":";
-    json_text::appendMap(out, entries);
-    out += '}';
-    return out;
+    store.endObject();
+    return answer.done();
 }
 
 std::string DriverSession::storeSet(const Request& request) {
@@ -496,32 +494,15 @@ std::string DriverSession::storeSet(const Request& request) {
         throw RequestError("'key' must not be empty.");
     }
     const Json& value = request.field("value", "a bool, integer, number or string");
-    using Type = ct::KeyValueStore::Type;
-    Type type;
-    ct::Value stored;
-    if (value.is_boolean()) {
-        type = Type::Bool;
-        stored = value.get<bool>();
-    } else if (value.is_number_integer()) {
-        const bool fits = value.is_number_unsigned()
-                              ? value.get<uint64_t>() <= std::numeric_limits<int>::max()
-                              : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                    value.get<int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) {
-            throw RequestError("An integer 'value' must fit in 32 bits.");
-        }
-        type = Type::Integer;
-        stored = static_cast<int>(value.get<int64_t>());
-    } else if (value.is_number_float()) {
-        type = Type::Float;
-        stored = value.get<double>();
-    } else if (value.is_string()) {
-        type = Type::String;
-        stored = value.get<std::string>();
-    } else {
+    const auto type = storeTypeOf(value);
+    if (!type) {
         throw RequestError("'value' must be a bool, integer, number or string.");
     }
-    if (!ct::KeyValueStore::getInstance()->setValueForKey(key, type, stored)) {
+    const auto stored = storeValueOf(*type, value);
+    if (!stored) {  // an integer is the one value that can miss its own type
+        throw RequestError("An integer 'value' must fit in 32 bits.");
+    }
+    if (!ct::KeyValueStore::getInstance()->setValueForKey(key, *type, *stored)) {
         throw RequestError("The store could not write '" + key + "'.");
     }
     if (InputRecorder* recorder = _run.recorder()) {
@@ -530,43 +511,40 @@ std::string DriverSession::storeSet(const Request& request) {
             recorder->recordStoreSet(*entry);
         }
     }
-    return dump(okAnswer());
+    return okAnswer();
 }
 
 std::string DriverSession::java(const Request&) {
-    Answer answer = okAnswer();
-    Json calls = Json::array();
+    Answer answer;
+    Writer& calls = answer.field("calls").beginArray();
     const auto& recorded = _run.driverJavaSide()->getCalls();
     for (size_t i = 0; i < recorded.size(); ++i) {
         const auto& call = recorded[i];
-        Json args = Json::array();
+        calls.beginObject().key("method").string(call.methodName).key("args").beginArray();
         for (const auto& arg : call.arguments) {
-            args.push_back(toJson(arg));
+            writeJavaValue(calls, arg);
         }
-        Json entry;
-        entry["method"] = call.methodName;
-        entry["args"] = std::move(args);
-        entry["frame"] = i < _javaFrames.size() ? _javaFrames[i] : 0;
-        entry["class"] = call.className;
-        entry["signature"] = call.descriptor;
-        calls.push_back(std::move(entry));
+        const uint64_t frame = i < _javaFrames.size() ? _javaFrames[i] : 0;
+        calls.endArray().key("frame").integer(static_cast<int64_t>(frame));
+        calls.key("class").string(call.className).key("signature").string(call.descriptor);
+        calls.endObject();
     }
-    answer["calls"] = std::move(calls);
-    return dump(answer);
+    calls.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::javaConfirm(const Request&) {
     if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kConfirmNative.name)) {
         throw RequestError("The game has no native CallFun for the Java side to call.");
     }
-    return dump(okAnswer());
+    return okAnswer();
 }
 
 std::string DriverSession::javaReward(const Request&) {
     if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
         throw RequestError("The game has no native AddItem for the Java side to call.");
     }
-    return dump(okAnswer());
+    return okAnswer();
 }
 
 std::string DriverSession::audio(const Request&) {
@@ -574,57 +552,59 @@ std::string DriverSession::audio(const Request&) {
     if (!prefix.empty() && prefix.back() != '/') {
         prefix += '/';
     }
-    Answer answer = okAnswer();
-    Json calls = Json::array();
+    Answer answer;
+    Writer& calls = answer.field("calls").beginArray();
     for (const auto& call : _audio->getCalls()) {
-        Json entry;
-        entry["op"] = call.op;
-        entry["file"] = call.file.starts_with(prefix) ? call.file.substr(prefix.size()) : call.file;
+        const std::string_view file = call.file;
+        calls.beginObject().key("op").string(call.op);
+        calls.key("file").string(file.starts_with(prefix) ? file.substr(prefix.size()) : file);
         if (call.op == "playEffect") {
-            entry["loop"] = call.loop;
-            entry["pitch"] = shortestDouble(call.pitch);
-            entry["pan"] = shortestDouble(call.pan);
-            entry["gain"] = shortestDouble(call.gain);
+            calls.key("loop").boolean(call.loop);
+            calls.key("pitch").real(call.pitch);
+            calls.key("pan").real(call.pan);
+            calls.key("gain").real(call.gain);
         } else if (call.op == "playMusic") {
-            entry["loop"] = call.loop;
+            calls.key("loop").boolean(call.loop);
         } else if (call.op == "setMusicVolume" || call.op == "setEffectsVolume") {
-            entry["volume"] = shortestDouble(call.volume);
+            calls.key("volume").real(call.volume);
         } else if (call.op == "loadEffect" || call.op == "loadMusic") {
-            entry["loaded"] = call.loaded;
+            calls.key("loaded").boolean(call.loaded);
         }
-        calls.push_back(std::move(entry));
+        calls.endObject();
     }
-    answer["calls"] = std::move(calls);
-    return dump(answer);
+    calls.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::alerts(const Request&) {
-    Answer answer = okAnswer();
-    Json alerts = Json::array();
+    Answer answer;
+    Writer& alerts = answer.field("alerts").beginArray();
     for (const ct::NativeAlert& alert : _run.alerts()->getAlerts()) {
-        Json entry;
-        entry["title"] = alert.title;
-        entry["message"] = alert.message;
-        alerts.push_back(std::move(entry));
+        alerts.beginObject().key("title").string(alert.title);
+        alerts.key("message").string(alert.message).endObject();
     }
-    answer["alerts"] = std::move(alerts);
-    return dump(answer);
+    alerts.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::urls(const Request&) {
-    Answer answer = okAnswer();
-    answer["urls"] = _run.urls()->getURLs();
-    return dump(answer);
+    Answer answer;
+    Writer& urls = answer.field("urls").beginArray();
+    for (const std::string& url : _run.urls()->getURLs()) {
+        urls.string(url);
+    }
+    urls.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::log(const Request&) {
-    Answer answer = okAnswer();
-    Json lines = Json::array();
-    for (auto& line : _log->take()) {
-        lines.push_back(std::move(line.text));
+    Answer answer;
+    Writer& lines = answer.field("lines").beginArray();
+    for (const auto& line : _log->take()) {
+        lines.string(line.text);
     }
-    answer["lines"] = std::move(lines);
-    return dump(answer);
+    lines.endArray();
+    return answer.done();
 }
 
 std::string DriverSession::screenshot(const Request& request) {
@@ -636,20 +616,20 @@ std::string DriverSession::screenshot(const Request& request) {
     if (!_capture->save(path, error)) {
         throw RequestError(error);
     }
-    Answer answer = okAnswer();
-    answer["path"] = path;
-    return dump(answer);
+    Answer answer;
+    answer.field("path").string(path);
+    return answer.done();
 }
 
 std::string DriverSession::info(const Request&) {
     const ct::SceneManager* manager = ct::SceneManager::getInstance();
-    Answer answer = okAnswer();
-    answer["frames"] = manager->getTotalFrames();
-    answer["time"] = roundedSeconds(manager->getTotalTime());
-    answer["clock"] = roundedSeconds(ct::Clock::now());
-    answer["frame_size"] = sizeJson(manager->getFrameSize());
-    answer["design_size"] = sizeJson(manager->getDesignResolutionSize());
-    answer["visible_size"] = sizeJson(manager->getVisibleSize());
+    Answer answer;
+    answer.field("frames").integer(static_cast<int64_t>(manager->getTotalFrames()));
+    answer.field("time").real(roundedSeconds(manager->getTotalTime()));
+    answer.field("clock").real(roundedSeconds(ct::Clock::now()));
+    writeSize(answer.field("frame_size"), manager->getFrameSize());
+    writeSize(answer.field("design_size"), manager->getDesignResolutionSize());
+    writeSize(answer.field("visible_size"), manager->getVisibleSize());
     // The game's class of the scene: a scene subclass itself, or else the first game class
     // among its children (FrontLayer under a plain scene).
     ct::Scene* scene = manager->getRunningScene();
@@ -657,18 +637,18 @@ std::string DriverSession::info(const Request&) {
         scene = transition->getIncomingScene();
     }
     if (scene == nullptr) {
-        answer["scene"] = nullptr;
+        answer.field("scene").null();
     } else {
-        answer["scene"] = _inspector->gameClassName(*scene);
+        answer.field("scene").string(_inspector->gameClassName(*scene));
     }
-    answer["dispatcher"] = manager->getEventDispatcher()->isEnabled();
-    answer["animating"] = manager->isAnimating();
-    return dump(answer);
+    answer.field("dispatcher").boolean(manager->getEventDispatcher()->isEnabled());
+    answer.field("animating").boolean(manager->isAnimating());
+    return answer.done();
 }
 
 std::string DriverSession::quit(const Request&) {
     _quit = true;
-    return dump(okAnswer());
+    return okAnswer();
 }
 
 }  // namespace chronotap

@@ -64,39 +64,23 @@ std::optional<ct::Value> parseValue(KeyValueStore::Type type, std::string_view t
     return std::nullopt;
 }
 
-// A JSON string; bytes that are not UTF-8 become U+FFFD.
-std::string jsonString(std::string_view text) {
-    std::string out;
-    chronotap::json_text::appendString(out, text);
-    return out;
-}
-
-std::string jsonValue(const KeyValueStore::Entry& entry) {
-    switch (entry.type) {
-        case KeyValueStore::Type::Bool:
-        case KeyValueStore::Type::Integer:
-            return ct::toText(entry);
-        case KeyValueStore::Type::Float:
-            // JSON has no infinities.
-            return std::isfinite(entry.value.asDouble()) ? ct::toText(entry) : "null";
-        case KeyValueStore::Type::String:
-            return jsonString(entry.value.asString());
-    }
-    return "null";
-}
-
 int dump() {
     const std::vector<KeyValueStore::Entry> entries = KeyValueStore::getInstance()->entries();
     if (entries.empty()) {
         std::puts("{}");
         return 0;
     }
+    // One key a line, for a person to read and a script to parse.
     std::string out = "{\n";
     for (size_t i = 0; i < entries.size(); ++i) {
         const KeyValueStore::Entry& entry = entries[i];
-        out += "  " + jsonString(entry.key) +
-               ": {\"type\": " + jsonString(ct::toString(entry.type)) +
-               ", \"value\": " + jsonValue(entry) + "}";
+        out += "  ";
+        json_text::appendString(out, entry.key);
+        out += ": {\"type\": ";
+        json_text::appendString(out, ct::toString(entry.type));
+        out += ", \"value\": ";
+        appendStoreValue(out, entry);
+        out += '}';
         out += i + 1 < entries.size() ? ",\n" : "\n";
     }
     out += "}\n";
