@@ -85,6 +85,30 @@ class RecordReplayTest : public test::DriverPlayTest {
         return "--replay " + recording + " --res " + res.string() + " " + extra;
     }
 
+    // Replays `recording` into an empty store and expects what the recorded run left: the same
+    // store and, pixel for pixel, the same final frame. Answers what the replay printed.
+    std::string expectTheSameRun(const std::string& recording, const std::string& recordedStore,
+                                 const std::string& recordedFrame) {
+        const std::string stem = fs::path(recording).stem().string();
+        const std::string replayedStore = (scratch / (stem + "-replayed.sqlite")).string();
+        const std::string replayedFrame = (scratch / (stem + "-replayed.png")).string();
+        const ProcessRun replayed = runChronotap(
+            replay(recording, "--store " + replayedStore + " --screenshot " + replayedFrame));
+        EXPECT_EQ(replayed.status, 0) << replayed.output.substr(
+            replayed.output.size() > 2000 ? replayed.output.size() - 2000 : 0);
+        const ProcessRun before = runChronotap("store dump --store " + recordedStore);
+        const ProcessRun after = runChronotap("store dump --store " + replayedStore);
+        EXPECT_EQ(before.status, 0) << before.output;
+        EXPECT_EQ(after.output, before.output);
+        const ct::sdl::Image expected = ct::sdl::readPng(recordedFrame);
+        const ct::sdl::Image actual = ct::sdl::readPng(replayedFrame);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(actual.width == expected.width && actual.height == expected.height &&
+                    actual.rgba == expected.rgba)
+            << "the final frames differ";
+        return replayed.output;
+    }
+
     fs::path res;
     const ct::test::ScratchFolder scratch{"chronotap-record-replay"};
 };
@@ -133,29 +157,14 @@ TEST_F(RecordReplayTest, AnAutoplayedStageReplaysToTheSameStoreAndTheSameFinalFr
     EXPECT_GT(touches, 30) << "the taps of a whole stage";
     EXPECT_GE(confirmations, 1) << "the stage's box";
 
-    const std::string replayedStore = (scratch / "replayed.sqlite").string();
-    const std::string replayedFrame = (scratch / "replayed.png").string();
-    const ProcessRun replayed = runChronotap(
-        replay(recording, "--store " + replayedStore + " --screenshot " + replayedFrame));
-    ASSERT_EQ(replayed.status, 0) << replayed.output;
-    EXPECT_NE(replayed.output.find("replayed " + std::to_string(*parsed->frames) + " frames"),
+    const std::string replayed = expectTheSameRun(recording, recordedStore, recordedFrame);
+    EXPECT_NE(replayed.find("replayed " + std::to_string(*parsed->frames) + " frames"),
               std::string::npos)
-        << replayed.output;
-
-    const ProcessRun before = runChronotap("store dump --store " + recordedStore);
-    const ProcessRun after = runChronotap("store dump --store " + replayedStore);
-    ASSERT_EQ(before.status, 0) << before.output;
-    EXPECT_NE(before.output.find("\"2012StageSaveKey\": {\"type\": \"int\", \"value\": 1}"),
+        << replayed;
+    const ProcessRun recorded = runChronotap("store dump --store " + recordedStore);
+    EXPECT_NE(recorded.output.find("\"2012StageSaveKey\": {\"type\": \"int\", \"value\": 1}"),
               std::string::npos)
-        << before.output;
-    EXPECT_EQ(after.output, before.output);
-
-    const ct::sdl::Image expected = ct::sdl::readPng(recordedFrame);
-    const ct::sdl::Image actual = ct::sdl::readPng(replayedFrame);
-    ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    EXPECT_TRUE(actual.rgba == expected.rgba) << "the final frames differ";
+        << recorded.output;
 }
 
 // The runner's headless autoplay records what it does as a person's touches would be; the
@@ -174,25 +183,10 @@ TEST_F(RecordReplayTest, TheRunnersAutoplayedPlayThroughReplaysExactlyAndAnEdite
     ASSERT_EQ(played.status, 0) << played.output.substr(0, 2000);
     ASSERT_NE(played.output.find("autoplay finished 1 play-throughs"), std::string::npos);
 
-    const std::string replayedStore = (scratch / "replayed-autoplay.sqlite").string();
-    const std::string replayedFrame = (scratch / "replayed-autoplay.png").string();
-    const ProcessRun replayed = runChronotap(
-        replay(recording, "--store " + replayedStore + " --screenshot " + replayedFrame));
-    ASSERT_EQ(replayed.status, 0) << replayed.output.substr(
-        replayed.output.size() > 2000 ? replayed.output.size() - 2000 : 0);
-    const ProcessRun before = runChronotap("store dump --store " + recordedStore);
-    const ProcessRun after = runChronotap("store dump --store " + replayedStore);
-    ASSERT_EQ(before.status, 0) << before.output;
-    EXPECT_EQ(after.output, before.output);
-    const ct::sdl::Image expected = ct::sdl::readPng(recordedFrame);
-    const ct::sdl::Image actual = ct::sdl::readPng(replayedFrame);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(actual.width == expected.width && actual.height == expected.height &&
-                actual.rgba == expected.rgba)
-        << "the final frames differ";
+    expectTheSameRun(recording, recordedStore, recordedFrame);
 
-    // Without one of the stage's taps (the third touch from the end of the first half), the
-    // hero punches another way and the answers of the Java side come elsewhere.
+    // Without a tap from the middle of the play-through (its began and its ended), the hero
+    // punches another way and the answers of the Java side come elsewhere.
     std::vector<std::string> lines;
     {
         std::ifstream in(recording);
