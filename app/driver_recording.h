@@ -103,11 +103,4 @@ inline constexpr size_t kFlightRecordingsKept = 20;
 // memory or a folder that cannot be made.
 [[nodiscard]] std::string flightRecordingPath(const std::string& storePath);
 
-// What a replay gives back: the frames run, and the recorded answers of the Java side that did
-// not come as recorded (a diverging replay).
-struct ReplayCheck {
-    uint64_t frames = 0;
-    std::vector<std::string> divergences;
-};
-
 }  // namespace chronotap
