@@ -12,6 +12,7 @@
 #include "ZuWorld.h"
 #include "bridge_answers.h"
 #include "ct/audio/audio_engine.h"
+#include "ct/base/log.h"
 #include "ct/headless/headless_platform.h"
 #include "ct/headless/recording_native_alert_presenter.h"
 #include "ct/headless/recording_static_method_backend.h"
@@ -233,6 +234,10 @@ bool GameRun::startRecording(const Options& options, std::string& error) {
     std::string why;
     _recorder = InputRecorder::start(options.recordPath, header, why);
     if (!_recorder) {
+        if (!options.recordingRequired) {
+            ct::logLevel(ct::LogLevel::Warning, "%s; this session is not recorded", why.c_str());
+            return true;
+        }
         return fail(Failure::Other, why, error);
     }
     return true;

@@ -108,6 +108,9 @@ class GameRun {
         std::optional<std::vector<ct::KeyValueStore::Entry>> storeEntries;
         // Where the run's input is recorded for a replay; empty: not recorded.
         std::string recordPath;
+        // False: a recording that cannot be written is logged and the run plays on unrecorded
+        // (the window's flight recorder must never keep a player from the game).
+        bool recordingRequired = true;
         // Called once the services are open, before the platform and the first scene (to
         // set up a test double the services hold).
         std::function<void()> servicesOpened;

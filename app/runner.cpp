@@ -261,6 +261,7 @@ int runGame(int argc, char** argv) {
         run.urlOpener = [](std::string_view url) { ct::sdl::openURLOnDesktop(url); };
         if (run.recordPath.empty()) {
             run.recordPath = flightRecordingPath(options.store);
+            run.recordingRequired = false;
         }
     }
     GameRun game;

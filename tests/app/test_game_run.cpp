@@ -118,5 +118,21 @@ TEST(GameRunTest, ARecordedStoreGoesOnlyIntoAnEmptyOne) {
     std::filesystem::remove(store);
 }
 
+TEST(GameRunTest, ARecordingThatCannotBeWrittenStopsARunOnlyWhenAskedFor) {
+    for (const bool required : {true, false}) {
+        SCOPED_TRACE(required ? "--record" : "the flight recorder");
+        GameRun::Options options = runOptions("launch");
+        options.recordPath = "/nonexistent-folder/session.jsonl";
+        options.recordingRequired = required;
+        GameRun run;
+        std::string error;
+        EXPECT_EQ(run.open(std::move(options), error), !required) << error;
+        EXPECT_EQ(run.recorder(), nullptr);
+        if (required) {
+            EXPECT_NE(error.find("/nonexistent-folder/session.jsonl"), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace chronotap
