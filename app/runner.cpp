@@ -26,145 +26,10 @@
 #include "driver_recording.h"
 #include "driver_replay.h"
 #include "game_run.h"
+#include "runner_options.h"
 
 namespace chronotap {
 namespace {
-
-constexpr double kDefaultHeadlessSeconds = 10;
-// Headless autoplay without --quit-after plays until its turns are done (or for ever).
-constexpr double kAutoplayForever = 1e7;
-
-struct Options {
-    bool headless = false;
-    double quitAfter = 0;  // 0: until the window is closed (windowed) or the default (headless)
-    bool quitAfterGiven = false;
-    int frameWidth = 720;
-    int frameHeight = 1280;
-    std::string screenshot;
-    std::string res;
-    std::string store;
-    DriverStart start;
-    std::string record;
-    std::string replay;
-    bool autoplay = false;
-    int autoplayTurns = 0;  // 0: until quit
-};
-
-void printUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
-        "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
-        "                 [--record FILE]\n"
-        "                 [--autoplay [--autoplay-turns N]]\n"
-        "       chronotap --replay FILE [--res DIR] [--store PATH] [--screenshot PATH]\n"
-        "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
-        "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
-        "  --headless            draw offscreen with the software renderer, on virtual time\n"
-        "                        (as fast as the CPU allows); no display needed\n"
-        "  --frame-size WxH      frame size in pixels (default 720x1280); a window is scaled\n"
-        "                        down to fit the screen\n"
-        "  --quit-after SECONDS  quit after this time: real seconds in a window (default: when\n"
-        "                        the window is closed), virtual seconds headless (default %g)\n"
-        "  --screenshot PATH     write a PNG of the last frame to PATH when quitting\n"
-        "  --res DIR             the content folder (default: $CHRONOTAP_RES if set, else res\n"
-        "                        in the working directory)\n"
-        "  --store PATH          the saved game (default: %s)\n"
-        "  --start START         the first scene: launch (default, the home screen),\n"
-        "                        world:FILE (a level's play field, from its world file) or\n"
-        "                        level:NAME (the game scene of that level, as the level\n"
-        "                        selection opens it: level:2012)\n"
-        "  --record FILE         write what comes in from outside (touches, the Java side's\n"
-        "                        answers) to FILE, for --replay\n"
-        "  --replay FILE         play a recording back headless on virtual time, from its\n"
-        "                        recorded store (into an empty --store, default in memory);\n"
-        "                        exit status 2 when the recording is refused, 1 when the\n"
-        "                        replay went another way\n"
-        "  --autoplay            a built-in player plays: the guide, the level selection, the\n"
-        "                        stages and the boxes, turn after turn, by touches as a person\n"
-        "                        would (in a window at real speed; headless as fast as it can,\n"
-        "                        until --quit-after if given)\n"
-        "  --autoplay-turns N    with --autoplay: quit once N play-throughs are finished and the\n"
-        "                        home screen is back (default: play until quit)\n"
-        "Without a display and without --headless, the game runs headless for --quit-after\n"
-        "seconds and writes a screenshot of its last frame to a path it prints.\n",
-        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
-}
-
-// False, with what was wrong in `problem`, for a bad command line.
-bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            std::exit(0);
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--quit-after" && hasValue) {
-            char* end = nullptr;
-            options.quitAfter = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
-                problem =
-                    std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
-                return false;
-            }
-            options.quitAfterGiven = true;
-        } else if (arg == "--frame-size" && hasValue) {
-            char tail = 0;
-            if (std::sscanf(argv[++i], "%dx%d%c", &options.frameWidth, &options.frameHeight,
-                            &tail) != 2 ||
-                options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
-                options.frameHeight > 16384) {
-                problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
-                return false;
-            }
-        } else if (arg == "--screenshot" && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--res" && hasValue) {
-            options.res = argv[++i];
-        } else if (arg == "--store" && hasValue) {
-            options.store = argv[++i];
-        } else if (arg == "--record" && hasValue) {
-            options.record = argv[++i];
-        } else if (arg == "--replay" && hasValue) {
-            options.replay = argv[++i];
-        } else if (arg == "--start" && hasValue) {
-            const auto start = parseDriverStart(argv[++i]);
-            if (!start) {
-                problem = std::string("--start needs launch, world:FILE or level:NAME, not '") +
-                          argv[i] + "'";
-                return false;
-            }
-            options.start = *start;
-        } else if (arg == "--autoplay") {
-            options.autoplay = true;
-        } else if (arg == "--autoplay-turns" && hasValue) {
-            char* end = nullptr;
-            const long turns = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || end == argv[i] || turns < 1 || turns > 1000000) {
-                problem = std::string("--autoplay-turns needs a number of play-throughs, not '") +
-                          argv[i] + "'";
-                return false;
-            }
-            options.autoplayTurns = static_cast<int>(turns);
-        } else {
-            // Only an option that takes a value can lack one; anything else is unknown.
-            static constexpr std::string_view kTakeValues[] = {
-                "--quit-after", "--frame-size", "--screenshot", "--res",           "--store",
-                "--record",     "--replay",     "--start",      "--autoplay-turns"};
-            const bool takesValue = std::find(std::begin(kTakeValues), std::end(kTakeValues),
-                                              arg) != std::end(kTakeValues);
-            problem = takesValue ? "'" + arg + "' needs a value" : "unknown option '" + arg + "'";
-            return false;
-        }
-    }
-    if (options.autoplayTurns > 0 && !options.autoplay) {
-        problem = "--autoplay-turns needs --autoplay";
-        return false;
-    }
-    return true;
-}
 
 std::string defaultScreenshotPath() {
     std::error_code error;
@@ -199,12 +64,16 @@ std::string contentFolderProblem(const std::string& res) {
 
 int runGame(int argc, char** argv) {
     const auto processStart = std::chrono::steady_clock::now();
-    Options options;
+    RunnerOptions options;
     std::string problem;
-    if (!parseOptions(argc, argv, options, problem)) {
+    if (!parseRunnerOptions(argc, argv, options, problem)) {
         std::fprintf(stderr, "chronotap: %s\n", problem.c_str());
-        printUsage(stderr);
+        printRunnerUsage(stderr);
         return 2;
+    }
+    if (options.help) {
+        printRunnerUsage(stdout);
+        return 0;
     }
     if (!options.replay.empty()) {
         return runReplay({options.replay, options.res,
@@ -289,7 +158,7 @@ int runGame(int argc, char** argv) {
         if (game.failure() == GameRun::Failure::Usage) {
             std::fprintf(stderr, "chronotap: --start level:%s: %s\n",
                          options.start.argument.c_str(), error.c_str());
-            printUsage(stderr);
+            printRunnerUsage(stderr);
             return 2;
         }
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());

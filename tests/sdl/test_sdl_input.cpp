@@ -1,6 +1,8 @@
 // Mouse and fingers become engine touches in design coordinates; closing the window quits.
 #include <SDL.h>
 
+#include <string>
+
 #include "sdl/sdl_fixture.h"
 
 namespace ct::test {
@@ -150,6 +152,33 @@ TEST_P(SdlInputTest, TheFirstFrameIsDrawnBeforeTheFirstEventsAreRead) {
     push(quit);
     EXPECT_EQ(app.runLoop(5), 1u);
     EXPECT_TRUE(manager->isEndRequested());
+}
+
+// A minimised window and a hidden browser tab send the game to the background, once however
+// many of them come; a restored window or a shown tab brings it back.
+TEST_P(SdlInputTest, AHiddenOrMinimisedWindowIsTheBackground) {
+    struct Delegate : ApplicationDelegate {
+        std::string calls;
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { calls += "background "; }
+        void applicationWillEnterForeground() override { calls += "foreground "; }
+    } delegate;
+    app.setDelegate(&delegate);
+    const auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    };
+    for (const Uint8 event :
+         {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED,
+          SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED,
+          SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED}) {
+        push(window(event));
+    }
+    app.pumpEvents();
+    app.setDelegate(nullptr);
+    EXPECT_EQ(delegate.calls, "background foreground background foreground ");
 }
 
 // Fixed width: 640 design points across, whatever the frame.

@@ -111,6 +111,9 @@ struct SdlPlatform::Impl {
     RefPtr<View> view;
     ApplicationDelegate* delegate = nullptr;
     bool inBackground = false;
+    // Real time (stepRealTime): the game time the frames run so far stand for.
+    bool realTimeStarted = false;
+    double gameTime = 0;
     // The frame asked for, in pixels; a window fitted to a small screen is smaller.
     Size frameSize;
     // The first stepped frame has its pictures decoded ahead, in parallel.
@@ -205,13 +208,16 @@ struct SdlPlatform::Impl {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         cancelAll();
                         break;
+                    // A browser tab that is hidden is the phone's background too.
                     case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
                         if (delegate != nullptr && !inBackground) {
                             inBackground = true;
                             delegate->applicationDidEnterBackground();
                         }
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
                         if (delegate != nullptr && inBackground) {
                             inBackground = false;
                             delegate->applicationWillEnterForeground();
@@ -712,19 +718,59 @@ bool SdlPlatform::saveScreenshot(Node& root, const std::string& path) {
     return writePng(captureFrame(root), path);
 }
 
-uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown) {
+uint64_t SdlPlatform::stepRealTime(double now, bool* shown) {
     // Whole frames of the animation interval, as many as real time asks for (up to a few per
     // pass, so a slow renderer does not slow the game down), only the last of them drawn.
     constexpr uint64_t kMaxStepsPerPass = 4;
+    SceneManager* manager = SceneManager::getInstance();
+    const double interval = manager->getAnimationInterval();
+    if (shown != nullptr) {
+        *shown = false;
+    }
+    if (!_impl->realTimeStarted) {
+        // One interval before the start, so the first frame is shown at once rather than after
+        // an idle interval.
+        _impl->realTimeStarted = true;
+        _impl->gameTime = now - interval;
+    }
+    if (!manager->isAnimating()) {
+        // In the background: nothing to step; keep the clock from piling up frames.
+        _impl->gameTime = now;
+        return 0;
+    }
+    auto due = static_cast<uint64_t>(std::max(0.0, (now - _impl->gameTime) / interval));
+    if (due > kMaxStepsPerPass) {
+        _impl->gameTime = now - kMaxStepsPerPass * interval;  // far behind: drop, do not rush
+        due = kMaxStepsPerPass;
+    }
+    uint64_t frames = 0;
+    for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
+        stepFrame(false);
+        ++frames;
+    }
+    if (due > 0) {
+        stepFrame(true);
+        ++frames;
+        _impl->gameTime += static_cast<double>(due) * interval;
+        if (shown != nullptr) {
+            *shown = true;
+        }
+    }
+    return frames;
+}
+
+double SdlPlatform::nextFrameTime() const {
+    return _impl->gameTime + SceneManager::getInstance()->getAnimationInterval();
+}
+
+uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown) {
     SceneManager* manager = SceneManager::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
     auto elapsed = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
     };
-    // Real time the frames run so far stand for; one interval before the start, so the first
-    // frame is shown at once rather than after an idle interval.
-    double gameTime = -manager->getAnimationInterval();
+    _impl->realTimeStarted = false;
     uint64_t frames = 0;
     // The first frame is drawn before the window's first events are read: they tell of its
     // showing and focus, nothing a frame depends on, and reading them takes 1-2 ms.
@@ -736,35 +782,21 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
         if (manager->isEndRequested()) {
             break;
         }
-        const double interval = manager->getAnimationInterval();
         const double now = elapsed();
         if (seconds > 0 && now >= seconds) {
             break;
         }
         if (!manager->isAnimating()) {
-            // In the background: nothing to step; keep the clock from piling up frames.
-            gameTime = now;
-            SDL_Delay(static_cast<Uint32>(interval * 1000));
+            stepRealTime(now);
+            SDL_Delay(static_cast<Uint32>(manager->getAnimationInterval() * 1000));
             continue;
         }
-        auto due = static_cast<uint64_t>(std::max(0.0, (now - gameTime) / interval));
-        if (due > kMaxStepsPerPass) {
-            gameTime = now - kMaxStepsPerPass * interval;  // far behind: drop, do not rush
-            due = kMaxStepsPerPass;
+        bool drawn = false;
+        frames += stepRealTime(now, &drawn);
+        if (drawn && shown && !shown()) {
+            break;
         }
-        for (uint64_t i = 1; i < due && !manager->isEndRequested(); ++i) {
-            stepFrame(false);
-            ++frames;
-        }
-        if (due > 0) {
-            stepFrame(true);
-            ++frames;
-            gameTime += static_cast<double>(due) * interval;
-            if (shown && !shown()) {
-                break;
-            }
-        }
-        const double wait = gameTime + interval - elapsed();
+        const double wait = nextFrameTime() - elapsed();
         if (wait > 0.001) {
             SDL_Delay(static_cast<Uint32>(wait * 1000));
         }

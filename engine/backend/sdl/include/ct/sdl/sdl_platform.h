@@ -113,6 +113,14 @@ class SdlPlatform : public Platform {
     [[nodiscard]] Image captureFrame(Node& root);
     bool saveScreenshot(Node& root, const std::string& path);
 
+    // One pass of real time, for a loop of the caller's or a host's (a browser's animation
+    // frame): steps the whole frames of the animation interval due by `now` (seconds on the
+    // caller's clock; the first pass shows a frame at once), up to four, drawing only the last;
+    // none in the background. `shown`, when given, says whether a frame was drawn. Events are
+    // the caller's to pump before. Answers the frames run.
+    uint64_t stepRealTime(double now, bool* shown = nullptr);
+    // When the next frame is due, on the clock of stepRealTime.
+    [[nodiscard]] double nextFrameTime() const;
     // Real time: pumps events and renders frames at the animation interval until the scene
     // manager is ended (the window closed) or `seconds` have passed (0: no limit). Answers the
     // frames run. `shown`, when given, is called after each frame shown; false from it ends
