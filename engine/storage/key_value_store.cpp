@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "ct/base/log.h"
 #include "engine/storage/detail/store_conversions.h"
@@ -25,6 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMemoryPath = ":memory:";
+
+KeyValueStore::CommitObserver& commitObserver() {
+    static KeyValueStore::CommitObserver observer;
+    return observer;
+}
+
+void committed(const std::string& path) {
+    if (path != kMemoryPath && commitObserver()) {
+        commitObserver()(path);
+    }
+}
 // Marks the file as ours ("CTAP"), so that a foreign SQLite database is never taken over.
 constexpr int kApplicationId = 0x43544150;
 constexpr int kSchemaVersion = 1;
@@ -576,6 +588,7 @@ struct KeyValueStore::Impl {
                      path.c_str(), static_cast<int>(key.size()), key.data(), sqliteError().c_str());
             return false;
         }
+        committed(path);
         return true;
     }
 
@@ -592,11 +605,17 @@ struct KeyValueStore::Impl {
         if (rc != SQLITE_DONE) {
             logLevel(LogLevel::Error, "key-value store %s: cannot %s: %s", path.c_str(), what,
                      sqliteError().c_str());
+            return;
         }
+        committed(path);
     }
 };
 
 KeyValueStore::KeyValueStore() : _impl(std::make_unique<Impl>()) {}
+
+KeyValueStore::CommitObserver KeyValueStore::setCommitObserver(CommitObserver observer) {
+    return std::exchange(commitObserver(), std::move(observer));
+}
 KeyValueStore::~KeyValueStore() = default;
 
 KeyValueStore* KeyValueStore::getInstance() {

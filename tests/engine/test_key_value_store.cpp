@@ -244,6 +244,27 @@ TEST_F(KeyValueStoreTest, AFileStoreKeepsItsValuesAcrossReopening) {
     EXPECT_EQ(header[19], 2);
 }
 
+// What a page in a browser writes through to lasting storage: each committed write of a file
+// store, and nothing for a failed one or a store in memory.
+TEST_F(KeyValueStoreTest, EveryCommittedWriteOfAFileStoreIsObserved) {
+    std::vector<std::string> seen;
+    const auto previous =
+        KeyValueStore::setCommitObserver([&](const std::string& path) { seen.push_back(path); });
+    store->setIntegerForKey("in memory", 1);
+    EXPECT_TRUE(seen.empty());
+    const fs::path path = dir / "store.sqlite";
+    ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
+    seen.clear();  // the schema the open wrote
+    store->setIntegerForKey("a", 1);
+    store->setStringForKey("b", "two");
+    store->deleteKey("a");
+    EXPECT_FALSE(store->setValueForKey("c", KeyValueStore::Type::Float, Value(std::nan(""))));
+    store->reset();
+    EXPECT_EQ(seen, std::vector<std::string>(4, path.string()));
+    KeyValueStore::close();
+    KeyValueStore::setCommitObserver(previous);
+}
+
 TEST_F(KeyValueStoreTest, AFileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
     struct Case {
         const char* name;

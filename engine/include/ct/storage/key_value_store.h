@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,12 @@ class KeyValueStore {
     static ReadResult openForReading(const std::string& path, std::string& problem);
     // $XDG_DATA_HOME/chronotap/store.sqlite, or ~/.local/share/chronotap/store.sqlite.
     [[nodiscard]] static std::string defaultPath();
+
+    // Called with the file's path after every write that committed to a file store (a set, a
+    // delete, a reset): where a platform whose files live in memory (a browser page's) writes
+    // them through to lasting storage. One observer; answers the one before.
+    using CommitObserver = std::function<void(const std::string& path)>;
+    static CommitObserver setCommitObserver(CommitObserver observer);
 
     [[nodiscard]] bool getBoolForKey(std::string_view key, bool defaultValue = false);
     [[nodiscard]] int getIntegerForKey(std::string_view key, int defaultValue = 0);
