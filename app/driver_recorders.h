@@ -1,6 +1,8 @@
 #pragma once
 // The log of a drive session: every line still goes to standard error, and is kept for `log`.
 
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@ namespace chronotap {
 // Takes the log over while alive; lines are kept until the next take().
 class LogRecorder {
   public:
-    LogRecorder();
+    // Keeps at most `keep` lines between takes, the newest.
+    explicit LogRecorder(size_t keep = SIZE_MAX);
     ~LogRecorder();
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;
@@ -27,7 +30,8 @@ class LogRecorder {
   private:
     ct::LogSink _previous;
     std::mutex _mutex;  // effect loads may log from worker threads
-    std::vector<Line> _lines;
+    std::deque<Line> _lines;
+    size_t _keep;
 };
 
 }  // namespace chronotap

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -160,6 +162,9 @@ struct DriverSession::Request {
     }
 };
 
+const std::string_view DriverSession::kQueries[] = {"info",  "tree",   "find", "store", "java",
+                                                    "audio", "alerts", "urls", "log"};
+
 const std::pair<std::string_view, DriverSession::Handler> DriverSession::kCommands[] = {
     {"advance", &DriverSession::advance},
     {"touch", &DriverSession::touch},
@@ -184,9 +189,17 @@ const std::pair<std::string_view, DriverSession::Handler> DriverSession::kComman
 DriverSession::DriverSession(DriverOptions options)
     : _options(std::move(options)), _inspector(std::make_unique<NodeInspector>()) {}
 
+DriverSession::DriverSession(GameRun& run)
+    : _run(&run),
+      _attached(true),
+      _inspector(std::make_unique<NodeInspector>()),
+      _log(std::make_unique<LogRecorder>(kAttachedLogLines)) {}
+
 DriverSession::~DriverSession() {
     _capture.reset();
-    _run.close();
+    if (!_attached) {
+        _run->close();
+    }
 }
 
 bool DriverSession::start(std::string& error) {
@@ -194,7 +207,7 @@ bool DriverSession::start(std::string& error) {
 }
 
 bool DriverSession::isBadStart() const {
-    return _run.failure() == GameRun::Failure::Usage;
+    return _run->failure() == GameRun::Failure::Usage;
 }
 
 bool DriverSession::startWithScene(ct::Scene* scene, std::string& error) {
@@ -235,12 +248,12 @@ bool DriverSession::open(std::function<ct::Scene*()> firstScene, std::string& er
     run.firstScene = std::move(firstScene);
     run.recordPath = _options.recordPath;
     run.servicesOpened = [this] {
-        _run.driverJavaSide()->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
+        _run->driverJavaSide()->setOnCall([this](const ct::RecordingStaticMethodBackend::Call&) {
             _javaFrames.push_back(ct::SceneManager::getInstance()->getTotalFrames());
         });
         _audio->clearCalls();  // the volumes handed over: the driver's doing, not the game's
     };
-    if (!_run.open(std::move(run), error)) {
+    if (!_run->open(std::move(run), error)) {
         _audio = nullptr;
         return false;
     }
@@ -269,6 +282,13 @@ std::string DriverSession::handle(std::string_view line) {
         return errorAnswer("The command has no \"cmd\" string.");
     }
     const std::string& name = cmd->get_ref<const std::string&>();
+    if (_attached &&
+        std::find(std::begin(kQueries), std::end(kQueries), name) == std::end(kQueries)) {
+        return errorAnswer(
+            "Here the game runs on its own: only queries are answered "
+            "(info, tree, find, store, java, audio, alerts, urls, log), not '" +
+            name + "'.");
+    }
     for (const auto& [command, handler] : kCommands) {
         if (command == name) {
             try {
@@ -302,7 +322,7 @@ ct::Node& DriverSession::requireRoot() const {
 }
 
 uint64_t DriverSession::runFrames(uint64_t frames) {
-    return _run.runFrames(frames);
+    return _run->runFrames(frames);
 }
 
 namespace {
@@ -505,7 +525,7 @@ std::string DriverSession::storeSet(const Request& request) {
     if (!ct::KeyValueStore::getInstance()->setValueForKey(key, *type, *stored)) {
         throw RequestError("The store could not write '" + key + "'.");
     }
-    if (InputRecorder* recorder = _run.recorder()) {
+    if (InputRecorder* recorder = _run->recorder()) {
         // As the store holds it, so that the replay writes the same.
         if (const auto entry = ct::KeyValueStore::getInstance()->getEntry(key)) {
             recorder->recordStoreSet(*entry);
@@ -516,8 +536,11 @@ std::string DriverSession::storeSet(const Request& request) {
 
 std::string DriverSession::java(const Request&) {
     Answer answer;
+    if (_run->driverJavaSide() == nullptr) {
+        throw RequestError("This run keeps no record of the Java side's calls.");
+    }
     Writer& calls = answer.field("calls").beginArray();
-    const auto& recorded = _run.driverJavaSide()->getCalls();
+    const auto& recorded = _run->driverJavaSide()->getCalls();
     for (size_t i = 0; i < recorded.size(); ++i) {
         const auto& call = recorded[i];
         calls.beginObject().key("method").string(call.methodName).key("args").beginArray();
@@ -534,20 +557,24 @@ std::string DriverSession::java(const Request&) {
 }
 
 std::string DriverSession::javaConfirm(const Request&) {
-    if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kConfirmNative.name)) {
+    if (!_run->driverJavaSide()->callNative(JniBriage::kClassName,
+                                            JniBriage::kConfirmNative.name)) {
         throw RequestError("The game has no native CallFun for the Java side to call.");
     }
     return okAnswer();
 }
 
 std::string DriverSession::javaReward(const Request&) {
-    if (!_run.driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
+    if (!_run->driverJavaSide()->callNative(JniBriage::kClassName, JniBriage::kRewardNative.name)) {
         throw RequestError("The game has no native AddItem for the Java side to call.");
     }
     return okAnswer();
 }
 
 std::string DriverSession::audio(const Request&) {
+    if (_audio == nullptr) {
+        throw RequestError("This run keeps no record of its audio calls.");
+    }
     std::string prefix = ct::FileSearch::getInstance()->getResourceDirectory();
     if (!prefix.empty() && prefix.back() != '/') {
         prefix += '/';
@@ -577,9 +604,12 @@ std::string DriverSession::audio(const Request&) {
 }
 
 std::string DriverSession::alerts(const Request&) {
+    if (_run->alerts() == nullptr) {
+        throw RequestError("This run shows the native alerts rather than writing them down.");
+    }
     Answer answer;
     Writer& alerts = answer.field("alerts").beginArray();
-    for (const ct::NativeAlert& alert : _run.alerts()->getAlerts()) {
+    for (const ct::NativeAlert& alert : _run->alerts()->getAlerts()) {
         alerts.beginObject().key("title").string(alert.title);
         alerts.key("message").string(alert.message).endObject();
     }
@@ -588,9 +618,14 @@ std::string DriverSession::alerts(const Request&) {
 }
 
 std::string DriverSession::urls(const Request&) {
+    if (_run->urls() == nullptr) {
+        throw RequestError(
+            "This run opens the addresses the game asks for rather than writing "
+            "them down.");
+    }
     Answer answer;
     Writer& urls = answer.field("urls").beginArray();
-    for (const std::string& url : _run.urls()->getURLs()) {
+    for (const std::string& url : _run->urls()->getURLs()) {
         urls.string(url);
     }
     urls.endArray();

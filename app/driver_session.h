@@ -28,6 +28,10 @@ class NodeInspector;
 class DriverSession {
   public:
     explicit DriverSession(DriverOptions options);
+    // Queries on a run opened elsewhere (a page in a browser, where the game runs on its own):
+    // the commands that run frames or act are refused, and the records of the Java side,
+    // audio, alerts and addresses are answered where the run keeps them.
+    explicit DriverSession(GameRun& run);
     ~DriverSession();
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
@@ -48,6 +52,9 @@ class DriverSession {
     struct Request;
     using Handler = std::string (DriverSession::*)(const Request&);
     static const std::pair<std::string_view, Handler> kCommands[];
+    static const std::string_view kQueries[];
+    // An attached session keeps only the newest log lines: nobody may ever ask for them.
+    static constexpr size_t kAttachedLogLines = 1000;
 
     std::string advance(const Request& request);
     std::string touch(const Request& request);
@@ -80,11 +87,13 @@ class DriverSession {
     uint64_t tapAt(float x, float y, int id);
 
     DriverOptions _options;
+    GameRun _ownRun;
+    GameRun* _run = &_ownRun;
+    bool _attached = false;
+    std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<LogRecorder> _log;
-    GameRun _run;
     std::vector<uint64_t> _javaFrames;            // the frame of each recorded Java call
     ct::RecordingAudioBackend* _audio = nullptr;  // owned by the audio engine
-    std::unique_ptr<NodeInspector> _inspector;
     std::unique_ptr<FrameCapture> _capture;
     std::set<int> _activeTouches;  // touch ids that began and have not ended
     size_t _treeAnswerSize = 0;    // of the last tree answer, to reserve the next

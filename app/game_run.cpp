@@ -130,6 +130,7 @@ bool GameRun::open(Options options, std::string& error) {
     ct::sdl::SdlPlatform::Options platformOptions;
     platformOptions.headless = options.display == Display::Offscreen;
     platformOptions.frameSize = options.frameSize;
+    platformOptions.fitToScreen = options.fitToScreen;
     const bool alongside = !options.firstScene && options.start.kind != DriverStart::Kind::Level;
     bool openedAlongside = false;
     std::string alongsideError;

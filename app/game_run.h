@@ -94,6 +94,9 @@ class GameRun {
         std::optional<double> clock;
         ct::Size frameSize{720, 1280};
         Display display = Display::None;
+        // A window shrunk, keeping its shape, until it fits the screen (a page's canvas is
+        // scaled by the page instead).
+        bool fitToScreen = true;
         JavaSide javaSide = JavaSide::Driver;
         // None: the engine is silent.
         std::unique_ptr<ct::AudioBackend> audio;

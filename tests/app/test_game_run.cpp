@@ -11,6 +11,7 @@
 #include "ct/scene/scene.h"
 #include "ct/storage/key_value_store.h"
 #include "driver_inspect.h"
+#include "driver_session.h"
 #include "game_run.h"
 
 namespace chronotap {
@@ -132,6 +133,42 @@ TEST(GameRunTest, ARecordingThatCannotBeWrittenStopsARunOnlyWhenAskedFor) {
             EXPECT_NE(error.find("/nonexistent-folder/session.jsonl"), std::string::npos) << error;
         }
     }
+}
+
+// A page's driver: queries on a run it did not open, which goes on as it was.
+TEST(GameRunTest, AnAttachedDriverAnswersQueriesAndRefusesToAct) {
+    GameRun run;
+    GameRun::Options options = runOptions("launch");
+    options.javaSide = GameRun::JavaSide::Desktop;
+    options.urlOpener = [](std::string_view) {};
+    std::string error;
+    ASSERT_TRUE(run.open(std::move(options), error)) << error;
+    const uint64_t frames = ct::SceneManager::getInstance()->getTotalFrames();
+    {
+        DriverSession attached(run);
+        const struct {
+            const char* line;
+            const char* answer;  // how it starts
+        } cases[] = {
+            {R"({"cmd":"info"})", R"({"ok":true)"},
+            {R"({"cmd":"find","name":"Girl"})", R"({"ok":true,"nodes":[{)"},
+            {R"({"cmd":"store"})", R"({"ok":true,"store":{)"},
+            {R"({"cmd":"log"})", R"({"ok":true,"lines":[)"},
+            {R"({"cmd":"advance","seconds":1})",
+             R"({"ok":false,"error":"Here the game runs on its own)"},
+            {R"({"cmd":"tap","x":320,"y":400})", R"({"ok":false)"},
+            {R"({"cmd":"java"})", R"({"ok":false,"error":"This run keeps no record)"},
+            {R"({"cmd":"audio"})", R"({"ok":false,"error":"This run keeps no record)"},
+            {R"({"cmd":"urls"})", R"({"ok":false,"error":"This run opens the addresses)"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line);
+            const std::string answer = attached.handle(c.line);
+            EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+        }
+    }
+    EXPECT_TRUE(run.isOpen()) << "the run is not the attached driver's to close";
+    EXPECT_EQ(ct::SceneManager::getInstance()->getTotalFrames(), frames) << "no frame ran";
 }
 
 }  // namespace
