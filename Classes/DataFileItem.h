@@ -32,6 +32,7 @@ class DataFileItem : public ct::ui::Widget {
 
     static DataFileItem* createWithInfo(int faces, int body, int personality, bool seen,
                                         int number);
+    using ct::ui::Widget::init;
     bool init(int faces, int body, int personality, bool seen, int number);
     // Value 0 hides both icons of a value, 1 hides icon 2, anything else leaves them as laid out.
     void setProperty(int faces, int body, int personality);

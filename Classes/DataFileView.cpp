@@ -42,7 +42,7 @@ bool DataFileView::init(const std::string& file) {
 
     // The list shows only on the page, a little inside its bottom and top edges.
     ct::ShapeNode* shape = ct::ShapeNode::create();
-    const ct::Color4F shade(0.1f, 0.1f, 0.1f, 0.1f);
+    const ct::Color4F shade{0.1f, 0.1f, 0.1f, 0.1f};
     shape->drawPolygon({ct::Vec2(0, kClipBottomInset), ct::Vec2(w, kClipBottomInset),
                         ct::Vec2(w, h - kClipTopInset), ct::Vec2(0, h - kClipTopInset)},
                        shade, 1, shade);

@@ -36,6 +36,7 @@ class DataFileView : public ct::ui::Widget {
     static constexpr int kCloseActionTag = 0x0a1b;
 
     static DataFileView* createWithFile(const std::string& file);
+    using ct::ui::Widget::init;
     bool init(const std::string& file);
     void onEnter() override;
 

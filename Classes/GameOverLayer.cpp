@@ -47,7 +47,7 @@ bool GameOverLayer::init(const std::string& background, const std::string& conte
 
     _hintLabel = ct::Label::createWithSystemFont(kHintText, "", 30);
     _hintLabel->setPosition(win.width / 2, 100);
-    _hintLabel->setColor(ct::Color3B(255, 0, 0));
+    _hintLabel->setColor(ct::Color3B{255, 0, 0});
 
     // The width wraps the text; the height follows it.
     _scrollingLabel = ct::Label::create();

@@ -30,6 +30,7 @@ class GameOverLayer : public ct::ui::Widget {
                             std::function<void()> callback);
     static GameOverLayer* create(const std::string& background, const std::string& content,
                                  std::function<void()> callback);
+    using ct::ui::Widget::init;
     bool init(const std::string& background, const std::string& content,
               std::function<void()> callback);
 

@@ -31,6 +31,7 @@ class Girl : public ct::ui::Widget {
     static constexpr float kTextFontSize = 25;
 
     static Girl* createWithInfo(int faces, int body, int personality, int sound, bool touchable);
+    using ct::ui::Widget::init;
     bool init(int faces, int body, int personality, int sound, bool touchable);
 
     // Plays, looping, the animation named under `key` in the status file ("blink", "speak").

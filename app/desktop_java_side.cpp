@@ -97,7 +97,9 @@ constexpr std::string_view signatureOf(Role role) {
 }
 
 constexpr bool everySignatureFitsItsRole() {
-    return std::ranges::all_of(JniBriage::kStaticMethods, [](const JniBriage::Method& method) {
+    // <algorithm> over iterators: libc++ 13 (the web build) has few of std::ranges' algorithms.
+    const auto& methods = JniBriage::kStaticMethods;
+    return std::all_of(methods.begin(), methods.end(), [](const JniBriage::Method& method) {
         return method.signature == signatureOf(method.role);
     });
 }
@@ -315,11 +317,12 @@ std::unique_ptr<ct::StaticMethodHandle> DesktopJavaSide::resolve(std::string_vie
     if (className != JniBriage::kClassName) {
         return nullptr;
     }
-    const auto* method =
-        std::ranges::find_if(JniBriage::kStaticMethods, [&](const JniBriage::Method& entry) {
+    const auto& methods = JniBriage::kStaticMethods;
+    const auto method =
+        std::find_if(methods.begin(), methods.end(), [&](const JniBriage::Method& entry) {
             return entry.name == methodName && entry.signature == descriptor;
         });
-    if (method == JniBriage::kStaticMethods.end()) {
+    if (method == methods.end()) {
         return nullptr;
     }
     return std::make_unique<CallHandle>(

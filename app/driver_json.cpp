@@ -23,8 +23,8 @@ void appendShortest(std::string& out, T value, bool real) {
     const bool fixed = magnitude == 0 || (magnitude >= T(1e-4) && magnitude < T(1e15));
     char buffer[64];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value,
-                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+        ct::floatToChars(buffer, buffer + sizeof buffer, value,
+                         fixed ? std::chars_format::fixed : std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     out += text;
     if (real && fixed && text.find('.') == std::string_view::npos) {

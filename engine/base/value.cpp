@@ -1,11 +1,11 @@
 #include "ct/base/value.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "ct/base/log.h"
+#include "ct/base/text.h"
 
 namespace ct {
 namespace {
@@ -151,7 +151,7 @@ std::string Value::asString() const {
             return std::to_string(_int);
         case Type::Real: {
             char buffer[32];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, _real);
+            const auto result = floatToChars(buffer, buffer + sizeof buffer, _real);
             return std::string(buffer, result.ptr);
         }
         default:

@@ -1,11 +1,12 @@
 #include "ct/platform/static_method_lookup.h"
 
 #include <atomic>
-#include <charconv>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "ct/base/log.h"
+#include "ct/base/text.h"
 
 namespace ct {
 namespace {
@@ -16,7 +17,11 @@ struct NativeKey {
     std::string className;
     std::string methodName;
     std::string descriptor;
-    auto operator<=>(const NativeKey&) const = default;
+    // Written out: libc++ 13 (the web build) compares no strings with <=>.
+    bool operator<(const NativeKey& other) const {
+        return std::tie(className, methodName, descriptor) <
+               std::tie(other.className, other.methodName, other.descriptor);
+    }
 };
 
 struct NativeTable {
@@ -145,8 +150,8 @@ std::string JavaValue::toString() const {
         case Type::Double: {
             char buffer[64];
             const auto result = getType() == Type::Float
-                                    ? std::to_chars(buffer, buffer + sizeof buffer, getFloat())
-                                    : std::to_chars(buffer, buffer + sizeof buffer, getDouble());
+                                    ? floatToChars(buffer, buffer + sizeof buffer, getFloat())
+                                    : floatToChars(buffer, buffer + sizeof buffer, getDouble());
             return std::string(buffer, result.ptr);
         }
         case Type::String: {

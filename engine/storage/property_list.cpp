@@ -45,7 +45,9 @@ bool isText(const pugi::xml_node& node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-std::string quoted(std::string_view text) {
+// Not "quoted": for a std::string argument, lookup would take std::quoted where <iomanip> is
+// reached (libc++ reaches it).
+std::string quote(std::string_view text) {
     constexpr size_t kShown = 40;
     std::string result = "'";
     result.append(text.substr(0, kShown));
@@ -251,7 +253,7 @@ class Reader {
         pugi::xml_node top;
         for (const pugi::xml_node& child : root.children()) {
             if (isText(child) && !isBlank(child.value())) {
-                return fail(child, "text " + quoted(child.value()) + " in <plist>");
+                return fail(child, "text " + quote(child.value()) + " in <plist>");
             }
             if (child.type() == pugi::node_element) {
                 if (top) {
@@ -301,7 +303,7 @@ class Reader {
                 return true;
             }
             if (isText(node) && !isBlank(node.value())) {
-                return fail(node, "text " + quoted(node.value()) + " in <" + container + ">");
+                return fail(node, "text " + quote(node.value()) + " in <" + container + ">");
             }
         }
         return true;
@@ -333,7 +335,7 @@ class Reader {
                 return false;
             }
             if (!child || std::strcmp(child.name(), "key") == 0) {
-                return fail(keyNode, "key " + quoted(key) + " has no value");
+                return fail(keyNode, "key " + quote(key) + " has no value");
             }
             Value value;
             if (!readValue(child, value, depth)) {
@@ -344,7 +346,7 @@ class Reader {
                          "%s:%d: property list: duplicate key %s; the later "
                          "value is used",
                          _name.c_str(), lineAt(_source, keyNode.offset_debug()),
-                         quoted(key).c_str());
+                         quote(key).c_str());
             }
             map.insert_or_assign(std::move(key), std::move(value));
             if (!nextElement(child, "dict")) {
@@ -361,7 +363,7 @@ class Reader {
         for (const pugi::xml_node& child : node.children()) {
             if (isText(child)) {
                 if (!isBlank(child.value())) {
-                    return fail(child, "text " + quoted(child.value()) + " in <array>");
+                    return fail(child, "text " + quote(child.value()) + " in <array>");
                 }
                 continue;
             }
@@ -404,30 +406,30 @@ class Reader {
         } else if (name == "integer") {
             const auto integer = parseInteger(text);
             if (!integer) {
-                return fail(node, "<integer> " + quoted(text) + " is not an integer in range");
+                return fail(node, "<integer> " + quote(text) + " is not an integer in range");
             }
             value = Value(*integer);
         } else if (name == "real") {
             const auto real = parseReal(text);
             if (!real) {
-                return fail(node, "<real> " + quoted(text) + " is not a number");
+                return fail(node, "<real> " + quote(text) + " is not a number");
             }
             value = Value(*real);
         } else if (name == "true" || name == "false") {
             if (!isBlank(text)) {
-                return fail(node, "<" + std::string(name) + "> holds text " + quoted(text));
+                return fail(node, "<" + std::string(name) + "> holds text " + quote(text));
             }
             value = Value(name == "true");
         } else if (name == "date") {
             const std::string_view date = trim(text);
             if (!isDate(date)) {
-                return fail(node, "<date> " + quoted(text) + " is not YYYY-MM-DDTHH:MM:SSZ");
+                return fail(node, "<date> " + quote(text) + " is not YYYY-MM-DDTHH:MM:SSZ");
             }
             value = Value(date);
         } else if (name == "data") {
             auto bytes = decodeBase64(text);
             if (!bytes) {
-                return fail(node, "<data> " + quoted(trim(text)) + " is not base64");
+                return fail(node, "<data> " + quote(trim(text)) + " is not base64");
             }
             value = Value(std::move(*bytes));
         } else {
@@ -466,7 +468,7 @@ void writeValue(pugi::xml_node parent, const Value& value) {
             break;
         case Value::Type::Real: {
             char buffer[32];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value.asDouble());
+            const auto result = floatToChars(buffer, buffer + sizeof buffer - 1, value.asDouble());
             *result.ptr = '\0';
             parent.append_child("real").append_child(pugi::node_pcdata).set_value(buffer);
             break;

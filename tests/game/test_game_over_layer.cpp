@@ -89,7 +89,7 @@ TEST_F(GameOverLayerTest, BuildsThePictureTheCreditsAndTheHiddenHint) {
     EXPECT_EQ(hint->getLineCount(), 2u);
     EXPECT_EQ(hint->getPosition(), ct::Vec2(win.width / 2, 100));
     EXPECT_EQ(hint->getSystemFontSize(), 30);
-    EXPECT_EQ(hint->getDisplayedColor(), ct::Color3B(255, 0, 0));
+    EXPECT_EQ(hint->getDisplayedColor(), (ct::Color3B{255, 0, 0}));
     EXPECT_EQ(hint->getHorizontalAlignment(), ct::TextAlignment::Center);
     EXPECT_FALSE(hint->isVisible());
     EXPECT_FALSE(layer->isScrollFinished());

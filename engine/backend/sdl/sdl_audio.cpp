@@ -396,7 +396,7 @@ struct SdlAudioBackend::Impl {
 
 SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     Impl& impl = *_impl;
-    const QuietAlsa quiet;
+    [[maybe_unused]] const QuietAlsa quiet;  // empty where there is no ALSA
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLevel(LogLevel::Warning, "no sound device (%s): the game runs muted", SDL_GetError());
         return;

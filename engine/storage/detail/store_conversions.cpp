@@ -1,6 +1,5 @@
 #include "engine/storage/detail/store_conversions.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,7 +31,7 @@ int clampToInt(int64_t value) {
 
 std::string floatText(float value) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = floatToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
