@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -553,8 +554,15 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
             height = std::max(1, static_cast<int>(std::lround(width * aspect)));
         }
     }
-    const Uint32 flags =
-        options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+#if defined(__EMSCRIPTEN__)
+    // A page's canvas keeps the frame's pixels and the page scales it: a resizable one would
+    // take its size from the page's layout instead.
+    constexpr Uint32 kResizable = 0;
+#else
+    constexpr Uint32 kResizable = static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
+#endif
+    const Uint32 flags = options.headless ? static_cast<Uint32>(SDL_WINDOW_HIDDEN)
+                                          : (static_cast<Uint32>(SDL_WINDOW_SHOWN) | kResizable);
     impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (impl.window == nullptr) {
@@ -568,15 +576,22 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
         int w = 0, h = 0;
         SDL_GetWindowSize(impl.window, &w, &h);
         impl.giveView(options.title, {static_cast<float>(w), static_cast<float>(h)});
-        alongsideThread = std::thread([&] {
+        const auto runAlongside = [&] {
             try {
                 (*alongside)();
             } catch (...) {
                 alongsideFailure = std::current_exception();
             }
-            // SDL frees a thread's own data (its error buffer) only for threads it started.
-            SDL_TLSCleanup();
-        });
+        };
+        try {
+            alongsideThread = std::thread([&] {
+                runAlongside();
+                // SDL frees a thread's own data (its error buffer) only for threads it started.
+                SDL_TLSCleanup();
+            });
+        } catch (const std::system_error&) {
+            runAlongside();  // no threads here (a browser page without them): one after the other
+        }
     }
     if (options.headless) {
         // Set explicitly: the offscreen driver would otherwise pick OpenGL where it can.
