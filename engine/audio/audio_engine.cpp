@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "ct/base/log.h"
 #include "ct/base/processors.h"
@@ -91,6 +92,7 @@ struct AudioEngine::Impl {
     float effectsVolume = 1.0f;
     // The file playing as background music; "" when none is.
     std::string musicName;
+    bool paused = false;
 
     void forget() {
         effects.clear();
@@ -279,6 +281,22 @@ void AudioEngine::playBackgroundMusic(std::string_view file, bool loop) {
 void AudioEngine::stopBackgroundMusic() {
     _impl->backend->stopMusic();
     _impl->musicName.clear();
+}
+
+void AudioEngine::pauseAll() {
+    if (!std::exchange(_impl->paused, true)) {
+        _impl->backend->pauseAll();
+    }
+}
+
+void AudioEngine::resumeAll() {
+    if (std::exchange(_impl->paused, false)) {
+        _impl->backend->resumeAll();
+    }
+}
+
+bool AudioEngine::isPaused() const {
+    return _impl->paused;
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {

@@ -1,8 +1,11 @@
 // Mouse and fingers become engine touches in design coordinates; closing the window quits.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
+#include "ct/audio/audio_engine.h"
+#include "ct/headless/recording_audio_backend.h"
 #include "sdl/sdl_fixture.h"
 
 namespace ct::test {
@@ -176,9 +179,20 @@ TEST_P(SdlInputTest, AHiddenOrMinimisedWindowIsTheBackground) {
           SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED}) {
         push(window(event));
     }
+    auto sound = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend* recorded = sound.get();
+    AudioEngine::getInstance()->setBackend(std::move(sound));
+    recorded->clearCalls();  // the volumes handed over
     app.pumpEvents();
     app.setDelegate(nullptr);
     EXPECT_EQ(delegate.calls, "background foreground background foreground ");
+    // The sound holds still while the game is away, as a phone's does.
+    std::string sounds;
+    for (const AudioCall& call : recorded->getCalls()) {
+        sounds += call.op + " ";
+    }
+    EXPECT_EQ(sounds, "pauseAll resumeAll pauseAll resumeAll ");
+    AudioEngine::destroyInstance();
 }
 
 // Fixed width: 640 design points across, whatever the frame.

@@ -102,6 +102,14 @@ void RecordingAudioBackend::stopMusic() {
     record(AudioCall{.op = "stopMusic"});
 }
 
+void RecordingAudioBackend::pauseAll() {
+    record(AudioCall{.op = "pauseAll"});
+}
+
+void RecordingAudioBackend::resumeAll() {
+    record(AudioCall{.op = "resumeAll"});
+}
+
 void RecordingAudioBackend::setMusicVolume(float volume) {
     record(AudioCall{.op = "setMusicVolume", .volume = volume});
 }

@@ -571,6 +571,20 @@ void SdlAudioBackend::stopMusic() {
     }
 }
 
+void SdlAudioBackend::pauseAll() {
+    if (!_impl->muted) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+}
+
+void SdlAudioBackend::resumeAll() {
+    if (!_impl->muted) {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 bool SdlAudioBackend::isMusicPlaying() const {
     return !_impl->muted && Mix_PlayingMusic() != 0;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "ct/audio/audio_engine.h"
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
 #include "ct/platform/scene_manager.h"
@@ -215,6 +216,7 @@ struct SdlPlatform::Impl {
                         if (delegate != nullptr && !inBackground) {
                             inBackground = true;
                             delegate->applicationDidEnterBackground();
+                            AudioEngine::getInstance()->pauseAll();  // as a phone's does
                         }
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -222,6 +224,7 @@ struct SdlPlatform::Impl {
                         if (delegate != nullptr && inBackground) {
                             inBackground = false;
                             delegate->applicationWillEnterForeground();
+                            AudioEngine::getInstance()->resumeAll();
                         }
                         break;
                     default:

@@ -39,6 +39,10 @@ class AudioBackend {
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float volume) = 0;
     virtual void setEffectsVolume(float volume) = 0;
+    // The application in the background: everything playing holds still, and goes on where it
+    // was when it comes back.
+    virtual void pauseAll() {}
+    virtual void resumeAll() {}
 };
 
 // Whether the file starts as a sound the SDL backend can decode: WAV ("RIFF" ... "WAVE"), MP3
@@ -94,6 +98,12 @@ class AudioEngine {
     [[nodiscard]] float getBackgroundMusicVolume() const;
     void setEffectsVolume(float volume);
     [[nodiscard]] float getEffectsVolume() const;
+
+    // What a platform does when the application goes to the background and comes back (a
+    // minimised window, a hidden tab): music and effects hold still and go on. Twice is once.
+    void pauseAll();
+    void resumeAll();
+    [[nodiscard]] bool isPaused() const;
 
     [[nodiscard]] bool isEffectLoaded(std::string_view file);
     [[nodiscard]] std::size_t getLoadedEffectCount() const;

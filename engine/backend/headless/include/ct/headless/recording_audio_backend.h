@@ -12,7 +12,7 @@ namespace ct {
 // One call the audio engine made on its backend.
 struct AudioCall {
     // "loadEffect", "playEffect", "stopEffect", "stopAllEffects", "loadMusic", "playMusic",
-    // "stopMusic", "setMusicVolume" or "setEffectsVolume".
+    // "stopMusic", "setMusicVolume", "setEffectsVolume", "pauseAll" or "resumeAll".
     std::string op = {};
     // The full path, for the load and play calls; "" otherwise.
     std::string file = {};
@@ -54,6 +54,8 @@ class RecordingAudioBackend : public AudioBackend {
     bool loadMusic(const std::string& fullPath) override;
     void playMusic(const std::string& fullPath, bool loop) override;
     void stopMusic() override;
+    void pauseAll() override;
+    void resumeAll() override;
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
 

@@ -37,6 +37,8 @@ class SdlAudioBackend final : public AudioBackend {
     bool loadMusic(const std::string& fullPath) override;
     void playMusic(const std::string& fullPath, bool loop) override;
     void stopMusic() override;
+    void pauseAll() override;
+    void resumeAll() override;
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
 
