@@ -268,6 +268,7 @@ void DesktopJavaSide::setPresentsNativeAlerts(bool presents) {
     _presentsAlerts = presents;
     if (presents) {
         _previousPresenter = ct::setNativeAlertPresenter([this](const ct::NativeAlert& alert) {
+            _alerts.push_back(alert);
             open(OverlayKind::NativeAlert, alert.title, alert.message, {"OK"}, {nullptr});
         });
     } else {
@@ -326,7 +327,14 @@ std::unique_ptr<ct::StaticMethodHandle> DesktopJavaSide::resolve(std::string_vie
         return nullptr;
     }
     return std::make_unique<CallHandle>(
-        [this, role = method->role](std::span<const JavaValue> arguments) {
+        [this, role = method->role, name = std::string(method->name),
+         signature = std::string(method->signature)](std::span<const JavaValue> arguments) {
+            const ct::SceneManager* manager = ct::SceneManager::peekInstance();
+            _calls.push_back({std::string(JniBriage::kClassName),
+                              name,
+                              signature,
+                              {arguments.begin(), arguments.end()},
+                              manager != nullptr ? manager->getTotalFrames() : 0});
             return answer(role, arguments);
         });
 }

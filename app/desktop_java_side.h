@@ -60,6 +60,18 @@ class DesktopJavaSide : public ct::StaticMethodBackend {
     };
     // Bottom to top.
     [[nodiscard]] std::vector<OverlayInfo> getOverlays() const;
+
+    // Every call of the bridge answered so far, oldest first, with the frame it came in, and
+    // every native alert shown: what a driver reads of a run on this Java side.
+    struct Call {
+        std::string className;
+        std::string methodName;
+        std::string descriptor;
+        std::vector<ct::JavaValue> arguments;
+        uint64_t frame = 0;
+    };
+    [[nodiscard]] const std::vector<Call>& getCalls() const { return _calls; }
+    [[nodiscard]] const std::vector<ct::NativeAlert>& getAlerts() const { return _alerts; }
     // Where the top overlay's button with this label is, in design points.
     [[nodiscard]] std::optional<ct::Rect> getButtonRect(std::string_view label) const;
     [[nodiscard]] bool isBannerShown() const { return _bannerShown; }
@@ -106,6 +118,8 @@ class DesktopJavaSide : public ct::StaticMethodBackend {
     void onTouchEnded(const ct::Vec2& location, int id);
 
     std::string _fontFile;
+    std::vector<Call> _calls;
+    std::vector<ct::NativeAlert> _alerts;
     // The frame timer's key, one per instance; attach() checks it every frame.
     std::string _timerKey;
     ct::RefPtr<ct::Node> _root;

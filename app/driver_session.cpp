@@ -28,6 +28,7 @@
 #include "ct/scene/scene.h"
 #include "ct/storage/file_search.h"
 #include "ct/storage/key_value_store.h"
+#include "desktop_java_side.h"
 #include "driver_capture.h"
 #include "driver_inspect.h"
 #include "driver_json.h"
@@ -536,21 +537,29 @@ std::string DriverSession::storeSet(const Request& request) {
 
 std::string DriverSession::java(const Request&) {
     Answer answer;
-    if (_run->driverJavaSide() == nullptr) {
-        throw RequestError("This run keeps no record of the Java side's calls.");
-    }
     Writer& calls = answer.field("calls").beginArray();
-    const auto& recorded = _run->driverJavaSide()->getCalls();
-    for (size_t i = 0; i < recorded.size(); ++i) {
-        const auto& call = recorded[i];
-        calls.beginObject().key("method").string(call.methodName).key("args").beginArray();
-        for (const auto& arg : call.arguments) {
+    const auto write = [&](std::string_view className, std::string_view method,
+                           std::string_view signature, const std::vector<ct::JavaValue>& args,
+                           uint64_t frame) {
+        calls.beginObject().key("method").string(method).key("args").beginArray();
+        for (const auto& arg : args) {
             writeJavaValue(calls, arg);
         }
-        const uint64_t frame = i < _javaFrames.size() ? _javaFrames[i] : 0;
         calls.endArray().key("frame").integer(static_cast<int64_t>(frame));
-        calls.key("class").string(call.className).key("signature").string(call.descriptor);
+        calls.key("class").string(className).key("signature").string(signature);
         calls.endObject();
+    };
+    if (const auto* recording = _run->driverJavaSide()) {
+        const auto& recorded = recording->getCalls();
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            const auto& call = recorded[i];
+            write(call.className, call.methodName, call.descriptor, call.arguments,
+                  i < _javaFrames.size() ? _javaFrames[i] : 0);
+        }
+    } else if (const DesktopJavaSide* desktop = _run->desktopJavaSide()) {
+        for (const auto& call : desktop->getCalls()) {
+            write(call.className, call.methodName, call.descriptor, call.arguments, call.frame);
+        }
     }
     calls.endArray();
     return answer.done();
@@ -604,12 +613,12 @@ std::string DriverSession::audio(const Request&) {
 }
 
 std::string DriverSession::alerts(const Request&) {
-    if (_run->alerts() == nullptr) {
-        throw RequestError("This run shows the native alerts rather than writing them down.");
-    }
+    const std::vector<ct::NativeAlert>& shown = _run->alerts() != nullptr
+                                                    ? _run->alerts()->getAlerts()
+                                                    : _run->desktopJavaSide()->getAlerts();
     Answer answer;
     Writer& alerts = answer.field("alerts").beginArray();
-    for (const ct::NativeAlert& alert : _run->alerts()->getAlerts()) {
+    for (const ct::NativeAlert& alert : shown) {
         alerts.beginObject().key("title").string(alert.title);
         alerts.key("message").string(alert.message).endObject();
     }
@@ -618,14 +627,9 @@ std::string DriverSession::alerts(const Request&) {
 }
 
 std::string DriverSession::urls(const Request&) {
-    if (_run->urls() == nullptr) {
-        throw RequestError(
-            "This run opens the addresses the game asks for rather than writing "
-            "them down.");
-    }
     Answer answer;
     Writer& urls = answer.field("urls").beginArray();
-    for (const std::string& url : _run->urls()->getURLs()) {
+    for (const std::string& url : _run->openedURLs()) {
         urls.string(url);
     }
     urls.endArray();

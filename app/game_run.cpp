@@ -177,7 +177,10 @@ bool GameRun::openServices(Options& options, std::string& error) {
     _audio = options.audio.get();
     services.audio = std::move(options.audio);
     if (options.urlOpener) {
-        services.urlOpener = std::move(options.urlOpener);
+        services.urlOpener = [this, open = std::move(options.urlOpener)](std::string_view url) {
+            _openedURLs.emplace_back(url);
+            open(url);
+        };
     }
     _storeOpened = _services.open(std::move(services));
     switch (_storeOpened) {
@@ -289,6 +292,10 @@ bool GameRun::startScene(const Options& options, std::string& error) {
     return false;
 }
 
+const std::vector<std::string>& GameRun::openedURLs() const {
+    return _urls ? _urls->getURLs() : _openedURLs;
+}
+
 void GameRun::leaveOpenAtExit() {
     _leaveOpenAtExit = true;
 }
@@ -338,6 +345,7 @@ void GameRun::close() {
     _driverJava.reset();
     _alerts.reset();
     _urls.reset();
+    _openedURLs.clear();
     _leaveOpenAtExit = false;
 }
 

@@ -151,6 +151,8 @@ class GameRun {
     [[nodiscard]] ct::RecordingNativeAlertPresenter* alerts() const { return _alerts.get(); }
     // Null when an opener was given.
     [[nodiscard]] ct::RecordingURLOpener* urls() const { return _urls.get(); }
+    // Every address the game asked to open, oldest first, whether opened or written down.
+    [[nodiscard]] const std::vector<std::string>& openedURLs() const;
     // Null when not recording.
     [[nodiscard]] InputRecorder* recorder() const { return _recorder.get(); }
 
@@ -174,6 +176,7 @@ class GameRun {
     std::unique_ptr<ct::RecordingStaticMethodBackend> _driverJava;
     std::unique_ptr<ct::RecordingNativeAlertPresenter> _alerts;
     std::unique_ptr<ct::RecordingURLOpener> _urls;
+    std::vector<std::string> _openedURLs;
     ct::StaticMethodBackend* _previousJavaSide = nullptr;
     ct::AudioBackend* _audio = nullptr;  // owned by the audio engine
     GameServices _services;

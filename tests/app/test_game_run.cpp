@@ -157,9 +157,10 @@ TEST(GameRunTest, AnAttachedDriverAnswersQueriesAndRefusesToAct) {
             {R"({"cmd":"advance","seconds":1})",
              R"({"ok":false,"error":"Here the game runs on its own)"},
             {R"({"cmd":"tap","x":320,"y":400})", R"({"ok":false)"},
-            {R"({"cmd":"java"})", R"({"ok":false,"error":"This run keeps no record)"},
+            {R"({"cmd":"java"})", R"({"ok":true,"calls":[{"method":"getDisplayMetrics")"},
+            {R"({"cmd":"alerts"})", R"({"ok":true,"alerts":[])"},
             {R"({"cmd":"audio"})", R"({"ok":false,"error":"This run keeps no record)"},
-            {R"({"cmd":"urls"})", R"({"ok":false,"error":"This run opens the addresses)"},
+            {R"({"cmd":"urls"})", R"({"ok":true,"urls":[])"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.line);

@@ -154,6 +154,9 @@ test("a level played by touches counts the point, and the save outlives a browse
   if (shots) await page.screenshot({ path: join(shots, "web_phone_level.png") });
   assert.equal((await drive(page, { cmd: "store" })).store["2012kDiveInfoKey"], true,
                "the introduction read is saved");
+  const { calls } = await drive(page, { cmd: "java" });
+  assert.ok(calls.some((call) => call.method === "showAdBanner" && call.args[0] === true),
+            "the level asked the Java side for its banner");
   assert.deepEqual(page.problems, []);
   await page.waitForTimeout(500);  // the last write on its way to IndexedDB
   await context.close();
