@@ -587,7 +587,7 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
             }
         };
         try {
-            alongsideThread = std::thread([&] {
+            alongsideThread = std::thread([runAlongside] {
                 runAlongside();
                 // SDL frees a thread's own data (its error buffer) only for threads it started.
                 SDL_TLSCleanup();
