@@ -304,7 +304,17 @@ std::optional<Rect> DesktopJavaSide::getButtonRect(std::string_view label) const
 }
 
 Rect DesktopJavaSide::getBannerRect() const {
+    if (_bannerPresenter) {
+        return Rect();
+    }
     return Rect(0, 0, visibleSize().width, kBannerHeight);
+}
+
+void DesktopJavaSide::setBannerPresenter(BannerPresenter presenter) {
+    const bool shown = _bannerShown;
+    showBanner(false);
+    _bannerPresenter = std::move(presenter);
+    showBanner(shown);
 }
 
 Node* DesktopJavaSide::getRootNode() const {
@@ -373,6 +383,10 @@ void DesktopJavaSide::showBanner(bool show) {
         return;
     }
     _bannerShown = show;
+    if (_bannerPresenter) {
+        _bannerPresenter(show);
+        return;
+    }
     if (show) {
         // Built when shown: it spans the window as it is now.
         _banner = makeBanner(_fontFile);
@@ -533,7 +547,7 @@ bool DesktopJavaSide::onTouchBegan(const Vec2& location, int id) {
         overlay->setPressed(_pressedButton);
         return true;
     }
-    return _bannerShown && getBannerRect().containsPoint(location);
+    return _bannerShown && !_bannerPresenter && getBannerRect().containsPoint(location);
 }
 
 void DesktopJavaSide::onTouchEnded(const Vec2& location, int id) {

@@ -75,7 +75,13 @@ class DesktopJavaSide : public ct::StaticMethodBackend {
     // Where the top overlay's button with this label is, in design points.
     [[nodiscard]] std::optional<ct::Rect> getButtonRect(std::string_view label) const;
     [[nodiscard]] bool isBannerShown() const { return _bannerShown; }
+    // Where the banner covers the frame, in design points; empty while it is shown outside it.
     [[nodiscard]] ct::Rect getBannerRect() const;
+    // The banner shown by whoever hosts the frame, beside it (a page's strip under the canvas)
+    // rather than over the game: `presenter` is told when it shows and goes. None: drawn along
+    // the bottom of the frame.
+    using BannerPresenter = std::function<void(bool shown)>;
+    void setBannerPresenter(BannerPresenter presenter);
     // The node everything is drawn under (a child of the running scene while anything shows).
     [[nodiscard]] ct::Node* getRootNode() const;
 
@@ -127,6 +133,7 @@ class DesktopJavaSide : public ct::StaticMethodBackend {
     ct::RefPtr<ct::TouchListener> _listener;
     std::vector<ct::RefPtr<Overlay>> _overlays;
     bool _bannerShown = false;
+    BannerPresenter _bannerPresenter;
     bool _presentsAlerts = false;
     ct::NativeAlertPresenter _previousPresenter;
     // The button pressed by a touch still down: its overlay and index.

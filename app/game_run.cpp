@@ -92,6 +92,9 @@ bool GameRun::open(Options options, std::string& error) {
         _desktop = std::make_unique<DesktopJavaSide>();
         _previousJavaSide = _desktop->install();
         _desktop->setPresentsNativeAlerts(true);
+        if (options.bannerPresenter) {
+            _desktop->setBannerPresenter(std::move(options.bannerPresenter));
+        }
     } else {
         _driverJava = std::make_unique<ct::RecordingStaticMethodBackend>();
         answerEveryBridgeMethod(*_driverJava);

@@ -98,6 +98,9 @@ class GameRun {
         // scaled by the page instead).
         bool fitToScreen = true;
         JavaSide javaSide = JavaSide::Driver;
+        // The desktop Java side's banner shown by the host beside the frame (a page's strip)
+        // rather than over the game; none: along the bottom of the frame.
+        std::function<void(bool shown)> bannerPresenter;
         // None: the engine is silent.
         std::unique_ptr<ct::AudioBackend> audio;
         // None: the addresses are written down (urls()), never opened.

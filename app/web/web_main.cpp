@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
     run.display = GameRun::Display::Window;
     run.fitToScreen = false;  // the page scales the canvas to the window
     run.javaSide = GameRun::JavaSide::Desktop;
+    // The advert's banner has a strip of its own under the canvas: never over the game.
+    run.bannerPresenter = [](bool shown) { EM_ASM({ Module.chronotapBanner($0); }, shown); };
     run.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
     run.urlOpener = openInNewTab;
     run.start = options.start;

@@ -272,6 +272,22 @@ TEST_F(DesktopJavaSideTest, TheBannerTakesOnlyTheTouchesOnIt) {
     EXPECT_FALSE(log.contains("\"ga\"")) << "the Java side answers; no engine alert";
 }
 
+// A page shows the banner in a strip of its own under the frame: nothing of it is over the game.
+TEST_F(DesktopJavaSideTest, ABannerShownBesideTheFrameCoversNothingOfTheGame) {
+    GoogleAD_CXX::showBannerAd(true);  // already up when the host takes it over
+    std::vector<bool> told;
+    java.setBannerPresenter([&](bool shown) { told.push_back(shown); });
+    EXPECT_EQ(java.getRootNode()->getChildByName("Banner"), nullptr) << "no strip in the frame";
+    GoogleAD_CXX::showBannerAd(true);
+    GoogleAD_CXX::showBannerAd(false);
+    GoogleAD_CXX::showBannerAd(true);
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(java.isBannerShown());
+    EXPECT_EQ(java.getBannerRect().size.height, 0);
+    tapAt(ct::Vec2(320, DesktopJavaSide::kBannerHeight / 2));
+    EXPECT_EQ(gameTouches, 1) << "the bottom of the frame is the game's";
+}
+
 TEST_F(DesktopJavaSideTest, AWatchedVideoEarnsOnePill) {
     VideoAD_CXX::show();
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::VideoAd});

@@ -157,6 +157,12 @@ test("a level played by touches counts the point, and the save outlives a browse
   const { calls } = await drive(page, { cmd: "java" });
   assert.ok(calls.some((call) => call.method === "showAdBanner" && call.args[0] === true),
             "the level asked the Java side for its banner");
+  const [frame, strip] = await page.evaluate(() => [canvas, banner].map((element) => {
+    const box = element.getBoundingClientRect();
+    return { top: box.top, bottom: box.bottom, shown: getComputedStyle(element).display !== "none" };
+  }));
+  assert.ok(strip.shown, "the banner is shown in its strip");
+  assert.ok(frame.bottom <= strip.top + 0.5, `the frame ends above the banner: ${frame.bottom} / ${strip.top}`);
   assert.deepEqual(page.problems, []);
   await page.waitForTimeout(500);  // the last write on its way to IndexedDB
   await context.close();
