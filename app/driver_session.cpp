@@ -194,7 +194,8 @@ DriverSession::DriverSession(GameRun& run)
     : _run(&run),
       _attached(true),
       _inspector(std::make_unique<NodeInspector>()),
-      _log(std::make_unique<LogRecorder>(kAttachedLogLines)) {}
+      _log(std::make_unique<LogRecorder>(kAttachedLogLines)),
+      _audio(dynamic_cast<ct::RecordingAudioBackend*>(run.audioBackend())) {}
 
 DriverSession::~DriverSession() {
     _capture.reset();

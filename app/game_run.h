@@ -158,6 +158,8 @@ class GameRun {
     [[nodiscard]] const std::vector<std::string>& openedURLs() const;
     // Null when not recording.
     [[nodiscard]] InputRecorder* recorder() const { return _recorder.get(); }
+    // The backend the run's sound was given (owned by the audio engine); null for none.
+    [[nodiscard]] ct::AudioBackend* audioBackend() const { return _audio; }
 
     // Virtual time: runs whole frames on the platform (ct::runFrames).
     uint64_t runFrames(uint64_t frames, const ct::FrameHook& beforeFrame = {});

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "autoplay.h"
+#include "ct/headless/recording_audio_backend.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/sdl/sdl_audio.h"
 #include "ct/sdl/sdl_platform.h"
@@ -27,6 +28,7 @@ namespace {
 // Where the page mounts IndexedDB, and where the preloaded content lies.
 constexpr const char* kSaveFolder = "/save";
 constexpr const char* kContentFolder = "/res";
+constexpr size_t kAudioCallsKept = 1000;
 
 // The tab lives as long as the game: nothing of the page is ever torn down.
 struct Page {
@@ -135,7 +137,9 @@ int main(int argc, char** argv) {
     run.javaSide = GameRun::JavaSide::Desktop;
     // The advert's banner has a strip of its own under the canvas: never over the game.
     run.bannerPresenter = [](bool shown) { EM_ASM({ Module.chronotapBanner($0); }, shown); };
-    run.audio = std::make_unique<ct::sdl::SdlAudioBackend>();
+    // The page's driver answers `audio` with what the sound was asked to do (the newest calls).
+    run.audio = std::make_unique<ct::RecordingAudioBackend>(
+        std::make_unique<ct::sdl::SdlAudioBackend>(), kAudioCallsKept);
     run.urlOpener = openInNewTab;
     run.start = options.start;
     std::string error;

@@ -362,3 +362,39 @@ TEST_F(AudioEngineTest, AFreshEngineHasTheSilentBackendAndDefaultVolumes) {
 
 }  // namespace
 }  // namespace ct
+
+namespace ct::test {
+namespace {
+
+std::string ops(const std::vector<AudioCall>& calls) {
+    std::string text;
+    for (const AudioCall& call : calls) {
+        text += call.op + (call.loaded ? "" : "!") + " ";
+    }
+    return text;
+}
+
+// Listening to a game that plays: every call goes on to the backend that plays, the ids and load
+// results are that one's, and only the newest calls are kept.
+TEST(RecordingAudioBackendTest, APlayingBackendGetsEveryCallAndItsAnswersAreWrittenDown) {
+    auto inner = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend* plays = inner.get();
+    plays->failLoading("/bad.mp3");
+    plays->setLoadThreads(3);
+    RecordingAudioBackend listening(std::move(inner), 4);
+    EXPECT_EQ(listening.loadThreads(), 3u);
+    EXPECT_TRUE(listening.loadEffect("/a.mp3"));
+    EXPECT_FALSE(listening.loadEffect("/bad.mp3"));
+    const unsigned id = listening.playEffect("/a.mp3", false, 1, 0, 1);
+    listening.stopEffect(id);
+    listening.pauseAll();
+    listening.resumeAll();
+    EXPECT_EQ(ops(plays->getCalls()),
+              "loadEffect loadEffect! playEffect stopEffect pauseAll resumeAll ");
+    EXPECT_EQ(plays->getCalls("playEffect").at(0).id, id);
+    EXPECT_EQ(ops(listening.getCalls()), "playEffect stopEffect pauseAll resumeAll ")
+        << "the newest four";
+}
+
+}  // namespace
+}  // namespace ct::test

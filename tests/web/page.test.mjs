@@ -157,6 +157,9 @@ test("a level played by touches counts the point, and the save outlives a browse
   const { calls } = await drive(page, { cmd: "java" });
   assert.ok(calls.some((call) => call.method === "showAdBanner" && call.args[0] === true),
             "the level asked the Java side for its banner");
+  const audio = (await drive(page, { cmd: "audio" })).calls;
+  assert.ok(audio.some((call) => call.op === "playEffect" && call.file === "se_punch.mp3"),
+            "the punch was heard");
   const [frame, strip] = await page.evaluate(() => [canvas, banner].map((element) => {
     const box = element.getBoundingClientRect();
     return { top: box.top, bottom: box.bottom, shown: getComputedStyle(element).display !== "none" };

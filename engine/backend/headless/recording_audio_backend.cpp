@@ -1,6 +1,23 @@
 #include "ct/headless/recording_audio_backend.h"
 
+#include <string_view>
+#include <utility>
+
 namespace ct {
+
+RecordingAudioBackend::RecordingAudioBackend(std::unique_ptr<AudioBackend> playsThrough,
+                                             size_t keep)
+    : _inner(std::move(playsThrough)), _keep(keep) {}
+
+void RecordingAudioBackend::keep(AudioCall call) {
+    if (_keep == 0) {
+        return;
+    }
+    if (_calls.size() >= _keep) {
+        _calls.pop_front();
+    }
+    _calls.push_back(std::move(call));
+}
 
 void RecordingAudioBackend::failLoading(const std::string& fullPath) {
     std::lock_guard lock(_mutex);
@@ -19,7 +36,7 @@ void RecordingAudioBackend::setLoadThreads(unsigned threads) {
 
 std::vector<AudioCall> RecordingAudioBackend::getCalls() const {
     std::lock_guard lock(_mutex);
-    return _calls;
+    return {_calls.begin(), _calls.end()};
 }
 
 std::vector<AudioCall> RecordingAudioBackend::getCalls(std::string_view op) const {
@@ -40,7 +57,7 @@ void RecordingAudioBackend::clearCalls() {
 
 void RecordingAudioBackend::record(AudioCall call) {
     std::lock_guard lock(_mutex);
-    _calls.push_back(std::move(call));
+    keep(std::move(call));
 }
 
 bool RecordingAudioBackend::recordLoad(const char* op, const std::string& fullPath) {
@@ -50,10 +67,14 @@ bool RecordingAudioBackend::recordLoad(const char* op, const std::string& fullPa
         check = _checkSoundHeaders;
     }
     // Read outside the lock: parallel loads read their files at once.
-    const bool sound = !check || hasSoundHeader(fullPath);
+    bool sound = !check || hasSoundHeader(fullPath);
+    if (sound && _inner) {
+        sound = std::string_view(op) == "loadMusic" ? _inner->loadMusic(fullPath)
+                                                    : _inner->loadEffect(fullPath);
+    }
     std::lock_guard lock(_mutex);
     const bool loaded = sound && _failing.count(fullPath) == 0;
-    _calls.push_back(AudioCall{.op = op, .file = fullPath, .loaded = loaded});
+    keep(AudioCall{.op = op, .file = fullPath, .loaded = loaded});
     return loaded;
 }
 
@@ -62,31 +83,48 @@ bool RecordingAudioBackend::loadEffect(const std::string& fullPath) {
 }
 
 unsigned RecordingAudioBackend::loadThreads() const {
+    if (_inner) {
+        return _inner->loadThreads();
+    }
     std::lock_guard lock(_mutex);
     return _loadThreads;
 }
 
+void RecordingAudioBackend::endLoadThread() {
+    if (_inner) {
+        _inner->endLoadThread();
+    }
+}
+
 unsigned RecordingAudioBackend::playEffect(const std::string& fullPath, bool loop, float pitch,
                                            float pan, float gain) {
+    const unsigned played = _inner ? _inner->playEffect(fullPath, loop, pitch, pan, gain) : 0;
     std::lock_guard lock(_mutex);
-    if (++_nextId == 0) {
+    if (!_inner && ++_nextId == 0) {
         ++_nextId;
     }
-    _calls.push_back(AudioCall{.op = "playEffect",
-                               .file = fullPath,
-                               .loop = loop,
-                               .pitch = pitch,
-                               .pan = pan,
-                               .gain = gain,
-                               .id = _nextId});
-    return _nextId;
+    const unsigned id = _inner ? played : _nextId;
+    keep(AudioCall{.op = "playEffect",
+                   .file = fullPath,
+                   .loop = loop,
+                   .pitch = pitch,
+                   .pan = pan,
+                   .gain = gain,
+                   .id = id});
+    return id;
 }
 
 void RecordingAudioBackend::stopEffect(unsigned id) {
+    if (_inner) {
+        _inner->stopEffect(id);
+    }
     record(AudioCall{.op = "stopEffect", .id = id});
 }
 
 void RecordingAudioBackend::stopAllEffects() {
+    if (_inner) {
+        _inner->stopAllEffects();
+    }
     record(AudioCall{.op = "stopAllEffects"});
 }
 
@@ -95,26 +133,44 @@ bool RecordingAudioBackend::loadMusic(const std::string& fullPath) {
 }
 
 void RecordingAudioBackend::playMusic(const std::string& fullPath, bool loop) {
+    if (_inner) {
+        _inner->playMusic(fullPath, loop);
+    }
     record(AudioCall{.op = "playMusic", .file = fullPath, .loop = loop});
 }
 
 void RecordingAudioBackend::stopMusic() {
+    if (_inner) {
+        _inner->stopMusic();
+    }
     record(AudioCall{.op = "stopMusic"});
 }
 
 void RecordingAudioBackend::pauseAll() {
+    if (_inner) {
+        _inner->pauseAll();
+    }
     record(AudioCall{.op = "pauseAll"});
 }
 
 void RecordingAudioBackend::resumeAll() {
+    if (_inner) {
+        _inner->resumeAll();
+    }
     record(AudioCall{.op = "resumeAll"});
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
+    if (_inner) {
+        _inner->setMusicVolume(volume);
+    }
     record(AudioCall{.op = "setMusicVolume", .volume = volume});
 }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
+    if (_inner) {
+        _inner->setEffectsVolume(volume);
+    }
     record(AudioCall{.op = "setEffectsVolume", .volume = volume});
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,9 +33,15 @@ struct AudioCall {
 
 // A backend that plays nothing and writes down every call, in order (tests, the automation
 // driver, headless runs). Effects load one after another unless setLoadThreads allows more;
-// calls from parallel loads are written down as they finish.
+// calls from parallel loads are written down as they finish. Given a backend to play through
+// (a page's driver listening to a game that plays), it hands every call on and writes down
+// what that one answered.
 class RecordingAudioBackend : public AudioBackend {
   public:
+    RecordingAudioBackend() = default;
+    explicit RecordingAudioBackend(std::unique_ptr<AudioBackend> playsThrough,
+                                   size_t keep = SIZE_MAX);
+
     // Loading `fullPath` fails from now on, as a file that cannot be decoded would.
     void failLoading(const std::string& fullPath);
     void setLoadThreads(unsigned threads);
@@ -47,6 +56,7 @@ class RecordingAudioBackend : public AudioBackend {
 
     bool loadEffect(const std::string& fullPath) override;
     [[nodiscard]] unsigned loadThreads() const override;
+    void endLoadThread() override;
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                         float gain) override;
     void stopEffect(unsigned id) override;
@@ -61,15 +71,19 @@ class RecordingAudioBackend : public AudioBackend {
 
   private:
     void record(AudioCall call);
+    // Under the lock.
+    void keep(AudioCall call);
     // A load call written down; it fails for the files given to failLoading.
     bool recordLoad(const char* op, const std::string& fullPath);
 
     mutable std::mutex _mutex;
-    std::vector<AudioCall> _calls;
+    std::deque<AudioCall> _calls;
     std::set<std::string, std::less<>> _failing;
     unsigned _loadThreads = 1;
     bool _checkSoundHeaders = false;
     unsigned _nextId = 0;
+    std::unique_ptr<AudioBackend> _inner;
+    size_t _keep = SIZE_MAX;  // the newest calls kept
 };
 
 }  // namespace ct
