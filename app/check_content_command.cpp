@@ -446,9 +446,20 @@ class Checker {
             if (found->find(page) == found->end()) {
                 problem(file, "\"" + path + "\" has " + std::to_string(found->size()) +
                                   " pages but no page \"" + page + "\"");
-            } else {
-                text(file, found, page, path);
+            } else if (const auto shown = text(file, found, page, path)) {
+                // An introduction panel shows its pages as they stand.
+                shownAsItStands(file, join(path, page), *shown);
             }
+        }
+    }
+
+    // A text a screen shows unchanged: a backslash-n in it would show as those two characters.
+    void shownAsItStands(const std::string& file, const std::string& path,
+                         const std::string& shown) {
+        if (shown.find("\\n") != std::string::npos) {
+            problem(file, "\"" + path +
+                              "\" holds backslash-n, which the screen shows as it stands; use "
+                              "real line breaks");
         }
     }
 
@@ -607,12 +618,9 @@ class Checker {
         for (const char* turn : {"1", "2"}) {
             if (const ValueMap* entry = dict(file, over, turn)) {
                 text(file, entry, "background", turn);
-                const auto content = text(file, entry, kContentKey, turn);
-                // The closing screen shows the text as it stands, unlike the guide's texts.
-                if (content && content->find("\\n") != std::string::npos) {
-                    problem(file, "\"" + std::string(turn) + "/" + kContentKey +
-                                      "\" holds backslash-n, which the screen shows as it "
-                                      "stands; use real line breaks");
+                // The closing screen shows the text as it stands, unlike the guide's story.
+                if (const auto content = text(file, entry, kContentKey, turn)) {
+                    shownAsItStands(file, std::string(turn) + "/" + kContentKey, *content);
                 }
             }
         }

@@ -24,19 +24,21 @@ OPENING_STORY = "\\n".join((
 OPENING_CLOSE = "The time machine\\nis waiting."
 
 
+# The guide's pages are shown as they stand, so they hold real line breaks; its story and closing
+# line go through GuideLayer's "\\n" conversion.
 def guide():
     return {
         "introduce": {
-            "0": "This is the time machine's console.\\nThe red button opens the years.",
-            "1": "Pick a year and travel there.\\nEvery year you set right\\nchanges her.",
-            "2": "Start with 2012.\\nGood luck!",
+            "0": "This is the time machine's console.\nThe red button opens the years.",
+            "1": "Pick a year and travel there.\nEvery year you set right\nchanges her.",
+            "2": "Start with 2012.\nGood luck!",
         },
         "firstplay": {
-            "0": "Tap someone to send your hero over.\\nTap again to kick them out of the year!",
+            "0": "Tap someone to send\nyour hero over.\nTap again to kick them\nout of the year!",
         },
         "useitem": {
-            "0": "Running out of people?\\nThe clock above refills the year.",
-            "1": "Share the game or watch a video\\nto earn more clocks.",
+            "0": "Running out of people?\nThe clock above refills the year.",
+            "1": "Share the game or watch a video\nto earn more clocks.",
         },
         "content_1": OPENING_STORY,
         "content_2": OPENING_CLOSE,
