@@ -178,8 +178,8 @@ TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen)
     EXPECT_TRUE(find({{"type", "EndingLayer"}}).empty());
     const Json boxes = javaCalls("messageBoxC");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0],
-              Json({"Arrived in 2012. Send the visitors home!", "", "Confirm", "Confirm"}));
+    EXPECT_EQ(boxes[0], Json({"Stage cleared! 2012's visitors are back in their own time.", "",
+                              "Confirm", "Confirm"}));
 
     ok({{"cmd", "java_confirm"}});
     advance(0.1);

@@ -421,7 +421,7 @@ TEST_F(ZuGameSceneTest, AStageEndRipplesCoversAsksAndTravelsHome) {
     EXPECT_EQ(
         calls("messageBoxC"),
         std::vector<std::string>{
-            R"(messageBoxC("Arrived in 2005. Send the visitors home!", "", "Confirm", "Confirm"))"});
+            R"(messageBoxC("Stage cleared! 2005's visitors are back in their own time.", "", "Confirm", "Confirm"))"});
     // Ripple B leaves the field flat on a finer grid.
     EXPECT_EQ(field->getGridColumns(), 50);
     for (const ct::GridVertex& vertex : field->getVertices()) {

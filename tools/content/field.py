@@ -308,7 +308,8 @@ def world(level):
         "interval": interval,
         "title": level.title,
         "date": level.date,
-        "message": f"Arrived in {level.name}. Send the visitors home!",
+        # Shown once the stage's visitors are all sent home.
+        "message": f"Stage cleared! {level.name}'s visitors are back in their own time.",
         "msgbox": f"Travel to {level.name}?",
         "introduce": introduce(level),
     }
