@@ -22,10 +22,14 @@ class LevelScenarioTest : public test::DriverPlayTest {
   protected:
     void SetUp() override { useContent({"world_2012.plist", "LevelLayer.csb"}); }
 
-    void start(const std::string& level, const std::string& storePath = ":memory:") {
+    void start(const std::string& level,
+               const std::string& storePath = ":memory:", int frameWidth = 720,
+               int frameHeight = 1280) {
         DriverOptions options;
         options.resourceDirectory = res.string();
         options.storePath = storePath;
+        options.frameWidth = frameWidth;
+        options.frameHeight = frameHeight;
         options.time = 1000;
         options.start = DriverStart{DriverStart::Kind::Level, level};
         session = std::make_unique<DriverSession>(options);
@@ -102,6 +106,25 @@ class LevelScenarioTest : public test::DriverPlayTest {
         FAIL() << "no character collected; characters: " << characters().dump();
     }
 };
+
+// The introduction's shade takes every touch up to the top of the tallest screen (21:9): the clock
+// above it neither opens its menu nor spends a pill.
+TEST_F(LevelScenarioTest, AnOpenIntroductionBlocksTheWholeOfATallScreen) {
+    start("2012", ":memory:", 1080, 2520);
+    advance(1.0);
+    ASSERT_FALSE(find({{"type", "Introduce"}}).empty());
+    const Json pills = store()["kKeyDefaultPills"];
+    const Json clock = find({{"name", "Button_Pill"}}).at(0)["bbox"];
+    EXPECT_GT(clock[1].get<double>() + clock[3].get<double>(), 1400) << "the clock is high up";
+    tap(clock[0].get<double>() + clock[2].get<double>() / 2,
+        clock[1].get<double>() + clock[3].get<double>() / 2);
+    advance(0.5);
+    for (const Json& use : find({{"name", "Button_Use"}})) {
+        EXPECT_FALSE(use["shown"].get<bool>()) << "the clock menu opened under the introduction";
+    }
+    EXPECT_EQ(store()["kKeyDefaultPills"], pills);
+    EXPECT_FALSE(find({{"type", "Introduce"}}).empty()) << "the introduction is still up";
+}
 
 TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen) {
     start("2012");

@@ -97,9 +97,10 @@ def buttom_bar():
 
 
 def introduce():
-    """IntroduceLayer.csb: callers place it at y 300; "Panel_1" dims and blocks the screen."""
+    """IntroduceLayer.csb: callers place it at y 300; "Panel_1" dims and blocks the screen, up to
+    the top of the tallest frame there is (21:9 shows 1493 points; this reaches 1700)."""
     return node("Root", size=(640, 400), children=[
-        node("Panel_1", "Panel", size=(640, 1400), position=(0, -300), backgroundColor=INK,
+        node("Panel_1", "Panel", size=(640, 2000), position=(0, -300), backgroundColor=INK,
              backgroundOpacity=110, touchEnabled=True),
         node("Image_Background", "ImageView", picture="ui/intro_panel.png",
              position=(320, 200), touchEnabled=True, children=[
