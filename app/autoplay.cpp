@@ -36,6 +36,7 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
     bool inputEnabled() override {
         return ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled();
     }
+    ct::Size screen() override { return ct::SceneManager::getInstance()->getVisibleSize(); }
     uint64_t frame() override { return ct::SceneManager::getInstance()->getTotalFrames(); }
     std::vector<SeenNode> byType(std::string_view type) override {
         return find([&](const ct::Node& node) { return _inspector.typeName(node) == type; });

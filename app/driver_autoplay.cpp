@@ -132,13 +132,21 @@ AutoplayAct AutoPlayer::swipe(ct::Vec2 from, ct::Vec2 to, double thenWait) {
 
 AutoplayAct AutoPlayer::tapBox(AutoplayEyes& eyes, const ct::Rect& box, double thenWait) {
     const std::vector<ct::Rect> covers = eyes.covered();
+    const ct::Size screen = eyes.screen();
+    const ct::Rect shown(0, 0, screen.width, screen.height);
     // The middle first, then higher up: the banner lies along the bottom.
     for (const float height : {0.5f, 0.7f, 0.85f}) {
         const ct::Vec2 at{box.getMidX(), box.getMinY() + box.size.height * height};
         if (std::none_of(covers.begin(), covers.end(),
                          [&](const ct::Rect& cover) { return cover.containsPoint(at); })) {
+            if (!shown.containsPoint(at)) {
+                return wait(0.1);  // beyond the screen's edge: nobody can touch it yet
+            }
             return tap(at, thenWait);
         }
+    }
+    if (!shown.containsPoint(centre(box))) {
+        return wait(0.1);
     }
     return tap(centre(box), thenWait);
 }
@@ -411,6 +419,10 @@ class DriverAutoplay::Eyes : public AutoplayEyes {
         return _scene;
     }
     bool inputEnabled() override { return info().value("dispatcher", false); }
+    ct::Size screen() override {
+        const Json& size = info()["visible_size"];
+        return {size.at(0).get<float>(), size.at(1).get<float>()};
+    }
     uint64_t frame() override { return info().value("frames", uint64_t{0}); }
     std::vector<SeenNode> byType(std::string_view type) override { return find("type", type); }
     std::vector<SeenNode> byName(std::string_view name) override { return find("name", name); }

@@ -62,6 +62,9 @@ class AutoplayEyes {
     // Parts of the window the Java side draws over the game (a banner), where a tap would not
     // reach it.
     virtual std::vector<ct::Rect> covered() { return {}; }
+    // What the screen shows, in design points from the origin: a person touches only there (a
+    // node sliding in from beyond the edge is not there yet).
+    virtual ct::Size screen() = 0;
     // The frame count, for the player's own patience.
     virtual uint64_t frame() = 0;
 };
