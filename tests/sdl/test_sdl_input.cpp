@@ -195,6 +195,40 @@ TEST_P(SdlInputTest, AHiddenOrMinimisedWindowIsTheBackground) {
     AudioEngine::destroyInstance();
 }
 
+// Another window taking the focus, or Esc, pauses the game as a phone's background does; a press
+// while it is away is not kept for its return.
+TEST_P(SdlInputTest, LosingFocusOrEscapePausesAndAPressMeanwhileIsDropped) {
+    struct Delegate : ApplicationDelegate {
+        std::string calls;
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { calls += "background "; }
+        void applicationWillEnterForeground() override { calls += "foreground "; }
+    } delegate;
+    app.setDelegate(&delegate);
+    const auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    };
+    const auto escape = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        return e;
+    };
+    push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, GetParam().pixel));
+    push(mouseButton(SDL_MOUSEBUTTONUP, GetParam().pixel));
+    push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    push(escape());
+    push(escape());
+    deliver();
+    app.setDelegate(nullptr);
+    EXPECT_EQ(delegate.calls, "background foreground background foreground ");
+    EXPECT_TRUE(seen.empty()) << "the press while away reached the game";
+}
+
 // Fixed width: 640 design points across, whatever the frame.
 INSTANTIATE_TEST_SUITE_P(
     FrameSizes, SdlInputTest,

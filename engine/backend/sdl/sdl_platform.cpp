@@ -177,6 +177,9 @@ struct SdlPlatform::Impl {
     }
 
     void queue(TouchPhase phase, int id, Vec2 framePixel) {
+        if (inBackground && phase == TouchPhase::Began) {
+            return;  // the game is away: a press would wait for its return
+        }
         SceneManager* manager = SceneManager::getInstance();
         manager->queueTouch(phase, id, manager->convertFrameToDesign(framePixel));
     }
@@ -193,11 +196,37 @@ struct SdlPlatform::Impl {
         nextFingerId = 1;
     }
 
+    void toBackground() {
+        if (delegate != nullptr && !inBackground) {
+            cancelAll();
+            inBackground = true;
+            delegate->applicationDidEnterBackground();
+            AudioEngine::getInstance()->pauseAll();  // as a phone's does
+        }
+    }
+    void toForeground() {
+        if (delegate != nullptr && inBackground) {
+            inBackground = false;
+            delegate->applicationWillEnterForeground();
+            AudioEngine::getInstance()->resumeAll();
+        }
+    }
+
     void handle(const SDL_Event& event) {
         SceneManager* manager = SceneManager::getInstance();
         switch (event.type) {
             case SDL_QUIT:
                 manager->end();
+                break;
+            case SDL_KEYDOWN:
+                // Esc pauses the game as the phone's background does, and brings it back.
+                if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
+                    if (inBackground) {
+                        toForeground();
+                    } else {
+                        toBackground();
+                    }
+                }
                 break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
@@ -209,23 +238,25 @@ struct SdlPlatform::Impl {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         cancelAll();
+#if !defined(__EMSCRIPTEN__)
+                        // A window in another's shadow is the phone's background (a page's
+                        // tab goes there only when hidden).
+                        toBackground();
+#endif
                         break;
+#if !defined(__EMSCRIPTEN__)
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        toForeground();
+                        break;
+#endif
                     // A browser tab that is hidden is the phone's background too.
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
-                        if (delegate != nullptr && !inBackground) {
-                            inBackground = true;
-                            delegate->applicationDidEnterBackground();
-                            AudioEngine::getInstance()->pauseAll();  // as a phone's does
-                        }
+                        toBackground();
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                        if (delegate != nullptr && inBackground) {
-                            inBackground = false;
-                            delegate->applicationWillEnterForeground();
-                            AudioEngine::getInstance()->resumeAll();
-                        }
+                        toForeground();
                         break;
                     default:
                         break;
