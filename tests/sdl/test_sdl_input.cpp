@@ -26,6 +26,14 @@ struct FrameCase {
     friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// Writes down the background and foreground calls, in order.
+struct LifecycleDelegate : ApplicationDelegate {
+    std::string calls;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls += "background "; }
+    void applicationWillEnterForeground() override { calls += "foreground "; }
+};
+
 class SdlInputTest : public SdlTest, public ::testing::WithParamInterface<FrameCase> {
   protected:
     void SetUp() override {
@@ -55,6 +63,18 @@ class SdlInputTest : public SdlTest, public ::testing::WithParamInterface<FrameC
         e.button.button = button;
         e.button.x = static_cast<int>(pixel.x);
         e.button.y = static_cast<int>(pixel.y);
+        return e;
+    }
+    static SDL_Event windowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    }
+    static SDL_Event escapeKey() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
         return e;
     }
     static SDL_Event mouseMotion(Vec2 pixel) {
@@ -127,10 +147,7 @@ TEST_P(SdlInputTest, LosingFocusCancelsTouchesWhereTheyWere) {
     const FrameCase& c = GetParam();
     push(mouseButton(SDL_MOUSEBUTTONDOWN, c.pixel));
     push(finger(SDL_FINGERDOWN, 5, {0, 0}));
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    push(focus);
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     push(mouseButton(SDL_MOUSEBUTTONUP, c.pixel));  // released elsewhere: already cancelled
     deliver();
 
@@ -160,24 +177,13 @@ TEST_P(SdlInputTest, TheFirstFrameIsDrawnBeforeTheFirstEventsAreRead) {
 // A minimised window and a hidden browser tab send the game to the background, once however
 // many of them come; a restored window or a shown tab brings it back.
 TEST_P(SdlInputTest, AHiddenOrMinimisedWindowIsTheBackground) {
-    struct Delegate : ApplicationDelegate {
-        std::string calls;
-        bool applicationDidFinishLaunching() override { return true; }
-        void applicationDidEnterBackground() override { calls += "background "; }
-        void applicationWillEnterForeground() override { calls += "foreground "; }
-    } delegate;
+    LifecycleDelegate delegate;
     app.setDelegate(&delegate);
-    const auto window = [](Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        return e;
-    };
     for (const Uint8 event :
          {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED,
           SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED,
           SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED}) {
-        push(window(event));
+        push(windowEvent(event));
     }
     auto sound = std::make_unique<RecordingAudioBackend>();
     RecordingAudioBackend* recorded = sound.get();
@@ -198,31 +204,14 @@ TEST_P(SdlInputTest, AHiddenOrMinimisedWindowIsTheBackground) {
 // Another window taking the focus, or Esc, pauses the game as a phone's background does; a press
 // while it is away is not kept for its return.
 TEST_P(SdlInputTest, LosingFocusOrEscapePausesAndAPressMeanwhileIsDropped) {
-    struct Delegate : ApplicationDelegate {
-        std::string calls;
-        bool applicationDidFinishLaunching() override { return true; }
-        void applicationDidEnterBackground() override { calls += "background "; }
-        void applicationWillEnterForeground() override { calls += "foreground "; }
-    } delegate;
+    LifecycleDelegate delegate;
     app.setDelegate(&delegate);
-    const auto window = [](Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        return e;
-    };
-    const auto escape = [] {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        return e;
-    };
-    push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     push(mouseButton(SDL_MOUSEBUTTONDOWN, GetParam().pixel));
     push(mouseButton(SDL_MOUSEBUTTONUP, GetParam().pixel));
-    push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
-    push(escape());
-    push(escape());
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    push(escapeKey());
+    push(escapeKey());
     deliver();
     app.setDelegate(nullptr);
     EXPECT_EQ(delegate.calls, "background foreground background foreground ");
