@@ -16,7 +16,6 @@
 #include "ct/headless/headless_platform.h"
 #include "ct/headless/recording_native_alert_presenter.h"
 #include "ct/headless/recording_static_method_backend.h"
-#include "ct/headless/recording_url_opener.h"
 #include "ct/platform/clock.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/static_method_lookup.h"
@@ -101,9 +100,6 @@ bool GameRun::open(Options options, std::string& error) {
         _previousJavaSide = _driverJava->install();
         _alerts = std::make_unique<ct::RecordingNativeAlertPresenter>();
     }
-    if (!options.urlOpener) {
-        _urls = std::make_unique<ct::RecordingURLOpener>();
-    }
     if (!options.recordPath.empty() && !options.clock) {
         using namespace std::chrono;
         options.clock = duration<double>(system_clock::now().time_since_epoch()).count();
@@ -179,12 +175,13 @@ bool GameRun::openServices(Options& options, std::string& error) {
     services.fontMetrics = &ct::ttf::TtfFonts::instance();
     _audio = options.audio.get();
     services.audio = std::move(options.audio);
-    if (options.urlOpener) {
-        services.urlOpener = [this, open = std::move(options.urlOpener)](std::string_view url) {
-            _openedURLs.emplace_back(url);
+    // Every address is written down; only an opener given opens it.
+    services.urlOpener = [this, open = std::move(options.urlOpener)](std::string_view url) {
+        _openedURLs.emplace_back(url);
+        if (open) {
             open(url);
-        };
-    }
+        }
+    };
     _storeOpened = _services.open(std::move(services));
     switch (_storeOpened) {
         case ct::KeyValueStore::OpenResult::Opened:
@@ -295,10 +292,6 @@ bool GameRun::startScene(const Options& options, std::string& error) {
     return false;
 }
 
-const std::vector<std::string>& GameRun::openedURLs() const {
-    return _urls ? _urls->getURLs() : _openedURLs;
-}
-
 void GameRun::leaveOpenAtExit() {
     _leaveOpenAtExit = true;
 }
@@ -347,7 +340,6 @@ void GameRun::close() {
     _desktop.reset();
     _driverJava.reset();
     _alerts.reset();
-    _urls.reset();
     _openedURLs.clear();
     _leaveOpenAtExit = false;
 }

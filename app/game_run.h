@@ -7,9 +7,10 @@
 //
 // Opened, in this order:
 //   1. the Java side: the desktop's overlays, or the driver's recording doubles (every bridge
-//      method answered, alerts written down); the URL opener given, or one that writes down;
-//   2. the services (file search, store, clock, audio, the fonts, the game's start hook,
-//      scene manager);
+//      method answered, alerts written down);
+//   2. the services (file search, store, clock, audio, the fonts, the URL opener that writes
+//      every address down and opens it when an opener is given, the game's start hook, scene
+//      manager);
 //      a recording makes the clock virtual from now on, so that its replay sees the same one;
 //   3. the store's recorded entries (a replay), into a store that must be empty;
 //   4. the platform: none (the driver's headless frames), an offscreen frame or a window;
@@ -17,7 +18,7 @@
 //   5. the recorder, when a recording is asked for: it sees everything from the first frame;
 //   6. the first scene.
 // Closed in the reverse: the recorder's end line, the services (the scene manager first), the
-// platform, the Java side and the opener put back.
+// platform, the Java side put back.
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,6 @@ class AudioBackend;
 class HeadlessPlatform;
 class RecordingNativeAlertPresenter;
 class RecordingStaticMethodBackend;
-class RecordingURLOpener;
 class Scene;
 class StaticMethodBackend;
 namespace sdl {
@@ -103,7 +103,7 @@ class GameRun {
         std::function<void(bool shown)> bannerPresenter;
         // None: the engine is silent.
         std::unique_ptr<ct::AudioBackend> audio;
-        // None: the addresses are written down (urls()), never opened.
+        // None: the addresses are only written down (openedURLs()), never opened.
         ct::URLOpener urlOpener;
         DriverStart start;
         // In place of the start, when given (tests, benchmarks): the first scene, made once
@@ -152,10 +152,8 @@ class GameRun {
         return _driverJava.get();
     }
     [[nodiscard]] ct::RecordingNativeAlertPresenter* alerts() const { return _alerts.get(); }
-    // Null when an opener was given.
-    [[nodiscard]] ct::RecordingURLOpener* urls() const { return _urls.get(); }
     // Every address the game asked to open, oldest first, whether opened or written down.
-    [[nodiscard]] const std::vector<std::string>& openedURLs() const;
+    [[nodiscard]] const std::vector<std::string>& openedURLs() const { return _openedURLs; }
     // Null when not recording.
     [[nodiscard]] InputRecorder* recorder() const { return _recorder.get(); }
     // The backend the run's sound was given (owned by the audio engine); null for none.
@@ -180,7 +178,6 @@ class GameRun {
     std::unique_ptr<DesktopJavaSide> _desktop;
     std::unique_ptr<ct::RecordingStaticMethodBackend> _driverJava;
     std::unique_ptr<ct::RecordingNativeAlertPresenter> _alerts;
-    std::unique_ptr<ct::RecordingURLOpener> _urls;
     std::vector<std::string> _openedURLs;
     ct::StaticMethodBackend* _previousJavaSide = nullptr;
     ct::AudioBackend* _audio = nullptr;  // owned by the audio engine

@@ -205,7 +205,7 @@ int runGame(int argc, char** argv) {
         frames = game.runFrames(ct::framesFor(options.quitAfter));
         std::printf("chronotap: ran %llu frames (%.2f s of virtual time), quitting\n",
                     static_cast<unsigned long long>(frames), manager->getTotalTime());
-        for (const std::string& url : game.urls()->getURLs()) {
+        for (const std::string& url : game.openedURLs()) {
             std::printf("chronotap: the game asked to open %s (not opened: headless)\n",
                         url.c_str());
         }
