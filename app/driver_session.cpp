@@ -286,10 +286,12 @@ std::string DriverSession::handle(std::string_view line) {
     const std::string& name = cmd->get_ref<const std::string&>();
     if (_attached &&
         std::find(std::begin(kQueries), std::end(kQueries), name) == std::end(kQueries)) {
-        return errorAnswer(
-            "Here the game runs on its own: only queries are answered "
-            "(info, tree, find, store, java, audio, alerts, urls, log), not '" +
-            name + "'.");
+        std::string queries;
+        for (const std::string_view query : kQueries) {
+            queries += (queries.empty() ? "" : ", ") + std::string(query);
+        }
+        return errorAnswer("Here the game runs on its own: only queries are answered (" + queries +
+                           "), not '" + name + "'.");
     }
     for (const auto& [command, handler] : kCommands) {
         if (command == name) {
