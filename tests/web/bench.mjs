@@ -3,38 +3,21 @@
 // autoplay play-through in the page (virtual time, as fast as the tab allows) against the
 // native headless one. Not a test: it prints what it measured.
 // Usage: node bench.mjs [SITE_DIR] [NATIVE_CHRONOTAP]   (defaults: build/web/site, build/release)
-import { createServer } from "node:http";
-import { readFile, stat } from "node:fs/promises";
+import { stat } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, extname, dirname, resolve } from "node:path";
+import { join, dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium, serveSite } from "./site.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
 const site = resolve(process.argv[2] ?? join(root, "build/web/site"));
 const native = resolve(process.argv[3] ?? join(root, "build/release/app/chronotap"));
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-const server = createServer(async (request, response) => {
-  const path = new URL(request.url, "http://x").pathname;
-  try {
-    const body = await readFile(join(site, path === "/" ? "index.html" : path));
-    response.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream" });
-    response.end(body);
-  } catch {
-    response.writeHead(404).end();
-  }
-});
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium", headless: true,
-  args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required", "--use-gl=swiftshader",
-         "--enable-unsafe-swiftshader"],
-});
+const server = await serveSite(site);
+const origin = server.origin;
+const browser = await launchChromium();
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function fresh(query) {

@@ -5,46 +5,25 @@
 // Usage: node --test page.test.mjs   (SITE=build/web/site, CHROMIUM=/usr/bin/chromium)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
-import { readFile, mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, extname, dirname, resolve } from "node:path";
+import { join, dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { chromiumPath as executablePath, launchChromium, serveSite } from "./site.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.SITE ?? join(here, "../../build/web/site"));
-const executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = process.env.SCREENSHOTS;  // a folder for the page's pictures, when given
 
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".png": "image/png",
-  ".webmanifest": "application/manifest+json",
-};
 let server, origin, browser;
 
 before(async () => {
   assert.ok(existsSync(join(site, "index.html")), `no site in ${site}`);
-  server = createServer(async (request, response) => {
-    const path = new URL(request.url, "http://x").pathname;
-    const file = join(site, path === "/" ? "index.html" : path);
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath, headless: true,
-    args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required", "--use-gl=swiftshader",
-           "--enable-unsafe-swiftshader"],
-  });
+  server = await serveSite(site);
+  origin = server.origin;
+  browser = await launchChromium();
 });
 
 after(async () => {
