@@ -384,7 +384,8 @@ void DesktopJavaSide::showBanner(bool show) {
     }
     _bannerShown = show;
     if (_bannerPresenter) {
-        _bannerPresenter(show);
+        _banner = show ? makeBanner(_fontFile) : nullptr;
+        _bannerPresenter(_banner.get());
         return;
     }
     if (show) {

@@ -23,7 +23,7 @@ namespace chronotap {
 // The desktop's stand-in for the game's Java part: every method of JniBriage::kStaticMethods
 // answered natively, by its role there (never by its name), with in-game overlays:
 // - Measurement: 1.0;
-// - Banner: a strip along the bottom of the window (shown or hidden; twice is harmless);
+// - Banner: a strip under the frame, or along its bottom (shown or hidden; twice is harmless);
 // - Interstitial: a full-window advert with a close button;
 // - OneButtonBox / TwoButtonBox: a dialog with a title, a message and one or two buttons; the
 //   positive button closes it and calls the confirming native, the negative one only closes it;
@@ -77,10 +77,11 @@ class DesktopJavaSide : public ct::StaticMethodBackend {
     [[nodiscard]] bool isBannerShown() const { return _bannerShown; }
     // Where the banner covers the frame, in design points; empty while it is shown outside it.
     [[nodiscard]] ct::Rect getBannerRect() const;
-    // The banner shown by whoever hosts the frame, beside it (a page's strip under the canvas)
-    // rather than over the game: `presenter` is told when it shows and goes. None: drawn along
-    // the bottom of the frame.
-    using BannerPresenter = std::function<void(bool shown)>;
+    // The banner shown by whoever hosts the frame, beside it (a window's strip under the frame,
+    // a page's under the canvas) rather than over the game: `presenter` is given the banner's
+    // node (kBannerHeight high, the visible width across) when it shows, nullptr when it goes.
+    // None: drawn along the bottom of the frame.
+    using BannerPresenter = std::function<void(ct::Node* banner)>;
     void setBannerPresenter(BannerPresenter presenter);
     // The node everything is drawn under (a child of the running scene while anything shows).
     [[nodiscard]] ct::Node* getRootNode() const;

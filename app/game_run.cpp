@@ -126,6 +126,14 @@ bool GameRun::open(Options options, std::string& error) {
     }
 
     _sdl = std::make_unique<ct::sdl::SdlPlatform>();
+    if (_desktop && !options.bannerPresenter) {
+        // Its own strip under the frame, as a phone's banner is outside the game's view.
+        _desktop->setBannerPresenter([this](ct::Node* banner) {
+            if (_sdl) {
+                _sdl->setBottomStrip(banner, DesktopJavaSide::kBannerHeight);
+            }
+        });
+    }
     ct::sdl::SdlPlatform::Options platformOptions;
     platformOptions.headless = options.display == Display::Offscreen;
     platformOptions.frameSize = options.frameSize;

@@ -32,6 +32,7 @@
 #include "ct/platform/open_url.h"
 #include "ct/platform/platform.h"
 #include "ct/storage/key_value_store.h"
+#include "desktop_java_side.h"
 #include "driver_options.h"
 
 namespace ct {
@@ -48,7 +49,6 @@ class SdlPlatform;
 
 namespace chronotap {
 
-class DesktopJavaSide;
 class InputRecorder;
 
 // The scene of one world on its own, with the random generator seeded from the clock (there is no
@@ -99,8 +99,9 @@ class GameRun {
         bool fitToScreen = true;
         JavaSide javaSide = JavaSide::Driver;
         // The desktop Java side's banner shown by the host beside the frame (a page's strip)
-        // rather than over the game; none: along the bottom of the frame.
-        std::function<void(bool shown)> bannerPresenter;
+        // rather than over the game; none: in the SDL platform's strip under the frame, or
+        // along the bottom of the frame without one.
+        DesktopJavaSide::BannerPresenter bannerPresenter;
         // None: the engine is silent.
         std::unique_ptr<ct::AudioBackend> audio;
         // None: the addresses are only written down (openedURLs()), never opened.

@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
     run.fitToScreen = false;  // the page scales the canvas to the window
     run.javaSide = GameRun::JavaSide::Desktop;
     // The advert's banner has a strip of its own under the canvas: never over the game.
-    run.bannerPresenter = [](bool shown) { EM_ASM({ Module.chronotapBanner($0); }, shown); };
+    run.bannerPresenter = [](ct::Node* banner) {
+        EM_ASM({ Module.chronotapBanner($0); }, banner != nullptr);
+    };
     // The page's driver answers `audio` with what the sound was asked to do (the newest calls).
     run.audio = std::make_unique<ct::RecordingAudioBackend>(
         std::make_unique<ct::sdl::SdlAudioBackend>(), kAudioCallsKept);

@@ -272,11 +272,17 @@ TEST_F(DesktopJavaSideTest, TheBannerTakesOnlyTheTouchesOnIt) {
     EXPECT_FALSE(log.contains("\"ga\"")) << "the Java side answers; no engine alert";
 }
 
-// A page shows the banner in a strip of its own under the frame: nothing of it is over the game.
+// A window or a page shows the banner in a strip of its own under the frame: nothing of it is
+// over the game.
 TEST_F(DesktopJavaSideTest, ABannerShownBesideTheFrameCoversNothingOfTheGame) {
     GoogleAD_CXX::showBannerAd(true);  // already up when the host takes it over
     std::vector<bool> told;
-    java.setBannerPresenter([&](bool shown) { told.push_back(shown); });
+    java.setBannerPresenter([&](ct::Node* banner) {
+        told.push_back(banner != nullptr);
+        if (banner != nullptr) {
+            EXPECT_EQ(banner->getContentSize().height, DesktopJavaSide::kBannerHeight);
+        }
+    });
     EXPECT_EQ(java.getRootNode()->getChildByName("Banner"), nullptr) << "no strip in the frame";
     GoogleAD_CXX::showBannerAd(true);
     GoogleAD_CXX::showBannerAd(false);

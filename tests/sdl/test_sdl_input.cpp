@@ -225,5 +225,101 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"Frame320x480", {320, 480}, {80, 420}, {160, 120}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LayoutCase {
+    const char* name;
+    Size output;
+    float strip;
+    Rect frame;
+    Rect stripRect;
+};
+
+// 720 x 1280 frames in outputs of every shape: as large as fits, centred, the strip under it.
+TEST(FrameLayoutTest, TheFrameKeepsItsShapeAndTheStripStaysUnderIt) {
+    const LayoutCase cases[] = {
+        {"the frame's own size", {720, 1280}, 0, {0, 0, 720, 1280}, {0, 1280, 720, 0}},
+        {"twice as large", {1440, 2560}, 0, {0, 0, 1440, 2560}, {0, 2560, 1440, 0}},
+        {"wider: bars left and right", {1600, 1280}, 0, {440, 0, 720, 1280}, {440, 1280, 720, 0}},
+        {"taller: bars above and below", {720, 1600}, 0, {0, 160, 720, 1280}, {0, 1440, 720, 0}},
+        {"grown by the strip", {720, 1392}, 112, {0, 0, 720, 1280}, {0, 1280, 720, 112}},
+        {"the strip without room", {720, 1280}, 112, {29, 0, 662, 1177}, {29, 1177, 662, 103}},
+        {"fullscreen with the strip", {1920, 1080}, 112, {680, 0, 559, 993}, {680, 993, 559, 87}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sdl::FrameLayout at = sdl::layoutFrame(c.output, {720, 1280}, c.strip);
+        EXPECT_EQ(at.frame, c.frame);
+        EXPECT_EQ(at.strip, c.stripRect);
+    }
+    EXPECT_EQ(sdl::layoutFrame({0, 0}, {720, 1280}, 0).frame, Rect()) << "a minimised window";
+}
+
+// A window sized to another shape shows the whole frame with bars: the game keeps its layout,
+// a click lands where it is drawn, and a press on a bar is nobody's.
+class SdlResizedWindowTest : public SdlTest {
+  protected:
+    void SetUp() override {
+        start({720, 1280}, {640, 900});
+        auto* listener = TouchListener::create();
+        listener->onTouchBegan = [this](Touch* t, Event*) {
+            began.push_back(t->getLocation());
+            return true;
+        };
+        manager->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    }
+    void click(Vec2 pixel) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(pixel.x);
+        e.button.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        app.pumpEvents();
+        manager->stepFrame();
+    }
+    std::vector<Vec2> began;
+};
+
+TEST_F(SdlResizedWindowTest, TheWholeFrameShowsLetterboxedAndClicksLandOnIt) {
+    const Size visible = manager->getVisibleSize();
+    SDL_SetWindowSize(app.getWindow(), 1600, 1280);  // wider: bars left and right
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    app.drawScene();
+    EXPECT_EQ(manager->getFrameSize(), Size(720, 1280)) << "the game is not laid out again";
+    EXPECT_EQ(manager->getVisibleSize(), visible);
+
+    click({440 + 360, 640});  // the frame's centre
+    click({100, 640});        // the bar on the left
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_NEAR(began[0].x, 320, 0.01f);
+    EXPECT_NEAR(began[0].y, 640 / manager->getScale(), 0.01f);
+
+    // Captures are of the frame, whatever the window shows.
+    const sdl::Image shot = app.captureFrame();
+    EXPECT_EQ(shot.width, 720);
+    EXPECT_EQ(shot.height, 1280);
+}
+
+// The strip under the frame: its content drawn there, in captures too, and a press on it is
+// nobody's.
+TEST_F(SdlResizedWindowTest, TheStripShowsItsContentUnderTheFrameAndTakesNoPresses) {
+    auto* under = ColorLayer::create(Color4B(kBlue), 640, 900);
+    scene->addChild(under);
+    RefPtr<Node> strip(ColorLayer::create(Color4B(kRed), 640, 100));
+    app.setBottomStrip(strip.get(), 100);
+    const sdl::Image shot = app.captureFrame();
+    const int stripPixels = static_cast<int>(std::lround(100 * manager->getScale()));
+    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(shot.height, 1280 + stripPixels);
+    EXPECT_TRUE(near(pixelAt(shot, 360, 1280 - 2), kBlue)) << "the frame's bottom is the game's";
+    EXPECT_TRUE(near(pixelAt(shot, 360, 1280 + stripPixels / 2), kRed));
+
+    app.setBottomStrip(nullptr, 100);  // gone: the room stays, empty
+    const sdl::Image empty = app.captureFrame();
+    ASSERT_EQ(empty.height, 1280 + stripPixels);
+    EXPECT_TRUE(near(pixelAt(empty, 360, 1280 + stripPixels / 2), Color4B(0, 0, 0, 255)));
+}
+
 }  // namespace
 }  // namespace ct::test

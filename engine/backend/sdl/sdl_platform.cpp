@@ -46,7 +46,27 @@ bool isVirtualDriver(const char* driver) {
            std::strcmp(driver, "dummy") == 0;
 }
 
+SDL_Rect toSdlRect(const Rect& r) {
+    return {static_cast<int>(r.getMinX()), static_cast<int>(r.getMinY()),
+            static_cast<int>(r.size.width), static_cast<int>(r.size.height)};
+}
+
 }  // namespace
+
+FrameLayout layoutFrame(Size output, Size frame, float stripHeight) {
+    if (output.width <= 0 || output.height <= 0 || frame.width <= 0 || frame.height <= 0) {
+        return {};
+    }
+    const float strip = std::max(0.0f, stripHeight);
+    const float scale =
+        std::min(output.width / frame.width, output.height / (frame.height + strip));
+    const float w = std::round(frame.width * scale);
+    const float h = std::round(frame.height * scale);
+    const float sh = std::round(strip * scale);
+    const float x = std::floor((output.width - w) / 2);
+    const float y = std::floor(std::max(0.0f, output.height - h - sh) / 2);
+    return {Rect(x, y, w, h), Rect(x, y + h, w, sh)};
+}
 
 bool openURLOnDesktop(std::string_view url) {
     const std::string text(url);
@@ -118,6 +138,13 @@ struct SdlPlatform::Impl {
     double gameTime = 0;
     // The frame asked for, in pixels; a window fitted to a small screen is smaller.
     Size frameSize;
+    // The frame the game draws, in pixels: the output when the window opened. A window resized
+    // since shows it scaled, with bars, so the game never lays itself out again.
+    Size viewFrame;
+    // The strip under the frame (setBottomStrip): its height in design points and what it shows.
+    float stripHeight = 0;
+    RefPtr<Node> stripContent;
+    bool windowGrown = false;
     // The first stepped frame has its pictures decoded ahead, in parallel.
     bool firstStepDone = false;
     bool vsyncAfterFirstFrame = false;
@@ -150,30 +177,91 @@ struct SdlPlatform::Impl {
         return {static_cast<float>(w), static_cast<float>(h)};
     }
 
+    // The scene manager's view keeps the frame (a view the game made itself gets it too).
     void syncFrameSize() {
         SceneManager* manager = SceneManager::getInstance();
-        const Size output = outputSize();
-        if (output.width <= 0 || output.height <= 0) {
+        const Size frame = viewFrame.width > 0 ? viewFrame : outputSize();
+        if (frame.width <= 0 || frame.height <= 0) {
             return;
         }
         View* current = manager->getView();
         if (current == nullptr) {
-            view = View::create("chronotap", output);
+            view = View::create("chronotap", frame);
             manager->setView(view.get());
-        } else if (!(current->getFrameSize() == output)) {
-            current->setFrameSize(output);
+        } else if (!(current->getFrameSize() == frame)) {
+            current->setFrameSize(frame);
             manager->setView(current);  // recomputes the visible size
         }
     }
 
+    // The strip in the frame's pixels: shown in a window and in captures, left out of the
+    // frames nobody sees (headless ones).
+    [[nodiscard]] FrameLayout layout() const {
+        const bool withStrip = !headless || captureSize.has_value();
+        const float strip = withStrip ? stripHeight * SceneManager::getInstance()->getScale() : 0;
+        return layoutFrame(outputSize(), viewFrame, strip);
+    }
+
+    // Output pixels to frame pixels; none for a press outside the frame (a bar or the strip).
+    [[nodiscard]] std::optional<Vec2> outputToFrame(Vec2 pixel, bool mustBeInside) const {
+        const FrameLayout at = layout();
+        if (at.frame.size.width <= 0 || at.frame.size.height <= 0) {
+            return std::nullopt;
+        }
+        const Vec2 inFrame(
+            (pixel.x - at.frame.getMinX()) * viewFrame.width / at.frame.size.width,
+            (pixel.y - at.frame.getMinY()) * viewFrame.height / at.frame.size.height);
+        if (mustBeInside && (inFrame.x < 0 || inFrame.y < 0 || inFrame.x >= viewFrame.width ||
+                             inFrame.y >= viewFrame.height)) {
+            return std::nullopt;
+        }
+        return inFrame;
+    }
+
     // Window coordinates (mouse) to frame pixels.
-    Vec2 windowToFrame(float x, float y) const {
+    [[nodiscard]] std::optional<Vec2> windowToFrame(float x, float y, bool mustBeInside) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         const Size output = outputSize();
         const float sx = ww > 0 ? output.width / static_cast<float>(ww) : 1;
         const float sy = wh > 0 ? output.height / static_cast<float>(wh) : 1;
-        return {x * sx, y * sy};
+        return outputToFrame({x * sx, y * sy}, mustBeInside);
+    }
+
+    void toggleFullscreen() const {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            logLevel(LogLevel::Warning, "could not toggle fullscreen (%s)", SDL_GetError());
+        }
+    }
+
+    // The window one strip taller, once, unless the player has sized it or it would not fit.
+    void growWindowForStrip() {
+        if (headless || window == nullptr || windowGrown || stripHeight <= 0 ||
+            viewFrame.width <= 0) {
+            return;
+        }
+        windowGrown = true;
+        if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) !=
+            0) {
+            return;
+        }
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const FrameLayout at = layoutFrame(outputSize(), viewFrame, 0);
+        const Size output = outputSize();
+        // Design points to frame pixels to output pixels to window coordinates.
+        const float pixels = stripHeight * SceneManager::getInstance()->getScale() *
+                             at.frame.size.width / viewFrame.width;
+        const int grow =
+            static_cast<int>(std::lround(pixels * static_cast<float>(wh) / output.height));
+        SDL_Rect usable;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
+            wh + grow > usable.h - 40) {
+            return;  // the frame makes room for it instead, a little smaller
+        }
+        SDL_SetWindowSize(window, ww, wh + grow);
     }
 
     void queue(TouchPhase phase, int id, Vec2 framePixel) {
@@ -219,6 +307,12 @@ struct SdlPlatform::Impl {
                 manager->end();
                 break;
             case SDL_KEYDOWN:
+#if !defined(__EMSCRIPTEN__)
+                if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+                    toggleFullscreen();
+                    break;
+                }
+#endif
                 // Esc pauses the game as the phone's background does, and brings it back.
                 if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
                     if (inBackground) {
@@ -265,16 +359,20 @@ struct SdlPlatform::Impl {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID && !mouseDown) {
-                    mouseDown = true;
-                    mousePixel = windowToFrame(static_cast<float>(event.button.x),
-                                               static_cast<float>(event.button.y));
-                    queue(TouchPhase::Began, kMouseTouchId, mousePixel);
+                    if (const auto pixel =
+                            windowToFrame(static_cast<float>(event.button.x),
+                                          static_cast<float>(event.button.y), true)) {
+                        mouseDown = true;
+                        mousePixel = *pixel;
+                        queue(TouchPhase::Began, kMouseTouchId, mousePixel);
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
                     mousePixel = windowToFrame(static_cast<float>(event.motion.x),
-                                               static_cast<float>(event.motion.y));
+                                               static_cast<float>(event.motion.y), false)
+                                     .value_or(mousePixel);
                     queue(TouchPhase::Moved, kMouseTouchId, mousePixel);
                 }
                 break;
@@ -283,7 +381,8 @@ struct SdlPlatform::Impl {
                     event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
                     mouseDown = false;
                     mousePixel = windowToFrame(static_cast<float>(event.button.x),
-                                               static_cast<float>(event.button.y));
+                                               static_cast<float>(event.button.y), false)
+                                     .value_or(mousePixel);
                     queue(TouchPhase::Ended, kMouseTouchId, mousePixel);
                 }
                 break;
@@ -295,16 +394,19 @@ struct SdlPlatform::Impl {
                 }
                 // Finger positions are 0..1 of the window.
                 const Size output = outputSize();
-                const Vec2 pixel(event.tfinger.x * output.width, event.tfinger.y * output.height);
+                const Vec2 outputPixel(event.tfinger.x * output.width,
+                                       event.tfinger.y * output.height);
                 auto it = fingers.find(event.tfinger.fingerId);
                 if (event.type == SDL_FINGERDOWN) {
-                    if (it == fingers.end()) {
-                        it = fingers.emplace(event.tfinger.fingerId, Finger{nextFingerId++, pixel})
+                    const auto pixel = outputToFrame(outputPixel, true);
+                    if (it == fingers.end() && pixel) {
+                        it = fingers.emplace(event.tfinger.fingerId, Finger{nextFingerId++, *pixel})
                                  .first;
-                        queue(TouchPhase::Began, it->second.id, pixel);
+                        queue(TouchPhase::Began, it->second.id, *pixel);
                     }
                 } else if (it != fingers.end()) {
                     const int id = it->second.id;
+                    const Vec2 pixel = outputToFrame(outputPixel, false).value_or(it->second.pixel);
                     it->second.pixel = pixel;
                     if (event.type == SDL_FINGERUP) {
                         fingers.erase(it);
@@ -326,10 +428,15 @@ struct SdlPlatform::Impl {
     // Steps a frame with drawing, or draws `root` (the running scene when null) as it is.
     void draw(bool step, Node* root = nullptr) {
         SceneManager* manager = SceneManager::getInstance();
+        if (viewFrame.width <= 0) {
+            viewFrame = outputSize();
+        }
         syncFrameSize();
-        const Size output = outputSize();
-        renderer->beginFrame(manager->getScale(), static_cast<int>(output.height),
-                             Color4B(0, 0, 0, 255));
+        const FrameLayout at = layout();
+        const float scale = manager->getScale() * at.frame.size.width / viewFrame.width;
+        const SDL_Rect frameViewport = toSdlRect(at.frame);
+        SDL_RenderSetViewport(sdlRenderer, &frameViewport);
+        renderer->beginFrame(scale, frameViewport.h, Color4B(0, 0, 0, 255));
         if (step) {
             if (!firstStepDone) {
                 firstStepDone = true;
@@ -344,7 +451,12 @@ struct SdlPlatform::Impl {
         } else if (Scene* scene = manager->getRunningScene()) {
             scene->visit(*renderer, AffineTransform::identity());
         }
+        if (stripContent != nullptr && at.strip.size.height > 0) {
+            renderer->beginArea(at.strip, scale);
+            stripContent->visit(*renderer, AffineTransform::identity());
+        }
         renderer->endFrame();
+        SDL_RenderSetViewport(sdlRenderer, nullptr);  // read-backs take the whole output
     }
 
     [[nodiscard]] Image readBack() const;
@@ -368,6 +480,7 @@ struct SdlPlatform::Impl {
 
     // The scene manager's view, `size` pixels.
     void giveView(const std::string& title, Size size) {
+        viewFrame = size;
         SceneManager* manager = SceneManager::getInstance();
         if (View* current = manager->getView()) {
             current->setFrameSize(size);
@@ -383,9 +496,12 @@ struct SdlPlatform::Impl {
     [[nodiscard]] Image capture(Node* root) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+        // The strip, when there is one, below the frame as the window shows it.
+        const float strip = stripHeight * SceneManager::getInstance()->getScale() *
+                            frameSize.width / viewFrame.width;
         const int fw = static_cast<int>(frameSize.width);
-        const int fh = static_cast<int>(frameSize.height);
-        if (headless || (w == fw && h == fh)) {
+        const int fh = static_cast<int>(frameSize.height) + static_cast<int>(std::lround(strip));
+        if (w == fw && h == fh && (!headless || strip <= 0)) {
             draw(false, root);
             return readBack();
         }
@@ -399,7 +515,7 @@ struct SdlPlatform::Impl {
             draw(false, root);
             return readBack();
         }
-        captureSize = frameSize;
+        captureSize = Size(static_cast<float>(fw), static_cast<float>(fh));
         draw(false, root);
         Image image = readBack();
         captureSize.reset();
@@ -678,6 +794,10 @@ void SdlPlatform::shutdown() {
     impl.window = nullptr;
     impl.firstPictures = {};
     impl.view.reset();
+    impl.viewFrame = {};
+    impl.stripHeight = 0;
+    impl.stripContent = nullptr;
+    impl.windowGrown = false;
     impl.mouseDown = false;
     impl.fingers.clear();
     if (impl.initialized) {
@@ -702,7 +822,13 @@ bool SdlPlatform::isHeadless() const {
 }
 
 Size SdlPlatform::getFrameSize() const {
-    return _impl->outputSize();
+    return _impl->viewFrame.width > 0 ? _impl->viewFrame : _impl->outputSize();
+}
+
+void SdlPlatform::setBottomStrip(Node* content, float height) {
+    _impl->stripContent = content;
+    _impl->stripHeight = std::max(0.0f, height);
+    _impl->growWindowForStrip();
 }
 
 Renderer* SdlPlatform::getRenderer() const {
@@ -711,6 +837,10 @@ Renderer* SdlPlatform::getRenderer() const {
 
 SdlRenderer* SdlPlatform::getSdlRenderer() const {
     return _impl->renderer.get();
+}
+
+SDL_Window* SdlPlatform::getWindow() const {
+    return _impl->window;
 }
 
 void SdlPlatform::setDelegate(ApplicationDelegate* delegate) {

@@ -467,6 +467,16 @@ struct SdlRenderer::Impl {
     }
 
     // Sends the geometry not sent yet.
+    // Design points to the pixels of the present viewport, `pixelHeight` high.
+    void startArea(float designScale, int pixelHeight) {
+        scale = designScale > 0 ? designScale : 1;
+        toPixel = {scale, 0, 0, -scale, 0, static_cast<float>(pixelHeight)};
+        SDL_Rect viewport{0, 0, 0, 0};
+        SDL_RenderGetViewport(sdl, &viewport);
+        outputWidth = viewport.w;
+        outputHeight = viewport.h;
+    }
+
     void flush() {
         closeBatch();
         for (const Batch& batch : batches) {
@@ -840,13 +850,8 @@ const SdlRenderer::Stats& SdlRenderer::getStats() const {
 void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear) {
     _impl->endOpenGrids();
     _impl->clipper.clear();
-    _impl->scale = scale > 0 ? scale : 1;
-    _impl->toPixel = {_impl->scale, 0, 0, -_impl->scale, 0, static_cast<float>(pixelHeight)};
+    _impl->startArea(scale, pixelHeight);
     _impl->stats = {};
-    SDL_Rect viewport{0, 0, 0, 0};
-    SDL_RenderGetViewport(_impl->sdl, &viewport);
-    _impl->outputWidth = viewport.w;
-    _impl->outputHeight = viewport.h;
     if (_impl->frame > 0) {
         for (const auto& decoding : _impl->decodings) {
             if (!std::exchange(decoding->releaseAsked, true)) {
@@ -857,6 +862,16 @@ void SdlRenderer::beginFrame(float scale, int pixelHeight, const Color4B& clear)
     }
     SDL_SetRenderDrawColor(_impl->sdl, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(_impl->sdl);
+}
+
+void SdlRenderer::beginArea(const Rect& area, float scale) {
+    _impl->endOpenGrids();
+    _impl->clipper.clear();
+    _impl->flush();
+    const SDL_Rect viewport{static_cast<int>(area.getMinX()), static_cast<int>(area.getMinY()),
+                            static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    SDL_RenderSetViewport(_impl->sdl, &viewport);
+    _impl->startArea(scale, viewport.h);
 }
 
 void SdlRenderer::endFrame() {

@@ -12,6 +12,8 @@
 #include "ct/base/geometry.h"
 #include "ct/platform/platform.h"
 
+struct SDL_Window;
+
 namespace ct {
 class ApplicationDelegate;
 class Node;
@@ -31,6 +33,16 @@ struct Image {
 };
 
 bool writePng(const Image& image, const std::string& path);
+
+// Where the frame and a strip under it (a desktop's advert banner) go in an output of `output`
+// pixels: the frame keeps its shape and is as large as fits with the strip, centred, with black
+// bars beside it or above and below. `stripHeight` is in the frame's pixels; both rects are in
+// output pixels, rows top down, on whole pixels.
+struct FrameLayout {
+    Rect frame;
+    Rect strip;
+};
+[[nodiscard]] FrameLayout layoutFrame(Size output, Size frame, float stripHeight);
 // An empty image when the file cannot be read.
 [[nodiscard]] Image readPng(const std::string& path);
 
@@ -90,16 +102,26 @@ class SdlPlatform : public Platform {
     void leaveOpenAtExit();
     [[nodiscard]] bool isInitialized() const override;
     [[nodiscard]] bool isHeadless() const;
-    // In pixels.
+    // The frame the game draws, in pixels: the window's size when it opened; a window resized
+    // since shows it scaled, letterboxed.
     [[nodiscard]] Size getFrameSize() const;
     [[nodiscard]] Renderer* getRenderer() const override;
     [[nodiscard]] SdlRenderer* getSdlRenderer() const;
+    // The window (hidden when headless); null before init.
+    [[nodiscard]] SDL_Window* getWindow() const;
+
+    // A strip of `height` design points under the frame for `content` (drawn there at the
+    // frame's scale, its origin at the strip's bottom left; it takes no touches): the window
+    // grows by it the first time, unless the player sized the window, and keeps the room while
+    // the content is gone (nullptr). Captures show it below the frame. 0 gives the room back.
+    void setBottomStrip(Node* content, float height);
 
     // Minimising and restoring the window send the delegate to the background and back.
     void setDelegate(ApplicationDelegate* delegate) override;
 
     // Handles what happened since the last call: mouse and fingers become touches queued for
-    // the next frame (design coordinates), closing the window ends the scene manager.
+    // the next frame (design coordinates; presses outside the frame are dropped), closing the
+    // window ends the scene manager, F11 toggles fullscreen.
     void pumpEvents() override;
     // Steps one frame of the animation interval drawn through the renderer, and shows it
     // (without a window, only steps it).

@@ -66,6 +66,10 @@ class SdlRenderer final : public Renderer {
     // Starts a frame on the present render target: design points map to pixels by `scale`,
     // the y axis flipped into a target `pixelHeight` pixels high; clears to `clear`.
     void beginFrame(float scale, int pixelHeight, const Color4B& clear);
+    // Within the frame, goes on drawing in `area` (pixels of the render target, rows top down)
+    // once what was batched is sent: design points map to its pixels by `scale`, the y axis
+    // flipped into its height.
+    void beginArea(const Rect& area, float scale);
     // Flushes what is batched and forgets unused text pictures.
     void endFrame();
     // Sends the batched triangles to SDL.
