@@ -62,10 +62,27 @@ std::vector<Vec2> GridNode::getProjectedVertices(const AffineTransform& nodeToWo
     const float eye = window.height / 1.1566f;
     std::vector<Vec2> projected;
     projected.reserve(_vertices.size());
-    for (const GridVertex& vertex : _vertices) {
+    const auto columns = static_cast<std::size_t>(_cols + 1);
+    const std::size_t lastRow = _vertices.size() - columns;
+    for (std::size_t index = 0; index < _vertices.size(); ++index) {
+        const GridVertex& vertex = _vertices[index];
         const Vec2 world = nodeToWorld.apply(vertex.position);
         const float z = std::min(vertex.z, eye * 0.9f);
-        projected.push_back(centre + (world - centre) * (eye / (eye - z)));
+        Vec2 at = centre + (world - centre) * (eye / (eye - z));
+        // The border may bulge out but never draws in: the picture keeps covering its whole
+        // area, so no background shows at its edges (an upright grid's, as the game's are).
+        const std::size_t column = index % columns;
+        if (column == 0) {
+            at.x = std::min(at.x, world.x);
+        } else if (column == columns - 1) {
+            at.x = std::max(at.x, world.x);
+        }
+        if (index < columns) {
+            at.y = std::min(at.y, world.y);
+        } else if (index >= lastRow) {
+            at.y = std::max(at.y, world.y);
+        }
+        projected.push_back(at);
     }
     return projected;
 }

@@ -1,6 +1,6 @@
 // The stage-end ripple as the game runs it on the grid node that holds its play field: drawn by
 // the SDL renderer, the picture visibly waves while the ripple runs, and the flat ripple that
-// follows it gives the undistorted picture back.
+// follows it gives the undistorted picture back; the picture's edges never leave the frame's.
 #include "ct/actions/action.h"
 #include "ct/actions/ripple.h"
 #include "ct/scene/grid_node.h"
@@ -56,7 +56,23 @@ TEST_F(SdlRippleTest, TheStageEndRippleWavesThePictureAndTheFlatOneGivesItBack) 
             manager->stepFrame();
         }
     };
-    stepFor(2.0);
+    // Whatever the rings do inside, the picture still reaches every edge of the frame: no
+    // background shows at the sides.
+    const auto edgesCovered = [](const Image& frame) {
+        for (int y = 0; y < frame.height; ++y) {
+            for (const int x : {0, frame.width - 1}) {
+                if (near(pixelAt(frame, x, y), Color4B(0, 0, 0, 255), 40)) {
+                    return ::testing::AssertionFailure() << "background at " << x << ", " << y;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(edgesCovered(flat));
+    for (int quarter = 0; quarter < 8; ++quarter) {
+        stepFor(0.25);
+        EXPECT_TRUE(edgesCovered(app.captureFrame())) << (quarter + 1) * 0.25 << " s in";
+    }
     ASSERT_TRUE(grid->isGridActive());
     ASSERT_EQ(grid->getGridColumns(), 40);
     const Image middle = app.captureFrame();
