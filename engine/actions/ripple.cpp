@@ -51,18 +51,19 @@ void Ripple3D::update(float t) {
     if (grid == nullptr) {
         return;
     }
-    const double time = static_cast<double>(t) * getDuration();
-    for (GridVertex& vertex : grid->getVertices()) {
-        const float distance = vertex.position.distance(_center);
-        if (distance >= _radius) {
-            vertex.z = 0;
-            continue;
-        }
-        const float fromRim = (_radius - distance) / _radius;
-        // Rings about 63 points apart, so straight lines in the picture visibly wave.
-        const double phase = time * std::numbers::pi * _waves * 2 + distance * 0.1;
-        vertex.z = static_cast<float>(std::sin(phase) * _amplitude * fromRim * fromRim);
-    }
+    // The rings' phase at the centre now; the depths are worked out when the grid is drawn.
+    const float turn =
+        static_cast<float>(static_cast<double>(t) * getDuration() * std::numbers::pi * _waves * 2);
+    grid->setDepths(
+        [centre = _center, radius = _radius, amplitude = _amplitude, turn](const Vec2& position) {
+            const float distance = position.distance(centre);
+            if (distance >= radius) {
+                return 0.0f;
+            }
+            const float fromRim = (radius - distance) / radius;
+            // Rings about 63 points apart, so straight lines in the picture visibly wave.
+            return std::sin(turn + distance * 0.1f) * amplitude * fromRim * fromRim;
+        });
 }
 
 }  // namespace ct

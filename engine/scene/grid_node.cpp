@@ -38,7 +38,31 @@ Rect GridNode::getGridArea() const {
     return {Vec2(), SceneManager::getInstance()->getVisibleSize()};
 }
 
+std::vector<GridVertex>& GridNode::getVertices() {
+    applyDepths();
+    return _vertices;
+}
+
+const std::vector<GridVertex>& GridNode::getVertices() const {
+    applyDepths();
+    return _vertices;
+}
+
+void GridNode::setDepths(Depths depths) {
+    _depths = std::move(depths);
+}
+
+void GridNode::applyDepths() const {
+    if (_depths) {
+        for (GridVertex& vertex : _vertices) {
+            vertex.z = _depths(vertex.position);
+        }
+        _depths = nullptr;
+    }
+}
+
 void GridNode::setGrid(int cols, int rows) {
+    _depths = nullptr;
     _cols = std::max(1, cols);
     _rows = std::max(1, rows);
     const Rect area = getGridArea();
@@ -60,6 +84,7 @@ std::vector<Vec2> GridNode::getProjectedVertices(const AffineTransform& nodeToWo
     const Size window = SceneManager::getInstance()->getVisibleSize();
     const Vec2 centre(window.width / 2, window.height / 2);
     const float eye = window.height / 1.1566f;
+    applyDepths();
     std::vector<Vec2> projected;
     projected.reserve(_vertices.size());
     const auto columns = static_cast<std::size_t>(_cols + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ct/scene/node.h"
@@ -35,8 +36,12 @@ class GridNode : public Node {
     void setGridActive(bool active) { _active = active && _cols > 0; }
     [[nodiscard]] bool isGridActive() const { return _active; }
     // Vertices row by row from the bottom left, (cols + 1) * (rows + 1) of them.
-    [[nodiscard]] std::vector<GridVertex>& getVertices() { return _vertices; }
-    [[nodiscard]] const std::vector<GridVertex>& getVertices() const { return _vertices; }
+    [[nodiscard]] std::vector<GridVertex>& getVertices();
+    [[nodiscard]] const std::vector<GridVertex>& getVertices() const;
+    // Every vertex's z from its flat place, worked out only when the vertices are next read or
+    // drawn: an effect that sets it each frame costs nothing in the frames nobody draws.
+    using Depths = std::function<float(const Vec2& position)>;
+    void setDepths(Depths depths);
     // Where each vertex appears on screen, in world points.
     [[nodiscard]] std::vector<Vec2> getProjectedVertices(const AffineTransform& nodeToWorld) const;
 
@@ -47,7 +52,9 @@ class GridNode : public Node {
     int _cols = 0;
     int _rows = 0;
     bool _active = false;
-    std::vector<GridVertex> _vertices;
+    void applyDepths() const;
+    mutable std::vector<GridVertex> _vertices;
+    mutable Depths _depths;
 };
 
 }  // namespace ct
