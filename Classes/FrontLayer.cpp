@@ -1,5 +1,7 @@
 #include "FrontLayer.h"
 
+#include <algorithm>
+
 #include "ButtomBar.h"
 #include "Comment.h"
 #include "ContentHelpers.h"
@@ -196,6 +198,18 @@ void FrontLayer::addBar() {
 
     // The bar hangs from the top edge.
     _barRoot->setPositionY(winSize().height - _barRoot->getContentSize().height);
+    // Her words stay under it, whatever the screen's shape.
+    float barBottom = _barRoot->getBoundingBox().getMinY();
+    for (const ct::Node* part : _barRoot->getChildren()) {  // its picture hangs a little lower
+        barBottom = std::min(barBottom, _barRoot->getNodeToParentTransform()
+                                            .applyToRect(part->getBoundingBox())
+                                            .getMinY());
+    }
+    for (ct::Node* child : getChildren()) {
+        if (auto* girl = dynamic_cast<Girl*>(child)) {
+            girl->setSpeechCeiling(barBottom);
+        }
+    }
 }
 
 void FrontLayer::playBGM() {

@@ -76,7 +76,9 @@ bool Girl::init(int faces, int body, int personality, int sound, bool touchable)
     _textLabel->setFontSize(kTextFontSize);
     _textLabel->setColor(ct::Color3B::BLACK);
 
-    _speechBubble->setPosition({layoutSize.width / 2, layoutSize.height + bubbleSize.height / 3});
+    _speechPlace = {layoutSize.width / 2, layoutSize.height + bubbleSize.height / 3};
+    _speechBubble->setPosition(_speechPlace);
+    _speechBubble->setName("SpeechBubble");
     addChild(_speechBubble);
     _speechBubble->setVisible(false);
     _textLabel->setVisible(false);
@@ -104,6 +106,15 @@ void Girl::speak(const std::string& text, const std::string& voice, int interval
     }
     std::string line = text;
     formatStringLF(line);
+    _speechBubble->setPosition(_speechPlace);
+    if (_speechCeiling) {
+        const ct::Rect box =
+            getNodeToParentTransform().applyToRect(_speechBubble->getBoundingBox());
+        const float scale = box.size.height / std::max(1.0f, _speechBubble->getContentSize().height);
+        if (box.getMaxY() > *_speechCeiling && scale > 0) {
+            _speechBubble->setPositionY(_speechPlace.y - (box.getMaxY() - *_speechCeiling) / scale);
+        }
+    }
     _speechBubble->setVisible(true);
     _textLabel->setVisible(true);
     _textLabel->setString(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ct/base.h"
@@ -39,6 +40,9 @@ class Girl : public ct::ui::Widget {
     // Shows `text` (backslash-n as line breaks) in the bubble for `intervalMs` and plays the
     // voice; ignored while she is still speaking.
     void speak(const std::string& text, const std::string& voice, int intervalMs);
+    // The highest her speech bubble may reach, in her parent's space (the bottom of a bar
+    // above her): on a screen too low for it over her head, it comes down over her.
+    void setSpeechCeiling(float y) { _speechCeiling = y; }
     // Her own size: the layout's size times her scale.
     void setSize();
     // Her own size, 0 x 0 until setSize(); touches still hit the whole layout.
@@ -62,6 +66,8 @@ class Girl : public ct::ui::Widget {
     ct::Node* _layoutNode = nullptr;
     ct::ui::Text* _textLabel = nullptr;
     ct::ui::ImageView* _speechBubble = nullptr;
+    ct::Vec2 _speechPlace;  // over her head
+    std::optional<float> _speechCeiling;
     // Held, so a layout whose actions were stopped cannot leave it dangling.
     ct::RefPtr<ct::Timeline> _timeline;
     ct::Size _size;

@@ -19,9 +19,11 @@ namespace fs = std::filesystem;
 class HomeScenarioTest : public test::DriverPlayTest {
   protected:
     void SetUp() override { useContent({"FrontLayer.csb", "girlconfig.plist"}); }
-    void launch() {
+    void launch(int frameWidth = 720, int frameHeight = 1280) {
         session.reset();
         DriverOptions options;
+        options.frameWidth = frameWidth;
+        options.frameHeight = frameHeight;
         options.resourceDirectory = res.string();
         options.storePath = (scratchFolder() / "store.sqlite").string();
         options.time = 1000;
@@ -181,6 +183,39 @@ TEST_F(HomeScenarioTest, AFirstLaunchFromTheGuideIntoALevelAndASecondLaunchWitho
     ASSERT_EQ(said.size(), 1u) << "one line in the bubble";
     EXPECT_TRUE(lines.contains(*said.begin())) << *said.begin();
     EXPECT_EQ(voicesPlayed(), 1);
+}
+
+// However low the screen, her words show under the home's bar, where they can be read.
+TEST_F(HomeScenarioTest, TheGirlsWordsShowUnderTheBarOnEveryShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    for (const Shape& shape : {Shape{"16:9", 720, 1280}, Shape{"20:9", 1080, 2400},
+                               Shape{"4:3", 1536, 2048}}) {
+        SCOPED_TRACE(shape.name);
+        fs::remove(scratchFolder() / "store.sqlite");
+        launch(shape.width, shape.height);
+        ok({{"cmd", "store_set"}, {"key", "NotFirstTime"}, {"value", true}});
+        ok({{"cmd", "store_set"}, {"key", "2012StageSaveKey"}, {"value", 2}});
+        launch(shape.width, shape.height);
+        advance(1.5);
+        if (!find({{"name", "Button_Cancel"}}).empty()) {
+            ok({{"cmd", "tap_node"}, {"name", "Button_Cancel"}});  // the rating request
+        }
+        advance(0.5);
+        const Json girl = find({{"name", "Girl"}}).at(0)["bbox"];
+        ok({{"cmd", "tap"},
+            {"x", girl[0].get<float>() + girl[2].get<float>() / 2},
+            {"y", girl[1].get<float>() + girl[3].get<float>() / 2}});
+        advance(0.5);
+        const Json bubble = topmost("SpeechBubble");
+        ASSERT_FALSE(bubble.is_null()) << "she did not speak";
+        const Json bar = topmost("Bar")["bbox"];
+        const float bubbleTop = bubble["bbox"][1].get<float>() + bubble["bbox"][3].get<float>();
+        EXPECT_LE(bubbleTop, bar[1].get<float>() + 0.5f);
+        EXPECT_FALSE(girlTexts().empty());
+    }
 }
 
 }  // namespace
