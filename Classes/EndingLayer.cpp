@@ -1,5 +1,7 @@
 #include "EndingLayer.h"
 
+#include <algorithm>
+
 #include "ct/events.h"
 #include "ct/platform.h"
 #include "ct/scene.h"
@@ -16,7 +18,9 @@ bool EndingLayer::init() {
     if (picture == nullptr) {
         return false;
     }
-    picture->setPosition(kPictureX, kPictureY);
+    // No higher than the middle of a low screen (4:3), where it would cover the top bar.
+    const float middle = ct::SceneManager::getInstance()->getVisibleSize().height / 2;
+    picture->setPosition(kPictureX, std::min(kPictureY, middle));
     addChild(picture);
     return true;
 }

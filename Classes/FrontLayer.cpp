@@ -201,9 +201,9 @@ void FrontLayer::addBar() {
     // Her words stay under it, whatever the screen's shape.
     float barBottom = _barRoot->getBoundingBox().getMinY();
     for (const ct::Node* part : _barRoot->getChildren()) {  // its picture hangs a little lower
-        barBottom = std::min(barBottom, _barRoot->getNodeToParentTransform()
-                                            .applyToRect(part->getBoundingBox())
-                                            .getMinY());
+        barBottom = std::min(
+            barBottom,
+            _barRoot->getNodeToParentTransform().applyToRect(part->getBoundingBox()).getMinY());
     }
     for (ct::Node* child : getChildren()) {
         if (auto* girl = dynamic_cast<Girl*>(child)) {

@@ -110,7 +110,8 @@ void Girl::speak(const std::string& text, const std::string& voice, int interval
     if (_speechCeiling) {
         const ct::Rect box =
             getNodeToParentTransform().applyToRect(_speechBubble->getBoundingBox());
-        const float scale = box.size.height / std::max(1.0f, _speechBubble->getContentSize().height);
+        const float scale =
+            box.size.height / std::max(1.0f, _speechBubble->getContentSize().height);
         if (box.getMaxY() > *_speechCeiling && scale > 0) {
             _speechBubble->setPositionY(_speechPlace.y - (box.getMaxY() - *_speechCeiling) / scale);
         }

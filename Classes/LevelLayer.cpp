@@ -232,8 +232,17 @@ void LevelLayer::show() {
     if (pageView->getScaleX() == 0 && pageView->getScaleY() == 0) {
         updateUI();
         setVisible(true);
-        pageView->runAction(ct::Spawn::create({ct::MoveTo::create(kMoveSeconds, kOpenPosition),
-                                               ct::ScaleTo::create(kMoveSeconds, 1.0f)}));
+        // As laid out where the screen is high enough; smaller, between the bars, where not.
+        const float pageHeight = pageView->getContentSize().height;
+        const float room = ct::SceneManager::getInstance()->getVisibleSize().height -
+                           kBottomClearance - kTopClearance;
+        const float scale = pageHeight > 0 ? std::min(1.0f, room / pageHeight) : 1.0f;
+        ct::Vec2 open = kOpenPosition;
+        if (scale < 1) {
+            open.y = kBottomClearance + room / 2 - getPositionY();
+        }
+        pageView->runAction(ct::Spawn::create(
+            {ct::MoveTo::create(kMoveSeconds, open), ct::ScaleTo::create(kMoveSeconds, scale)}));
     } else {
         pageView->runAction(ct::Spawn::create(
             {ct::MoveTo::create(kMoveSeconds, kClosedPosition),

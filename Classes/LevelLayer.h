@@ -47,6 +47,10 @@ class LevelLayer : public ct::ui::Widget {
     static constexpr float kBandWidth = 640;
     static constexpr ct::Vec2 kSetupPosition{-5120, 568};
     static constexpr ct::Vec2 kOpenPosition{320, 668};
+    // Where an open page must stay on a screen too low for it (4:3): above the bottom bar and
+    // under the top one, in screen points.
+    static constexpr float kBottomClearance = 230;
+    static constexpr float kTopClearance = 140;
     static constexpr ct::Vec2 kClosedPosition{-5120, 668};
     static constexpr const char* kPanelSound = "se_panel_open.mp3";
     static constexpr const char* kHomeSound = "se_timemachine.mp3";

@@ -126,6 +126,32 @@ TEST_F(LevelScenarioTest, AnOpenIntroductionBlocksTheWholeOfATallScreen) {
     EXPECT_FALSE(find({{"type", "Introduce"}}).empty()) << "the introduction is still up";
 }
 
+// The level selection opens between the bars on every shape: as laid out where the screen is
+// high enough, smaller where it is not (4:3), never under the top bar.
+TEST_F(LevelScenarioTest, TheLevelSelectionOpensBetweenTheBarsOnEveryShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+        double scale;
+    };
+    for (const Shape& shape : {Shape{"16:9", 720, 1280, 1.0}, Shape{"20:9", 1080, 2400, 1.0},
+                               Shape{"4:3", 1536, 2048, 0.71}}) {
+        SCOPED_TRACE(shape.name);
+        start("2012", ":memory:", shape.width, shape.height);
+        advance(1.0);
+        readIntroduction();
+        ok({{"cmd", "tap_node"}, {"name", "Button_Red"}});
+        advance(0.5);
+        const Json pages = find({{"name", "PageView"}}).at(0);
+        const Json box = pages["bbox"];
+        const double top = box[1].get<double>() + box[3].get<double>();
+        const double visible = info()["visible_size"][1].get<double>();
+        EXPECT_NEAR(box[3].get<double>() / 680, shape.scale, 0.01);
+        EXPECT_GE(box[1].get<double>(), 220) << "over the bottom bar";
+        EXPECT_LE(top, visible - 130) << "under the top bar";
+    }
+}
+
 TEST_F(LevelScenarioTest, TheFirstStageOf2012FromTheIntroductionToTheHomeScreen) {
     start("2012");
     advance(1.0);
