@@ -191,8 +191,8 @@ TEST_F(HomeScenarioTest, TheGirlsWordsShowUnderTheBarOnEveryShape) {
         const char* name;
         int width, height;
     };
-    for (const Shape& shape : {Shape{"16:9", 720, 1280}, Shape{"20:9", 1080, 2400},
-                               Shape{"4:3", 1536, 2048}}) {
+    for (const Shape& shape :
+         {Shape{"16:9", 720, 1280}, Shape{"20:9", 1080, 2400}, Shape{"4:3", 1536, 2048}}) {
         SCOPED_TRACE(shape.name);
         fs::remove(scratchFolder() / "store.sqlite");
         launch(shape.width, shape.height);
