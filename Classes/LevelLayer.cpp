@@ -236,13 +236,13 @@ void LevelLayer::show() {
         const float pageHeight = pageView->getContentSize().height;
         const float room = ct::SceneManager::getInstance()->getVisibleSize().height -
                            kBottomClearance - kTopClearance;
-        const float scale = pageHeight > 0 ? std::min(1.0f, room / pageHeight) : 1.0f;
+        _openScale = pageHeight > 0 ? std::min(1.0f, room / pageHeight) : 1.0f;
         ct::Vec2 open = kOpenPosition;
-        if (scale < 1) {
+        if (_openScale < 1) {
             open.y = kBottomClearance + room / 2 - getPositionY();
         }
-        pageView->runAction(ct::Spawn::create(
-            {ct::MoveTo::create(kMoveSeconds, open), ct::ScaleTo::create(kMoveSeconds, scale)}));
+        pageView->runAction(ct::Spawn::create({ct::MoveTo::create(kMoveSeconds, open),
+                                               ct::ScaleTo::create(kMoveSeconds, _openScale)}));
     } else {
         pageView->runAction(ct::Spawn::create(
             {ct::MoveTo::create(kMoveSeconds, kClosedPosition),
@@ -333,8 +333,8 @@ ct::Rect LevelLayer::getTouchBand() const {
 
 bool LevelLayer::routeTouchBegan(ct::Touch* touch, ct::Event* event) {
     ct::ui::PageView* pageView = getPageView();
-    if (pageView == nullptr || touch == nullptr || pageView->getScaleX() != 1.0f ||
-        pageView->getScaleY() != 1.0f) {
+    if (pageView == nullptr || touch == nullptr || pageView->getScaleX() != _openScale ||
+        pageView->getScaleY() != _openScale) {
         return false;  // closed or moving
     }
     if (getTouchBand().containsPoint(touch->getLocation())) {

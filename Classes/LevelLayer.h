@@ -102,6 +102,7 @@ class LevelLayer : public ct::ui::Widget {
     void routeTouchEnded(ct::Touch* touch, ct::Event* event);
 
     ZuLevelInfo* _currentLevel = nullptr;  // not owned, not retained: the game scene holds it
+    float _openScale = 1;                  // the page view's scale while open
     // Registered with the event dispatcher while the layer is on stage.
     ct::RefPtr<ct::TouchListener> _touchListener;
     // Pages whose content is faulty: always the disabled look.

@@ -16,9 +16,10 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 // The look the level selection gives a page that cannot be entered.
 const char* const kDisabledColor = "#a6a6a6";
-// The page view's drag distance that turns a page is 175 points; a swipe goes well past it.
-constexpr float kSwipeFrom = 560;
-constexpr float kSwipeTo = 120;
+// The page view's drag distance that turns a page is 175 points; a swipe goes well past it,
+// from a point on the page view (a smaller one on a low screen takes only touches on it).
+constexpr float kSwipeInset = 40;
+constexpr float kSwipeLength = 400;
 constexpr float kSwipeStep = 40;
 // A message box the player waited for this long after a press did not come.
 constexpr uint64_t kBoxPatienceFrames = 120;
@@ -278,8 +279,10 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
     }
     _lastPage = ready->path;
     const float y = view->box.getMidY();
-    return _swipeDirection < 0 ? swipe({kSwipeFrom, y}, {kSwipeTo, y}, 1.0)
-                               : swipe({kSwipeTo, y}, {kSwipeFrom, y}, 1.0);
+    const float right = view->box.getMaxX() - kSwipeInset;
+    const float left = view->box.getMinX() + kSwipeInset;
+    return _swipeDirection < 0 ? swipe({right, y}, {right - kSwipeLength, y}, 1.0)
+                               : swipe({left, y}, {left + kSwipeLength, y}, 1.0);
 }
 
 AutoplayAct AutoPlayer::level(AutoplayEyes& eyes) {

@@ -1,6 +1,8 @@
 // The stage-end cover: its picture, and every touch it takes while it is in the scene.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "EndingLayer.h"
 #include "ct/events/event_dispatcher.h"
 #include "ct/events/touch_listener.h"
@@ -14,16 +16,23 @@ using game::test::TouchProbe;
 
 class EndingLayerTest : public game::test::ScreenTest {};
 
+// Where the design puts it, or lower: no higher than the middle of a low screen, where it would
+// cover the top bar.
 TEST_F(EndingLayerTest, ShowsTheTimeChangePictureInTheMiddle) {
-    EndingLayer* layer = EndingLayer::create();
-    ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(layer->getChildrenCount(), 1u);
-    auto* picture = dynamic_cast<ct::Sprite*>(layer->getChildren()[0]);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->getFile(), "timechange.png");
-    EXPECT_EQ(picture->getPosition(), ct::Vec2(320, 568));
-    EXPECT_EQ(picture->getAnchorPoint(), ct::Vec2(0.5f, 0.5f));
-    EXPECT_GT(picture->getContentSize().width, 0) << "the picture was found";
+    for (const auto& [visibleHeight, y] :
+         {std::pair{1136.0f, 568.0f}, std::pair{1422.0f, 568.0f}, std::pair{854.0f, 427.0f}}) {
+        SCOPED_TRACE(visibleHeight);
+        manager->setDesignResolutionSize(640, visibleHeight, ct::ResolutionPolicy::FixedWidth);
+        EndingLayer* layer = EndingLayer::create();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->getChildrenCount(), 1u);
+        auto* picture = dynamic_cast<ct::Sprite*>(layer->getChildren()[0]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->getFile(), "timechange.png");
+        EXPECT_EQ(picture->getPosition(), ct::Vec2(320, y));
+        EXPECT_EQ(picture->getAnchorPoint(), ct::Vec2(0.5f, 0.5f));
+        EXPECT_GT(picture->getContentSize().width, 0) << "the picture was found";
+    }
 }
 
 // Over the play field (the probe), the cover takes every touch, on its picture or not; only

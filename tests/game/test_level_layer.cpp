@@ -34,6 +34,9 @@ class LevelLayerTest : public ScreenTest {
         if (IsSkipped()) {
             return;
         }
+        // A 16:9 phone's screen: the panel opens where the layout puts it (a lower one shrinks
+        // it between the bars).
+        manager->setDesignResolutionSize(640, 1136, ct::ResolutionPolicy::FixedWidth);
         content = std::getenv("CHRONOTAP_RES");
         // Files a test writes into its own folder come before the game's.
         ct::FileSearch::getInstance()->setSearchPaths({res.string(), "res"});

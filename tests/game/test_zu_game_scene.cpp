@@ -224,7 +224,15 @@ TEST_F(ZuGameSceneTest, AFirstEntryBuildsTheWorldTheBarsTheSelectionAndTheIntrod
     bottom->clickButton(bottom->getRedButton(), ct::ui::TouchEventType::Ended);
     advance(0.35);
     EXPECT_TRUE(selection->isVisible());
-    EXPECT_EQ(selection->getPageView()->getScale(), 1.0f);
+    // This screen is low (900 points): the pages open smaller, whole between the bars.
+    const ct::ui::PageView* pages = selection->getPageView();
+    const ct::Rect box =
+        pages->getParent()->getNodeToWorldTransform().applyToRect(pages->getBoundingBox());
+    EXPECT_GT(pages->getScale(), 0.5f);
+    EXPECT_LT(pages->getScale(), 1.0f);
+    EXPECT_GE(box.getMinY(), LevelLayer::kBottomClearance - 0.5f);
+    EXPECT_LE(box.getMaxY(), ct::SceneManager::getInstance()->getVisibleSize().height -
+                                 LevelLayer::kTopClearance + 0.5f);
 }
 
 TEST_F(ZuGameSceneTest, LoadingALevelWithoutAWorldIsAFailedAssertionThatGoesOn) {
