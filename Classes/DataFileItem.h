@@ -20,7 +20,8 @@ class Girl;
 class DataFileItem : public ct::ui::Widget {
   public:
     static constexpr const char* kLayoutFile = "DataFileItem.csb";
-    static constexpr float kGirlScale = 0.35f;
+    // Her 640-point picture fits the 196-point photo frame (at 0.35 her feet left it).
+    static constexpr float kGirlScale = 0.28f;
     // Node paths in the layout, for lookups and content errors.
     static constexpr const char* kPanelName = "Panel_1";
     static constexpr const char* kPhotoName = "tex_photo_2";

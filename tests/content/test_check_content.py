@@ -359,27 +359,34 @@ class CheckContent(unittest.TestCase):
 
 
 class LevelStreets(unittest.TestCase):
-    """Characters walk on the street, never over the scenery: on the tallest window (21:9, 1494
-    points) the play zone reaches 300 points below the top, and up to there no outlined shape
-    (the scenery's dark outline) stands in a level's background."""
+    """Characters walk on the street in front of the year's place. On a 16:9 window (1138
+    points, the top bar over its upper 140) the play zone ends 300 points below the top and a
+    character's feet stay its height (96 at least) and 50 points below that: up to there no
+    outlined shape (the scenery's dark outline) stands in a level's background, and between
+    there and the bar each level's place shows."""
 
-    TALLEST, ZONE_BOTTOM, ZONE_TOP = 1494, 150, 300
+    WINDOW, BAR, ZONE_BOTTOM, FEET_BELOW_TOP = 1138, 140, 150, 300 + 96 + 50
     OUTLINE = (0x2B, 0x2B, 0x3A)
 
-    def test_the_play_zone_is_street_on_every_level(self):
+    def outlined(self, rows, height, low, high):
+        return [(x, up) for up in range(low, high + 1)
+                for x, pixel in enumerate(rows[height - 1 - up])
+                if sum(abs(a - b) for a, b in zip(pixel, self.OUTLINE)) <= 30]
+
+    def test_the_play_zone_is_street_and_the_place_shows_above_it(self):
         res = ROOT / "res"
         config = plistlib.loads((res / "levelConfigration.plist").read_bytes())
+        feet = self.WINDOW - self.FEET_BELOW_TOP
         for level in config.values():
             world = plistlib.loads((res / level["map"]).read_bytes())
             with self.subTest(world["background"]):
                 width, height, rows = read_png((res / world["background"]).read_bytes())
-                self.assertGreaterEqual(height, self.TALLEST)
-                outlined = [(x, up) for up in range(self.ZONE_BOTTOM,
-                                                    self.TALLEST - self.ZONE_TOP + 1)
-                            for x, pixel in enumerate(rows[height - 1 - up])
-                            if sum(abs(a - b) for a, b in zip(pixel, self.OUTLINE)) <= 30]
-                self.assertEqual(outlined[:3], [], "outlined scenery in the play zone "
-                                 "(x, points above the bottom)")
+                self.assertEqual(self.outlined(rows, height, self.ZONE_BOTTOM, feet)[:3], [],
+                                 "outlined scenery where feet reach (x, points above the "
+                                 "bottom)")
+                place = self.outlined(rows, height, feet + 1, self.WINDOW - self.BAR)
+                self.assertGreater(len(place), width, "no place between the play zone and "
+                                   "the top bar")
 
 
 if __name__ == "__main__":

@@ -152,6 +152,20 @@ TEST_F(DataFileViewTest, EntriesRunThroughTheStatusesInOrderAndTheReachedOnesSho
                     EXPECT_EQ(girl->getScale(), DataFileItem::kGirlScale);
                     const ct::Size& frame = item->getPhoto()->getContentSize();
                     EXPECT_EQ(girl->getPosition(), ct::Vec2(frame.width / 2, frame.height / 2));
+                    // Her whole picture, where it is drawn, stands inside the frame.
+                    const ct::Node* picture = girl->getLayoutNode();
+                    const ct::Size& size = picture->getContentSize();
+                    const ct::Vec2 low = item->getPhoto()->convertToWorldSpace(ct::Vec2(0, 0));
+                    const ct::Vec2 high =
+                        item->getPhoto()->convertToWorldSpace(ct::Vec2(frame.width, frame.height));
+                    for (const ct::Vec2& corner :
+                         {ct::Vec2(0, 0), ct::Vec2(size.width, size.height)}) {
+                        const ct::Vec2 at = picture->convertToWorldSpace(corner);
+                        EXPECT_GE(at.x, low.x);
+                        EXPECT_GE(at.y, low.y);
+                        EXPECT_LE(at.x, high.x);
+                        EXPECT_LE(at.y, high.y);
+                    }
                 }
                 const std::array<int, 3> values{faces, body, personality};
                 for (std::size_t v = 0; v < kValues.size(); ++v) {

@@ -9,6 +9,7 @@ Every picture is drawn facing left; the game mirrors it to face right.
 """
 
 import json
+import math
 
 import art
 import levels
@@ -136,42 +137,199 @@ def wanderer(era, pose):
     return svg
 
 
-# The background is placed at the bottom left and reaches the top of the tallest window. The play
-# zone's top (300 points below the window's top) is 1194 points above the bottom on 21:9, so the
-# ground runs up to HORIZON: characters high in the zone walk on the far street, in front of the
-# scenery standing on the horizon.
+# The background is placed at the bottom left and reaches the top of the tallest window. The
+# top bar hides the upper 140 points of every window, so a 16:9 window shows the picture up to
+# 998 points and a 20:9 one up to 1282. The street runs up to HORIZON, just above where the
+# characters' feet reach on 16:9 (the zone's top less their height: 792); each year's place stands
+# on it, drawn so that what tells the year sits in its lowest 170 points (all 16:9 shows) and
+# the rest rises to 1300 for taller windows.
 HEIGHT = art.TALLEST
-HORIZON = 1210
+HORIZON = 820
 _GROUND = HEIGHT - HORIZON  # svg y of the horizon
+NIGHT = ("1999", "1970")  # the eve and the landing are at night: a darker sky
 
 
-def _past_motif(svg, year, palette):
-    """What tells one past year from another, in the strip of sky above the rooftops."""
-    with svg.group(transform=f"translate(0,{_GROUND - 420})"):
-        if year == "2012":  # summer festival: a string of lanterns
-            svg.path("M0 300 Q320 360 640 300", "none", stroke=palette["ink"], width=2)
-            for i in range(9):
-                x = 40 + i * 70
-                y = 300 + 60 * (1 - ((x - 320) / 320) ** 2) - 8
-                svg.ellipse(x, y + 14, 11, 15, "#e8413c", width=2)
-        elif year == "2005":  # school days: the school clock on its tower
-            svg.rect(280, 250, 80, 170, palette["light"])
-            svg.circle(320, 300, 26, "#ffffff")
-            svg.line(320, 300, 320, 282, width=3)
-            svg.line(320, 300, 334, 300, width=3)
-        elif year == "1999":  # millennium eve: fireworks
-            for cx, cy, color in ((140, 320, "#f4c542"), (470, 300, "#e8413c"),
-                                  (330, 350, "#ffffff")):
-                svg.polygon(art.star_points(cx, cy, 30, 8, points=8), color, width=2)
-        elif year == "1989":  # the wall, painted, across the horizon
-            svg.rect(0, 360, 640, 60, "#d8d2c4")
-            for i, color in enumerate(("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b")):
-                svg.path(f"M{40 + i * 150} 410 q30 -40 60 -10 t50 -20", "none", stroke=color,
-                         width=6)
-        elif year == "1970":  # moon landing night: the moon (the sky is darker, see background)
-            svg.circle(480, 320, 40, "#f5f0dc")
-            svg.circle(468, 310, 7, "#ddd6bd", stroke=None)
-            svg.circle(492, 334, 5, "#ddd6bd", stroke=None)
+def _up(h):
+    """The svg y of a point h points above the horizon."""
+    return _GROUND - h
+
+
+def _firework(svg, cx, cy, r, color):
+    for i in range(12):
+        a = math.radians(i * 30)
+        svg.line(cx + math.cos(a) * r * 0.3, cy + math.sin(a) * r * 0.3, cx + math.cos(a) * r,
+                 cy + math.sin(a) * r, stroke=color, width=4)
+
+
+def _lanterns(svg, h, xs, colors):
+    """Paper lanterns on a line across the street, h points up, one at each x."""
+    y = _up(h)
+    svg.line(-4, y, 644, y, width=2)
+    for i, x in enumerate(xs):
+        color = colors[i % len(colors)]
+        svg.line(x, y, x, y + 6, width=2)
+        svg.ellipse(x, y + 22, 12, 16, color, width=2)
+        svg.line(x - 8, y + 22, x + 8, y + 22, stroke=art.shade(color, -0.3), width=1.5)
+
+
+def _festival(svg, p):  # 2012: a shrine gate behind a row of stalls, lanterns, fireworks
+    gate = "#c0392b"
+    for x in (236, 404):
+        svg.rect(x - 12, _up(330), 24, 330, gate)
+    svg.rect(190, _up(340), 260, 22, gate, rx=6)
+    svg.rect(210, _up(300), 220, 16, gate)
+    for cx, cy, color in ((120, 420, "#f4c542"), (520, 390, "#e8413c"), (330, 450, "#ffffff")):
+        _firework(svg, cx, _up(cy), 46, color)
+    stalls = (("YAKISOBA", 8), ("GOLDFISH", 168), ("CANDY", 328), ("MASKS", 488))
+    for i, (name, x) in enumerate(stalls):
+        w = 144
+        svg.rect(x + 6, _up(112), 8, 112, p["accent"])  # posts
+        svg.rect(x + w - 14, _up(112), 8, 112, p["accent"])
+        svg.rect(x, _up(56), w, 56, p["accent2"])  # counter
+        svg.rect(x + 8, _up(48), w - 16, 12, art.shade(p["accent2"], -0.2), stroke=None)
+        for k in range(6):  # the striped awning
+            svg.rect(x + k * w / 6, _up(128), w / 6, 22,
+                     "#e8413c" if (k + i) % 2 == 0 else "#ffffff", stroke=None)
+        svg.rect(x, _up(128), w, 22, "none")
+        svg.rect(x + 14, _up(156), w - 28, 26, p["light"], rx=4)
+        svg.text(x + w / 2, _up(136), name, 17, bold=True, fill=p["ink"])
+    # Between the stalls' signs, so that none hides a name.
+    _lanterns(svg, 178, (6, 160, 320, 480, 634), ("#e8413c", "#f4c542"))
+
+
+def _school(svg, p):  # 2005: the school with its clock tower, its gate and cherry trees
+    wall = p["light"]
+    svg.rect(270, _up(330), 100, 180, wall)  # the tower
+    svg.polygon(((262, _up(330)), (320, _up(380)), (378, _up(330))), p["accent"])
+    svg.circle(320, _up(270), 32, "#ffffff", width=4)
+    svg.line(320, _up(270), 320, _up(292), width=4)
+    svg.line(320, _up(270), 336, _up(262), width=4)
+    svg.rect(30, _up(168), 580, 168, wall)  # two floors
+    svg.rect(22, _up(180), 596, 14, p["accent"])
+    for row, h in enumerate((150, 82)):
+        for col in range(9):
+            if row == 1 and col == 4:
+                continue
+            svg.rect(48 + col * 62, _up(h), 40, 44, "#8fb8c9", width=2)
+            svg.line(68 + col * 62, _up(h), 68 + col * 62, _up(h - 44), width=1.5)
+    svg.rect(286, _up(70), 68, 70, p["accent"])  # the entrance
+    svg.line(320, _up(70), 320, _up(0), width=2)
+    svg.rect(262, _up(108), 116, 28, p["ink"], rx=4)
+    svg.text(320, _up(88), "SCHOOL", 18, bold=True, fill=p["light"])
+    for x in (40, 600):  # cherry trees in front of the corners
+        svg.rect(x - 7, _up(90), 14, 90, p["accent"])
+        for dx, dy in ((-32, 96), (0, 124), (32, 96), (-18, 140), (18, 140), (0, 92)):
+            svg.circle(x + dx, _up(dy), 26, "#f2b8c6", width=2)
+    for x in (150, 490):  # the gate's pillars
+        svg.rect(x - 12, _up(64), 24, 64, "#b8b0a0")
+
+
+def _millennium(svg, p):  # 1999: the city on the eve, the countdown board, fireworks
+    for x, h in ((0, 300), (110, 380), (230, 260), (400, 350), (520, 300)):
+        svg.rect(x, _up(h), 120, h, art.shade(p["ink"], 0.15))
+        for wy in range(h - 30, 150, -34):
+            for wx in (16, 52, 88):
+                if (x + wy + wx) % 3:
+                    svg.rect(x + wx, _up(wy), 16, 18, "#f4c542", stroke=None, opacity=0.85)
+    for cx, cy, color in ((90, 420, "#f4c542"), (560, 440, "#e8413c"), (330, 470, "#ffffff")):
+        _firework(svg, cx, _up(cy), 44, color)
+    for i, x in enumerate(range(0, 640, 128)):  # lit shop fronts
+        svg.rect(x, _up(96), 128, 96, art.shade(p["accent"], 0.1 * (i % 2)))
+        svg.rect(x + 14, _up(70), 100, 52, "#f4c542", opacity=0.9)
+        svg.rect(x + 4, _up(110), 120, 16, "#e8413c" if i % 2 else p["accent2"])
+    svg.rect(180, _up(176), 280, 64, art.OUTLINE, rx=10)  # the countdown board
+    svg.text(320, _up(135), "1999 \u2192 2000", 34, bold=True, fill="#f4c542")
+    svg.line(200, _up(112), 200, _up(96), width=5)
+    svg.line(440, _up(112), 440, _up(96), width=5)
+
+
+def _wall(svg, p):  # 1989: the painted wall across the street, people on it, a watchtower
+    svg.rect(500, _up(320), 44, 320, "#9a948a")  # the watchtower behind
+    svg.rect(478, _up(370), 88, 56, "#b8b0a0")
+    svg.rect(490, _up(358), 64, 20, "#4a5560", stroke=None)
+    for x, h in ((20, 230), (120, 280), (260, 200), (360, 250)):
+        svg.rect(x, _up(h), 90, h, art.shade(p["accent2"], -0.15))
+        for wy in range(h - 30, 130, -40):
+            svg.rect(x + 20, _up(wy), 16, 20, p["light"], stroke=None)
+            svg.rect(x + 54, _up(wy), 16, 20, p["light"], stroke=None)
+    svg.rect(-4, _up(120), 648, 120, "#d8d2c4")
+    for x in range(0, 640, 80):
+        svg.line(x, _up(118), x, _up(0), stroke=art.shade("#d8d2c4", -0.25), width=3)
+    svg.rect(-4, _up(132), 648, 16, "#c8c2b4", rx=8)  # the round top
+    colors = ("#e8413c", "#2f7fc1", "#f4c542", "#7cc36b", "#ff3fc8")
+    for i in range(8):
+        x = 10 + i * 80
+        color = colors[i % len(colors)]
+        svg.path(f"M{x} {_up(20)} q20 -70 40 -30 t30 -50", "none", stroke=color, width=7)
+        svg.circle(x + 52, _up(88), 10, "none", stroke=colors[(i + 2) % 5], width=5)
+    for i in range(11):  # people up on the wall
+        x = 30 + i * 56 + (i % 3) * 6
+        color = (p["accent"], "#2f7fc1", "#e8413c")[i % 3]
+        svg.rect(x - 9, _up(168), 18, 30, color, rx=6, width=2)
+        svg.circle(x, _up(176), 9, "#f2c9a0", width=2)
+        if i % 4 == 1:
+            svg.line(x + 8, _up(160), x + 18, _up(186), width=3)  # a raised arm
+    svg.line(330, _up(168), 330, _up(230), width=3)
+    svg.rect(330, _up(230), 46, 28, "#f4c542", width=2)  # a flag
+
+
+def _moon(svg, p):  # 1970: night; the street's houses, the shop whose TVs show the landing
+    svg.circle(470, _up(420), 44, "#f5f0dc")
+    svg.circle(456, _up(430), 8, "#ddd6bd", stroke=None)
+    svg.circle(484, _up(404), 6, "#ddd6bd", stroke=None)
+    for i, (x, y) in enumerate(((60, 460), (150, 400), (250, 480), (330, 380), (590, 470),
+                                (560, 360), (200, 340), (400, 470))):
+        svg.polygon(art.star_points(x, _up(y), 6 - i % 2, 2.5, 4), "#fff3b0", stroke=None)
+    for x, w, h in ((0, 200, 190), (440, 200, 200)):  # houses with roof antennas
+        svg.rect(x, _up(h - 40), w, h - 40, art.shade(p["accent2"], -0.3))
+        svg.polygon(((x - 6, _up(h - 40)), (x + w / 2, _up(h)), (x + w + 6, _up(h - 40))),
+                    p["accent"])
+        svg.line(x + w / 2, _up(h), x + w / 2, _up(h + 50), width=3)
+        svg.line(x + w / 2 - 24, _up(h + 40), x + w / 2 + 24, _up(h + 40), width=3)
+        for wx in (30, w - 70):
+            svg.rect(x + wx, _up(110), 40, 44, "#f4c542", opacity=0.85)
+    svg.rect(200, _up(150), 240, 150, art.shade(p["accent"], -0.1))  # the TV shop
+    svg.rect(214, _up(148), 212, 30, art.OUTLINE, rx=4)
+    svg.text(320, _up(126), "TV \u00b7 RADIO", 20, bold=True, fill="#f4c542")
+    svg.rect(214, _up(106), 212, 96, "#2b2b3a")  # its window, three TVs in it
+    for i in range(3):
+        x = 222 + i * 68
+        svg.rect(x, _up(98), 60, 50, "#b8c2cc", rx=6, width=2)
+        svg.rect(x + 6, _up(92), 48, 38, "#dfe6ea", rx=4, stroke=None)
+        svg.ellipse(x + 30, _up(60), 22, 6, "#9aa3a8", stroke=None)  # the moon's ground
+        svg.circle(x + 30, _up(74), 7, "#ffffff", width=1.5)  # the astronaut
+        svg.rect(x + 25, _up(68), 10, 10, "#ffffff", width=1.5)
+        svg.line(x + 44, _up(64), x + 44, _up(86), width=1.5)
+        svg.rect(x + 44, _up(86), 9, 6, "#e8413c", stroke=None)  # the flag
+        svg.line(x + 20, _up(48), x + 16, _up(12), width=3)
+        svg.line(x + 40, _up(48), x + 44, _up(12), width=3)
+
+
+PLACES = {"2012": _festival, "2005": _school, "1999": _millennium, "1989": _wall, "1970": _moon}
+
+
+def _present(svg, p):  # 2015: the town in daylight, trees along the street
+    for i, x in enumerate(range(0, 640, 106)):
+        h = 150 + (i * 53) % 130
+        svg.rect(x, _up(h), 100, h, art.shade(p["accent"], 0.2 * (i % 3)))
+        for wy in range(h - 26, 40, -36):
+            svg.rect(x + 18, _up(wy), 22, 20, p["light"], stroke=None)
+            svg.rect(x + 60, _up(wy), 22, 20, p["light"], stroke=None)
+    for x in (70, 300, 530):
+        svg.rect(x - 6, _up(60), 12, 60, "#7a4f2a")
+        svg.circle(x, _up(90), 40, "#4caf50")
+
+
+def _future(svg, p):  # 20XX: neon towers
+    for i, x in enumerate(range(20, 640, 110)):
+        h = 220 + (i * 67) % 200
+        svg.rect(x, _up(h), 80, h, p["light"])
+        svg.rect(x + 6, _up(h - 6), 68, h - 6, "none", stroke=p["accent"], width=2)
+        for wy in range(h - 30, 20, -30):
+            svg.rect(x + 14, _up(wy), 52, 6, p["accent2"] if i % 2 else p["accent"],
+                     stroke=None, opacity=0.7)
+    for x, h in ((150, 300), (470, 260)):  # flying cars
+        svg.ellipse(x, _up(h), 34, 12, p["accent2"], stroke=p["accent"], width=3)
 
 
 def _ground(svg, palette, era):
@@ -195,30 +353,18 @@ def _ground(svg, palette, era):
 
 
 def background(level):
-    """640 x HEIGHT: sky and scenery above HORIZON, the street below it."""
+    """640 x HEIGHT: sky and the year's place above HORIZON, the street below it."""
     palette = art.ERAS[level.era]
     svg = art.Svg(640, HEIGHT)
-    sky = art.shade(palette["sky"], -0.35) if level.name == "1970" else palette["sky"]
+    sky = art.shade(palette["sky"], -0.6) if level.name in NIGHT else palette["sky"]
     svg.rect(0, 0, 640, HEIGHT, sky, stroke=None)
     _ground(svg, palette, level.era)
     if level.era == "past":
-        seed = int(level.name)
-        for i, x in enumerate(range(20, 640, 120)):
-            h = 70 + (seed * (i + 3) * 37) % 70
-            svg.rect(x, _GROUND - h, 90, h, art.shade(palette["accent2"], -0.1 * (i % 2)))
-            svg.rect(x + 30, _GROUND - h + 16, 22, 26, palette["light"], stroke=None)
-        _past_motif(svg, level.name, palette)
+        PLACES[level.name](svg, palette)
     elif level.era == "future":
-        for i, x in enumerate(range(30, 640, 110)):
-            h = 140 + (i * 53) % 120
-            svg.rect(x, _GROUND - h, 70, h, palette["light"])
-            svg.rect(x + 5, _GROUND - h + 5, 60, h - 5, "none", stroke=palette["accent"], width=2)
+        _future(svg, palette)
     else:
-        for i, x in enumerate(range(10, 640, 100)):
-            h = 120 + (i * 41) % 100
-            svg.rect(x, _GROUND - h, 80, h, art.shade(palette["accent"], 0.2 * (i % 3)))
-        for x in (80, 300, 520):
-            svg.circle(x, _GROUND - 20, 34, "#4caf50")
+        _present(svg, palette)
     # Ground details over the play zone, so that walking reads as moving; smaller far away.
     detail = art.shade(palette["ground"], -0.12 if level.era != "future" else 0.15)
     for i in range(40):

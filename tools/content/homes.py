@@ -58,10 +58,13 @@ def small_room(svg, night=False, top=0):
     for x, y, w, h in ((470, 300, 90, 60), (90, 820, 70, 44), (300, 180, 60, 40)):
         svg.rect(x, y, w, h, shade(wall, -0.08), rx=14, stroke=None)  # worn patches
     svg.path("M520,380 L540,430 L528,470 L548,520", "none", stroke=shade(wall, -0.3), width=3)
-    _window(svg, 50, 470, 170, 170, "#141b3d" if night else "#aab4bf", frame="#b8ad9c",
+    # At night the guide's closing line crosses the room's middle (y 500..640): the window and
+    # the bulb sit higher, so the line never lies over them while the room shows again.
+    lift = 200 if night else 0
+    _window(svg, 50, 470 - lift, 170, 170, "#141b3d" if night else "#aab4bf", frame="#b8ad9c",
             night=night)
-    svg.line(420, -top, 420, 470, width=3)  # bare bulb
-    svg.circle(420, 490, 22, "#fff3b0" if night else "#f2ead0")
+    svg.line(420, -top, 420, 470 - lift, width=3)  # bare bulb
+    svg.circle(420, 490 - lift, 22, "#fff3b0" if night else "#f2ead0")
     _floor(svg, "#6d5a4b" if night else "#8f7d6a")
     svg.rect(10, 990, 200, 44, "#d6d0e0" if not night else "#6b6f9c", rx=12)  # mattress
     svg.rect(20, 970, 70, 30, "#ffffff" if not night else "#9aa0d0", rx=10)  # pillow
@@ -163,19 +166,40 @@ def start_picture():
     return svg
 
 
+# The eco note in screen points (y up), between the top of the rating request's panel on 4:3
+# and its top on 16:9 (the panel is centred, its drawn part 154 points either side): readable
+# over the panel's top edge on 4:3, wholly under the panel on 16:9 and 20:9, never cut in half.
+NOTE = (90, 588, 460, 128)  # x, bottom, width, height
+# The arrow points down at the bottom bar's red button from just above the bar, right of where
+# the rating panel reaches (x 70..570).
+ARROW_TIP = (600, 236)
+ARROW_LENGTH = 150
+
+
+def _screen_y(y, height=HOME_HEIGHT):
+    """An svg y of a home picture for a screen y: the pictures stand HOME_Y above the bottom."""
+    return height - (y - HOME_Y)
+
+
 def eco_picture():
-    """Covers her home until 2012 is set right: the room in sepia, and a note."""
+    """Covers her home until 2012 is set right: the room in sepia, a note and an arrow to the
+    time machine's red button."""
     svg = Svg(WIDTH, HOME_HEIGHT)
     with svg.group(transform=f"translate(0,{_HOME_TOP})"):
         small_room(svg, top=_HOME_TOP)
         svg.rect(0, -_HOME_TOP, WIDTH, HOME_HEIGHT, "#704214", stroke=None, opacity=0.45)
-        svg.panel(90, 560, 460, 300, rx=20, fill="#f5e6c8")
-        svg.circle(320, 576, 12, art.RED)  # pin
-        svg.text(320, 650, "She is not here...", 32, bold=True, fill="#4a3020")
-        svg.text(320, 710, "Her life went wrong in 2012.\nTravel there and set it right!", 24,
-                 fill="#4a3020")
-        svg.polygon(((320, 940), (290, 900), (306, 900), (306, 870), (334, 870), (334, 900),
-                     (350, 900)), art.RED)
+    x, bottom, w, h = NOTE
+    top = _screen_y(bottom + h)
+    svg.panel(x, top, w, h, rx=20, fill="#f5e6c8")
+    svg.circle(x + w / 2, top + 10, 10, art.RED)  # pin
+    svg.text(x + w / 2, top + 48, "She is not here...", 28, bold=True, fill="#4a3020")
+    svg.text(x + w / 2, top + 84, "Her life went wrong in 2012.\nTravel there and set it right!",
+             22, fill="#4a3020")
+    tip_x, tip_y = ARROW_TIP
+    tip, tail = _screen_y(tip_y), _screen_y(tip_y + ARROW_LENGTH)
+    head = tip - 44
+    svg.polygon(((tip_x, tip), (tip_x - 30, head), (tip_x - 13, head), (tip_x - 13, tail),
+                 (tip_x + 13, tail), (tip_x + 13, head), (tip_x + 30, head)), art.RED, width=4)
     return svg
 
 

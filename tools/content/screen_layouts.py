@@ -76,10 +76,10 @@ def buttom_bar():
              children=[node("Button_Red", "Button", picture="ui/button_red.png",
                             position=(75, 78))]),
         *panels,
-        # Each caption centred over its digits.
-        text("Text_Year", (109, 202), 18, "YEAR", NEON),
-        text("Text_Month", (255, 202), 18, "MONTH", NEON),
-        text("Text_Day", (355, 202), 18, "DAY", NEON),
+        # Each caption centred over its digits, dark on the metal (neon reads only on glass).
+        text("Text_Year", (109, 202), 18, "YEAR"),
+        text("Text_Month", (255, 202), 18, "MONTH"),
+        text("Text_Day", (355, 202), 18, "DAY"),
         text("Text_Count_1", (58, 49), 44, "0", NEON),
         text("Text_Count_2", (92, 49), 44, "0", NEON),
         text("Text_Battery", (148, 49), 14, "YEARS\nLEFT", NEON, hAlign="left"),

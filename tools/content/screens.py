@@ -9,6 +9,7 @@ import girl
 import homes
 import levels
 import story
+import ui_kit
 from art import ERAS, OUTLINE, PANEL, RED, WHITE, Svg, shade
 
 ORDER = 40
@@ -258,10 +259,30 @@ def album_page():
     return svg
 
 
+# The album holds its first entry at the page's middle (y 400 up, 210 high): from the title
+# band down to just above that entry a fixed heading fills what would be empty lines; the list
+# scrolls up under it.
+ALBUM_HEADING = 282  # svg y of the heading's lower edge (518 up: 13 above the first entry)
+
+
+def _album_heading(svg, w):
+    top, bottom = 78, ALBUM_HEADING
+    svg.rect(7, top, w - 14, bottom - top, PANEL, stroke=None)
+    svg.text(w / 2, 128, "HER LOOKS", 30, bold=True, fill=RED)
+    svg.text(w / 2, 166, "Every look her past gives her is filed\nhere. Can you find all 27?", 21)
+    for i, (kind, label) in enumerate((("face", "FACE"), ("body", "STYLE"), ("prop", "HEART"))):
+        x = 100 + i * 150
+        svg.embed(ui_kit.value_icon(kind), x - 20, 222, 40, 40)
+        svg.text(x + 30, 250, label, 18, anchor="start", bold=True)
+    svg.rect(7, bottom - 2, w - 14, 8, shade(OUTLINE, 0.25), stroke=None, opacity=0.35)
+    svg.line(4, bottom - 2, w - 4, bottom - 2, width=4)
+
+
 def album_mask():
-    """Lies over the album's list: its title band, its foot and its frame."""
+    """Lies over the album's list: its title band and heading, its foot and its frame."""
     svg = Svg(*ALBUM)
     w, h = ALBUM
+    _album_heading(svg, w)
     svg.rect(4, 4, w - 8, 74, "#e8413c", rx=28, width=6)
     svg.rect(7, 40, w - 14, 36, "#e8413c", stroke=None)
     svg.line(4, 78, w - 4, 78, width=6)

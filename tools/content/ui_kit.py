@@ -213,7 +213,7 @@ def entry_panel():  # DataFileItem "Panel_1"
     return svg
 
 
-def photo_frame():  # "tex_photo_2": the girl at 0.35 scale (about 126 x 201 drawn) stands in it
+def photo_frame():  # "tex_photo_2": the girl stands in it at 0.28 (her 360 x 640 box: 101 x 179)
     w, h = PHOTO
     svg = Svg(w, h)
     svg.rect(3, 3, w - 6, h - 6, "#e8f6fd", rx=8, width=5)
