@@ -1,6 +1,12 @@
 #include "TopBar.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ContentHelpers.h"
 #include "VideoAD_CXX.h"
@@ -11,12 +17,20 @@
 #include "ct/events.h"
 #include "ct/layout.h"
 #include "ct/platform.h"
+#include "ct/scene.h"
 #include "ct/storage.h"
 #include "ct/ui.h"
 
 namespace {
 
 using ct::ui::TouchEventType;
+
+// The gift's pop: from half size past its size and back, while it rises.
+constexpr float kGiftStartScale = 0.5f;
+constexpr float kGiftPopScale = 1.25f;
+constexpr double kGiftGrowSeconds = 0.12;
+constexpr double kGiftSettleSeconds = 0.08;
+constexpr const char* kGiftChipName = "Chip";
 
 // A direct child of `parent` of kind T; null when either is missing or the kind differs.
 template <typename T>
@@ -93,6 +107,11 @@ void TopBar::onEnter() {
     Widget::onEnter();
 }
 
+void TopBar::onEnterTransitionDidFinish() {
+    Widget::onEnterTransitionDidFinish();
+    showGivenPills();
+}
+
 void TopBar::setTitle(const std::string& title) {
     if (_titleText != nullptr) {
         _titleText->setString(title);
@@ -117,6 +136,98 @@ void TopBar::setCount(int current, int max) {
 void TopBar::setPills(int n) {
     _pillsShown = n;
     showPillsCount();
+    showGivenPills();
+}
+
+void TopBar::showGivenPills() {
+    // The last level's bar, held while the player is home, leaves the gift to the next bar shown;
+    // without a badge there is nowhere to show it.
+    if (!isRunning() || _pillBadge == nullptr) {
+        return;
+    }
+    if (const int given = ZuPlayerInfo::getInstance()->takeGivenPills(); given > 0) {
+        showGift(given);
+    }
+}
+
+ct::Node* TopBar::makeGift() {
+    ct::Node* gift = ct::Node::create();
+    gift->setName(kGiftName);
+    gift->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
+    gift->setCascadeOpacityEnabled(true);
+    ct::ShapeNode* chip = ct::ShapeNode::create();
+    chip->setName(kGiftChipName);
+    gift->addChild(chip);
+    ct::Label* text = ct::Label::createWithSystemFont("", "", kGiftFontSize);
+    text->setName(kGiftTextName);
+    text->setTextColor(kGiftColor);
+    text->setAnchorPoint(ct::Vec2(0.5f, 0.5f));
+    gift->addChild(text);
+    // Above the badge and the strip.
+    _rootNode->addChild(gift, _pillBadge->getLocalZOrder() + 1);
+    return gift;
+}
+
+void TopBar::showGift(int pills) {
+    if (_pillBadge == nullptr || pills <= 0) {
+        return;
+    }
+    if (_gift == nullptr) {
+        _gift = makeGift();
+        _giftShown = 0;
+    }
+    _giftShown = pills > INT_MAX - _giftShown ? INT_MAX : _giftShown + pills;
+    auto* text = _gift->getChildByName<ct::Label*>(kGiftTextName);
+    text->setString("+" + toString(_giftShown));
+    const ct::Size size(text->getContentSize().width + 2 * kGiftChipPadding.width,
+                        text->getContentSize().height + 2 * kGiftChipPadding.height);
+    _gift->setContentSize(size);
+    text->setPosition(ct::Vec2(size.width / 2, size.height / 2));
+    drawChip(_gift->getChildByName<ct::ShapeNode*>(kGiftChipName), size);
+
+    const ct::Rect badge = _pillBadge->getBoundingBox();
+    const ct::Vec2 start(badge.getMidX(), badge.getMidY() - kGiftDrop);
+    _gift->stopAllActions();
+    _gift->setPosition(start);
+    _gift->setScale(kGiftStartScale);
+    _gift->setOpacity(255);
+    ct::Node* gift = _gift;
+    _gift->runAction(ct::Sequence::create(
+        {ct::Spawn::create(
+             {ct::Sequence::create({ct::ScaleTo::create(kGiftGrowSeconds, kGiftPopScale),
+                                    ct::ScaleTo::create(kGiftSettleSeconds, 1.0f)}),
+              ct::MoveTo::create(kGiftSeconds, start + ct::Vec2(0, kGiftRise)),
+              ct::Sequence::create({ct::DelayTime::create(kGiftSeconds - kGiftFadeSeconds),
+                                    ct::FadeOut::create(kGiftFadeSeconds)})}),
+         ct::CallFunc::create([bar = ct::RefPtr<TopBar>(this), gift] {
+             gift->removeFromParent();
+             if (bar->_gift == gift) {
+                 bar->_gift = nullptr;
+                 bar->_giftShown = 0;
+             }
+         })}));
+}
+
+void TopBar::drawChip(ct::ShapeNode* chip, const ct::Size& size) {
+    // A rounded box: quarter circles at the corners, joined by the straight edges.
+    constexpr int kCornerSteps = 6;
+    const float radius = std::min(size.width, size.height) / 2;
+    const ct::Vec2 centres[] = {{size.width - radius, size.height - radius},
+                                {radius, size.height - radius},
+                                {radius, radius},
+                                {size.width - radius, radius}};
+    std::vector<ct::Vec2> points;
+    points.reserve(4 * (kCornerSteps + 1));
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int step = 0; step <= kCornerSteps; ++step) {
+            const double a =
+                std::numbers::pi / 2 * (corner + static_cast<double>(step) / kCornerSteps);
+            points.push_back(centres[corner] + ct::Vec2(static_cast<float>(radius * std::cos(a)),
+                                                        static_cast<float>(radius * std::sin(a))));
+        }
+    }
+    chip->clear();
+    chip->drawPolygon(points, kGiftChipColor, kGiftChipBorder, kGiftChipBorderColor);
 }
 
 void TopBar::showPillsCount() {

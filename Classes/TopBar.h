@@ -9,6 +9,7 @@
 
 namespace ct {
 class Node;
+class ShapeNode;
 }  // namespace ct
 namespace ct::ui {
 class Button;
@@ -39,6 +40,22 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     static constexpr ct::Vec2 kMenuFoldOffset{200, -100};
     static constexpr float kMenuFoldScale = 0.2f;
     static constexpr double kMenuFoldSeconds = 0.1;
+    // Pills given show as "+N" coming out of the badge: it pops up below it, rises into it and
+    // fades. Its node carries kGiftName, its text kGiftTextName.
+    static constexpr const char* kGiftName = "Pill_Gift";
+    static constexpr const char* kGiftTextName = "Text_Pill_Gift";
+    static constexpr float kGiftFontSize = 28;
+    static constexpr ct::Color4B kGiftColor{255, 216, 74, 255};
+    // On a dark chip of its own, readable over the bar and the clock alike.
+    static constexpr ct::Color4F kGiftChipColor{43 / 255.0f, 43 / 255.0f, 58 / 255.0f, 1};
+    static constexpr ct::Color4F kGiftChipBorderColor{1, 246 / 255.0f, 230 / 255.0f, 1};
+    static constexpr float kGiftChipBorder = 2;
+    static constexpr ct::Size kGiftChipPadding{10, 2};
+    // Where its centre starts below the badge's, and how far it rises from there.
+    static constexpr float kGiftDrop = 56;
+    static constexpr float kGiftRise = 40;
+    static constexpr double kGiftSeconds = 1.0;
+    static constexpr double kGiftFadeSeconds = 0.5;
 
     using CallBack = std::function<void()>;
 
@@ -47,6 +64,8 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     static TopBar* createWithUseCallBack(CallBack use, CallBack video, CallBack share);
     bool init() override;
     void onEnter() override;
+    // Pills given while no bar was on screen show once this one is.
+    void onEnterTransitionDidFinish() override;
 
     void setTitle(const std::string& title);
     // The points collected against the points the stage needs, as numbers and as the bar's fill.
@@ -56,6 +75,8 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     void showPillsCount();
     // Without "FiveSwitch" there is no video: the use and share buttons close the gap.
     void reSetButton();
+    // "+pills" at the badge; a gift while one is still shown adds to it and starts it again.
+    void showGift(int pills);
 
     [[nodiscard]] ct::Node* getRootNode() const { return _rootNode; }
     [[nodiscard]] ct::ui::Button* getPillButton() const { return _pillButton; }
@@ -71,6 +92,9 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     [[nodiscard]] ct::ui::ImageView* getMenu() const { return _menu; }
     [[nodiscard]] const ct::Vec2& getMenuHomePosition() const { return _menuHomePosition; }
     [[nodiscard]] int getPillsShown() const { return _pillsShown; }
+    // The "+N" while it shows, else null.
+    [[nodiscard]] ct::Node* getGift() const { return _gift; }
+    [[nodiscard]] int getGiftShown() const { return _giftShown; }
 
   private:
     void onPillButton(ct::ui::TouchEventType type);
@@ -79,6 +103,10 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     void addTouchCatcher();
     void onTouchCatcher(ct::ui::Widget* catcher, ct::ui::TouchEventType type);
     void registerMenuHandlers();
+    // Shows what the player was given since a bar last showed it, once this bar is on screen.
+    void showGivenPills();
+    ct::Node* makeGift();
+    static void drawChip(ct::ShapeNode* chip, const ct::Size& size);
 
     // Not owned: the root node is our child, the others lie in its tree.
     ct::Node* _rootNode = nullptr;
@@ -98,4 +126,6 @@ class TopBar : public ct::ui::Widget, public Singleton<TopBar> {
     CallBack _shareCallBack;
     CallBack _videoCallBack;
     int _pillsShown = 0;
+    ct::Node* _gift = nullptr;  // not owned: a child of the root node while it shows
+    int _giftShown = 0;
 };

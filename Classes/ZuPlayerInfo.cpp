@@ -180,6 +180,10 @@ int ZuPlayerInfo::getPills() {
 }
 
 void ZuPlayerInfo::setPills(int pills) {
+    const int before = store().getIntegerForKey(kDefaultPillsKey, 0);
+    if (pills > before) {
+        _givenPills = clampedSum(_givenPills, static_cast<int64_t>(pills) - before);
+    }
     _pills = pills;
     store().setIntegerForKey(kDefaultPillsKey, _pills);
 }

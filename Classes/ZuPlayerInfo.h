@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "PersonalityType.h"
 #include "ZuLevelInfo.h"
@@ -51,9 +52,13 @@ class ZuPlayerInfo : public ct::Ref {
     void updataGirlStatus();
 
     int getPills();
+    // A rise of the count is a gift (the rating's, a video's); it waits, in memory only, for a
+    // top bar to show it, so one given where no bar is on screen shows on the next one.
     void setPills(int pills);
     // Never below 0.
     void usePills(int pills);
+    // The pills given since the last call.
+    int takeGivenPills() { return std::exchange(_givenPills, 0); }
     int getTurn();
     // Stores turn + n and answers it.
     int turnAdd(int n);
@@ -95,6 +100,7 @@ class ZuPlayerInfo : public ct::Ref {
     bool _showAD = true;
     ct::ValueMap _personalityConfig;
     int _pills = 0;
+    int _givenPills = 0;
 
     // Malformed entries already reported, so that each is reported once.
     std::set<std::string, std::less<>> _reported;

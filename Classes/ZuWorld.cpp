@@ -1,10 +1,16 @@
 #include "ZuWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "ContentHelpers.h"
 #include "GoogleAD_CXX.h"
 #include "ZuPlayerInfo.h"
+#include "ct/actions.h"
 #include "ct/audio.h"
 #include "ct/base.h"
 #include "ct/events.h"
@@ -29,6 +35,68 @@ constexpr const char kFiveSwitchKey[] = "FiveSwitch";
 ct::EventDispatcher* eventDispatcher() {
     return ct::SceneManager::getInstance()->getEventDispatcher();
 }
+
+// A character's picture popping in: from small and clear to its own size and look, a little
+// past its size on the way. It keeps the facing the render gives the picture each frame
+// (updates run before actions), and leaves the picture exactly as it found it.
+class PopIn final : public ct::ActionInterval {
+  public:
+    static PopIn* create(double duration) { return ct::createAutoreleased<PopIn>(duration); }
+    bool init(double duration) { return initWithDuration(duration); }
+
+    void startWithTarget(ct::Node* target) override {
+        ActionInterval::startWithTarget(target);
+        _scaleX = std::fabs(target->getScaleX());
+        _scaleY = target->getScaleY();
+        _opacity = target->getOpacity();
+        _cascade = target->isCascadeOpacityEnabled();
+        // The picture's poses are its children: they fade with it.
+        target->setCascadeOpacityEnabled(true);
+        _restored = false;
+    }
+    void stop() override {
+        if (_target != nullptr) {
+            show(1);
+        }
+        ActionInterval::stop();
+    }
+
+  protected:
+    void update(float t) override { show(t); }
+
+  private:
+    // The "back" ease out: 0 at 0, about 1.1 at 0.6, 1 at 1.
+    static float easeOutBack(float t) {
+        constexpr float c1 = 1.70158f;
+        constexpr float c3 = c1 + 1;
+        const float u = t - 1;
+        return 1 + c3 * u * u * u + c1 * u * u;
+    }
+    void show(float t) {
+        if (_restored) {
+            return;
+        }
+        if (t >= 1) {
+            _target->setScaleX(std::copysign(_scaleX, _target->getScaleX()));
+            _target->setScaleY(_scaleY);
+            _target->setOpacity(_opacity);
+            _target->setCascadeOpacityEnabled(_cascade);
+            _restored = true;
+            return;
+        }
+        const float scale =
+            ZuWorld::kEntranceStartScale + (1 - ZuWorld::kEntranceStartScale) * easeOutBack(t);
+        _target->setScaleX(std::copysign(_scaleX * scale, _target->getScaleX()));
+        _target->setScaleY(_scaleY * scale);
+        _target->setOpacity(static_cast<uint8_t>(_opacity * std::min(1.0f, 2 * t)));
+    }
+
+    float _scaleX = 1;
+    float _scaleY = 1;
+    uint8_t _opacity = 255;
+    bool _cascade = false;
+    bool _restored = false;
+};
 
 }  // namespace
 
@@ -162,7 +230,52 @@ void ZuWorld::addTouchItemSchedule(float dt) {
 }
 
 void ZuWorld::loadMaxItem() {
+    const std::size_t before = _items.size();
     addTouchItemCount(std::max(0, getMaxTouchItemCount() - getCurrentItemCount()));
+    flashField();
+    for (std::size_t i = before; i < _items.size(); ++i) {
+        if (ct::Node* picture = _items[i]->getRender()->getRootNode()) {
+            spreadRing(picture);
+            PopIn* pop = PopIn::create(kEntranceSeconds);
+            pop->setTag(kEntranceTag);
+            picture->runAction(pop);
+        }
+    }
+}
+
+void ZuWorld::spreadRing(const ct::Node* picture) {
+    // The character node stays at the world's origin, so its picture's box is in world points.
+    const ct::Rect box = picture->getBoundingBox();
+    constexpr int kCorners = 32;
+    std::vector<ct::Vec2> points;
+    points.reserve(kCorners);
+    for (int i = 0; i < kCorners; ++i) {
+        const double a = 2 * std::numbers::pi * i / kCorners;
+        points.emplace_back(
+            static_cast<float>(kRefillRingRadius * std::cos(a)),
+            static_cast<float>(kRefillRingRadius * kRefillRingFlatten * std::sin(a)));
+    }
+    ct::ShapeNode* ring = ct::ShapeNode::create();
+    ring->drawPolygon(points, ct::Color4F{0, 0, 0, 0}, kRefillRingWidth, kRefillRingColor);
+    ring->setName(kRefillRingName);
+    ring->setPosition(ct::Vec2(box.getMidX(), box.getMinY()));
+    ring->setScale(kEntranceStartScale);
+    addChild(ring, kRefillRingZOrder);
+    ring->runAction(
+        ct::Sequence::create({ct::Spawn::create({ct::ScaleTo::create(kRefillFlashSeconds, 1.0f),
+                                                 ct::FadeOut::create(kRefillFlashSeconds)}),
+                              ct::CallFunc::create([ring] { ring->removeFromParent(); })}));
+}
+
+void ZuWorld::flashField() {
+    // A refill during the last one's flash starts it again.
+    removeChildByName(kRefillFlashName);
+    ct::ColorLayer* flash = ct::ColorLayer::create(kRefillFlashColor);
+    flash->setName(kRefillFlashName);
+    addChild(flash, kRefillFlashZOrder);
+    flash->runAction(
+        ct::Sequence::create({ct::FadeOut::create(kRefillFlashSeconds),
+                              ct::CallFunc::create([flash] { flash->removeFromParent(); })}));
 }
 
 void ZuWorld::ZuTouchItemTouchEvent(ZuTouchItem* item, int32_t status) {

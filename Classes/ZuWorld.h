@@ -45,8 +45,25 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
 
     void loadWithLevelInfo(ZuLevelInfo* levelInfo);
     void loadWithPlist(const std::string& plistName);
-    // Fills the field up to "countMax" at once.
+    // Fills the field up to "countMax" at once, and shows it: the ground flashes and each
+    // character it brings pops in.
     void loadMaxItem();
+    static constexpr const char* kRefillFlashName = "Refill_Flash";
+    static constexpr ct::Color4B kRefillFlashColor{255, 250, 225, 170};
+    static constexpr double kRefillFlashSeconds = 0.4;
+    // Above the background, below every character (their z-order is 1500 less their height).
+    static constexpr int kRefillFlashZOrder = 1;
+    // A ring spreads on the ground from each newcomer's feet as it pops in.
+    static constexpr const char* kRefillRingName = "Refill_Ring";
+    static constexpr ct::Color4F kRefillRingColor{0.25f, 0.85f, 0.95f, 1.0f};
+    static constexpr float kRefillRingRadius = 48;
+    static constexpr float kRefillRingFlatten = 0.35f;  // seen from above at a slant
+    static constexpr float kRefillRingWidth = 5;
+    static constexpr int kRefillRingZOrder = 2;
+    // The pop-in runs on the character's picture under this tag.
+    static constexpr int kEntranceTag = 2221;
+    static constexpr double kEntranceSeconds = 0.35;
+    static constexpr float kEntranceStartScale = 0.3f;
 
     [[nodiscard]] ct::Rect getMoveZone() const { return _moveZone; }
     [[nodiscard]] int getCurrentItemCount() const { return static_cast<int>(_items.size()); }
@@ -105,6 +122,8 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     void addAdListener();
 
   private:
+    void flashField();
+    void spreadRing(const ct::Node* picture);
     void removeAdListener();
     void countAdTouch();
 

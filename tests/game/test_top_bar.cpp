@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TopBar.h"
 #include "ZuPlayerInfo.h"
 #include "ct/layout/layout_loader.h"
+#include "ct/platform/transition.h"
+#include "ct/scene/label.h"
 #include "ct/ui/button.h"
 #include "ct/ui/image_view.h"
 #include "ct/ui/loading_bar.h"
 #include "ct/ui/text.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/game/touch_probe.h"
+#include "valid_fun.h"
 
 namespace {
 
@@ -45,6 +50,15 @@ class TopBarTest : public game::test::ScreenTest {
         bar =
             TopBar::createWithUseCallBack([this] { used(); }, [this] { calls.push_back("video"); },
                                           [this] { calls.push_back("share"); });
+        level->addChild(bar, 3);
+        return bar;
+    }
+    // A bar as the game scene builds it: the count set, then shown.
+    TopBar* enterLevelBar() {
+        bar =
+            TopBar::createWithUseCallBack([this] { used(); }, [this] { calls.push_back("video"); },
+                                          [this] { calls.push_back("share"); });
+        bar->setPills(player->getPills());
         level->addChild(bar, 3);
         return bar;
     }
@@ -84,6 +98,27 @@ class TopBarTest : public game::test::ScreenTest {
         }
         EXPECT_NE(node, nullptr) << path;
         return node != nullptr ? node->getPosition() : ct::Vec2();
+    }
+
+    // The node's content box in world points.
+    static ct::Rect worldBox(const ct::Node* node) {
+        const ct::Vec2 a = node->convertToWorldSpace({0, 0});
+        const ct::Size& size = node->getContentSize();
+        const ct::Vec2 b = node->convertToWorldSpace({size.width, size.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // The "+N" on the bar's screen: its text, or "" when none shows.
+    std::string giftText() const {
+        const ct::Node* gift = bar->getRootNode()->getChildByName(TopBar::kGiftName);
+        if (gift == nullptr || gift != bar->getGift()) {
+            return "";
+        }
+        return gift->getChildByName<const ct::Label*>(TopBar::kGiftTextName)->getString();
+    }
+    // The bridge's pill: the native AddItem's effect, 0.01 s later.
+    void earnVideoPill() {
+        addItem();
+        advance(0.02);
     }
 
     ZuPlayerInfo* player = nullptr;
@@ -357,6 +392,121 @@ TEST_F(TopBarTest, ASceneReplacedWhileTheMenuFoldsTakesInput) {
     EXPECT_EQ(probe->taps, 1);
     advance(0.1);
     EXPECT_TRUE(inputOn());
+}
+
+TEST_F(TopBarTest, PillsGivenRiseAsPlusNFromTheBadgeAndAreGoneAfterASecond) {
+    struct Case {
+        const char* name;
+        std::function<void()> give;
+        const char* shown;
+        int pills;  // on the badge
+    };
+    const std::vector<Case> cases = {
+        {"a video's pill", [this] { earnVideoPill(); }, "+1", 2},
+        {"two videos in a row add up",
+         [this] {
+             earnVideoPill();
+             advance(0.3);
+             earnVideoPill();
+         },
+         "+2", 3},
+        // The rating's agree step stores the pills on the home screen, where no bar shows.
+        {"the rating's pills, given at home",
+         [this] {
+             level->removeChild(bar);
+             player->setPills(player->getPills() + 3);
+             enterLevelBar();
+         },
+         "+3", 4},
+        // The video ends after the player left the level: the old bar is held, not shown.
+        {"a video's pill that arrives after the level has gone",
+         [this] {
+             const ct::RefPtr<TopBar> old(bar);
+             level->removeChild(bar);
+             earnVideoPill();
+             EXPECT_EQ(old->getGift(), nullptr);
+             enterLevelBar();
+         },
+         "+1", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setPills(1);
+        player->takeGivenPills();
+        enterLevelBar();
+        ASSERT_EQ(giftText(), "");
+        c.give();
+        frames(1);
+        EXPECT_EQ(giftText(), c.shown);
+        EXPECT_EQ(bar->getPillCountText()->getString(), std::to_string(c.pills));
+        EXPECT_TRUE(bar->getPillBadge()->isVisible());
+
+        // At the badge, on screen, clear of the stage title and the points' fill.
+        const ct::Rect gift = worldBox(bar->getGift());
+        const ct::Rect badge = worldBox(bar->getPillBadge());
+        EXPECT_LT(std::abs(gift.getMidX() - badge.getMidX()), badge.size.width);
+        EXPECT_LT(badge.getMidY() - gift.getMidY(), 2 * badge.size.height);
+        EXPECT_TRUE(ct::Rect(ct::Vec2(), manager->getWinSize()).containsRect(gift));
+        EXPECT_FALSE(gift.intersectsRect(worldBox(bar->getTitleText())));
+        EXPECT_FALSE(gift.intersectsRect(worldBox(bar->getProgressBar())));
+
+        advance(TopBar::kGiftSeconds / 2);
+        EXPECT_GT(worldBox(bar->getGift()).getMidY(), gift.getMidY()) << "it rises";
+        advance(TopBar::kGiftSeconds / 2);
+        EXPECT_EQ(giftText(), "");
+        EXPECT_EQ(bar->getRootNode()->getChildByName(TopBar::kGiftName), nullptr);
+        EXPECT_EQ(bar->getPillCountText()->getString(), std::to_string(c.pills));
+        level->removeChild(bar);
+    }
+}
+
+TEST_F(TopBarTest, PillsHeldSpentOrCountedAgainShowNoGift) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int pills;  // on the badge
+    };
+    const std::vector<Case> cases = {
+        {"a level opened with the pills the player holds", [] {}, 2},
+        {"a point refreshing the count", [this] { bar->setPills(player->getPills()); }, 2},
+        {"a pill used",
+         [this] {
+             openMenu();
+             tap(bar->getUseButton());
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held before this run, as the store keeps them.
+        store().setIntegerForKey("kKeyDefaultPills", 2);
+        enterLevelBar();
+        c.act();
+        advance(0.1);
+        EXPECT_EQ(bar->getGift(), nullptr);
+        EXPECT_EQ(bar->getPillCountText()->getString(), std::to_string(c.pills));
+        level->removeAllChildren();
+        field = TouchProbe::create();
+        level->addChild(field, 0);
+    }
+}
+
+// A bar that comes in behind a fade shows its gift once the fade is over, not under it.
+TEST_F(TopBarTest, AGiftGivenAwayFromTheLevelShowsWhenTheNextLevelHasFadedIn) {
+    player->setPills(player->getPills() + 3);
+    ct::Scene* next = ct::Scene::create();
+    ct::Layer* nextLevel = ct::Layer::create();
+    next->addChild(nextLevel);
+    bar = TopBar::create();
+    bar->setPills(player->getPills());
+    nextLevel->addChild(bar, 3);
+    manager->replaceScene(ct::TransitionFade::create(2.0, next, ct::Color3B::WHITE));
+    advance(1.5);
+    ASSERT_TRUE(bar->isRunning());
+    EXPECT_EQ(giftText(), "");
+    advance(0.6);
+    EXPECT_EQ(giftText(), "+3");
+    scene = next;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -250,6 +252,82 @@ TEST_F(WorldTest, LoadMaxItemFillsUpToTheMaximumAtOnce) {
         EXPECT_EQ(world->getCurrentItemCount(), c.after) << c.onField;
         world->removeFromParent();
     }
+}
+
+// What the clock's pill shows: the ground flashes and each character the refill brings pops in
+// over a ring at its feet, keeping its facing, and ends as it would have been without it.
+TEST_F(WorldTest, ARefillFlashesTheGroundAndItsNewcomersPopInToTheirOwnLook) {
+    writeLayout("chara.csb", 64, 96);
+    writeItem("mainChara.plist", TouchItemStatusStop, true, "chara.csb");
+    writeItem("sub.plist", TouchItemStatusWalking, false, "chara.csb");
+    const auto picture = [](const ZuTouchItem* item) { return item->getRender()->getRootNode(); };
+    const auto named = [this](const char* name) {
+        int n = 0;
+        for (const ct::Node* child : world->getChildren()) {
+            n += child->getName() == name;
+        }
+        return n;
+    };
+    const struct {
+        int onField;
+        int newcomers;
+    } cases[] = {{2, 3}, {0, 5}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onField);
+        load(worldSettings(c.onField, 5, 1000));
+        advance(0.1);
+        const std::vector<ct::RefPtr<ZuTouchItem>> before = world->getItems();
+        const bool cascade = picture(main())->isCascadeOpacityEnabled();
+        world->loadMaxItem();
+        frames(1);
+        int popping = 0;
+        for (const ct::RefPtr<ZuTouchItem>& item : world->getItems()) {
+            const ct::Node* shown = picture(item);
+            ASSERT_NE(shown, nullptr);
+            const bool newcomer = std::find(before.begin(), before.end(), item) == before.end();
+            const bool pops = shown->getActionByTag(ZuWorld::kEntranceTag) != nullptr;
+            EXPECT_EQ(pops, newcomer);
+            popping += pops;
+            if (newcomer) {
+                EXPECT_LT(std::fabs(shown->getScaleX()), 1.0f);
+                EXPECT_LT(shown->getScaleY(), 1.0f);
+                EXPECT_LT(shown->getDisplayedOpacity(), 255);
+            }
+            EXPECT_EQ(std::signbit(shown->getScaleX()), item->getPosition()->isMove(MoveRight))
+                << "faces where it walks";
+        }
+        EXPECT_EQ(popping, c.newcomers);
+        EXPECT_EQ(named(ZuWorld::kRefillRingName), c.newcomers);
+        EXPECT_EQ(named(ZuWorld::kRefillFlashName), 1) << "a pill spent on a full field shows too";
+
+        advance(ZuWorld::kEntranceSeconds);
+        for (const ct::RefPtr<ZuTouchItem>& item : world->getItems()) {
+            const ct::Node* shown = picture(item);
+            EXPECT_EQ(shown->getActionByTag(ZuWorld::kEntranceTag), nullptr);
+            EXPECT_EQ(shown->getScaleX(), item->getPosition()->isMove(MoveRight) ? -1.0f : 1.0f);
+            EXPECT_EQ(shown->getScaleY(), 1.0f);
+            EXPECT_EQ(shown->getOpacity(), 255);
+            EXPECT_EQ(shown->isCascadeOpacityEnabled(), cascade);
+            EXPECT_TRUE(item->getRender()->isTouchEnable());
+        }
+        advance(ZuWorld::kRefillFlashSeconds);
+        EXPECT_EQ(named(ZuWorld::kRefillFlashName), 0);
+        EXPECT_EQ(named(ZuWorld::kRefillRingName), 0);
+        EXPECT_EQ(world->getCurrentItemCount(), std::max(c.onField, 5));
+        world->removeFromParent();
+    }
+}
+
+TEST_F(WorldTest, ANewcomerOfARefillTakesATapOnceItHasPoppedIn) {
+    writeLayout("chara.csb", 80, 120);
+    writeItem("mainChara.plist", TouchItemStatusStop, true, "chara.csb");
+    writeItem("sub.plist", TouchItemStatusWalking, false, "chara.csb");
+    load(worldSettings(0, 1, 1000));
+    world->loadMaxItem();
+    advance(ZuWorld::kEntranceSeconds);
+    tapAt(sub(0)->getPosition()->getPosition());
+    EXPECT_EQ(world->getTouchedItem(), sub(0));
+    EXPECT_EQ(main()->getCurrentStatus(), TouchItemStatusWalking);
 }
 
 TEST_F(WorldTest, ATapSendsTheMainCharacterWalkingToTheCharacter) {

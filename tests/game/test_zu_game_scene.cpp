@@ -25,6 +25,7 @@
 #include "ct/layout/layout_loader.h"
 #include "ct/platform/transition.h"
 #include "ct/scene/grid_node.h"
+#include "ct/scene/label.h"
 #include "ct/ui/button.h"
 #include "ct/ui/char_map_label.h"
 #include "ct/ui/image_view.h"
@@ -691,6 +692,52 @@ TEST_F(ZuGameSceneTest, TheMenuUsesAPillToRefillTheFieldAndLogsVideoAndShare) {
     press(top->getShareButton());
     EXPECT_EQ(lines("1"), 1);
     EXPECT_EQ(lines("2"), 1);
+}
+
+// The clock's menu as a player uses it: a pill's refill is seen on the field, and a video's pill
+// at the badge, on the game's own bar.
+TEST_F(ZuGameSceneTest, APillRefillsTheFieldInSightAndAVideosPillRisesFromTheBadge) {
+    store().setBoolForKey("FirstPlay", true);
+    level("2012")->diveInto();
+    enter("2012");
+    advance(0.5);
+    ZuWorld* world = game->getGameLayer();
+    TopBar* top = game->getTopBar();
+    const int newcomers = world->getMaxTouchItemCount() - world->getCurrentItemCount();
+    ASSERT_GT(newcomers, 0);
+    const auto popping = [&] {
+        int n = 0;
+        for (const ct::RefPtr<ZuTouchItem>& item : world->getItems()) {
+            n += item->getRender()->getRootNode()->getActionByTag(ZuWorld::kEntranceTag) != nullptr;
+        }
+        return n;
+    };
+
+    tapAt(centreOf(top->getPillButton()));
+    advance(0.2);
+    tapAt(centreOf(top->getUseButton()));
+    EXPECT_EQ(popping(), newcomers) << "from the tap's own frame";
+    EXPECT_NE(world->getChildByName(ZuWorld::kRefillFlashName), nullptr);
+    EXPECT_EQ(alerts->getAlerts(), (std::vector<ct::NativeAlert>{{"Use Clock", "Success"}}));
+    advance(0.5);
+    EXPECT_EQ(popping(), 0);
+    EXPECT_EQ(world->getChildByName(ZuWorld::kRefillFlashName), nullptr);
+    EXPECT_EQ(world->getCurrentItemCount(), world->getMaxTouchItemCount());
+
+    ASSERT_TRUE(java.callNative(JniBriage::kClassName, "AddItem"));
+    advance(0.05);
+    ct::Node* gift = top->getGift();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->getChildByName<ct::Label*>(TopBar::kGiftTextName)->getString(), "+1");
+    EXPECT_EQ(top->getPillCountText()->getString(), "1");
+    const ct::Vec2 corner = gift->convertToWorldSpace({0, 0});
+    const ct::Vec2 far =
+        gift->convertToWorldSpace({gift->getContentSize().width, gift->getContentSize().height});
+    const ct::Rect box(corner.x, corner.y, far.x - corner.x, far.y - corner.y);
+    EXPECT_TRUE(ct::Rect(ct::Vec2(), manager->getWinSize()).containsRect(box));
+    advance(TopBar::kGiftSeconds);
+    EXPECT_EQ(top->getGift(), nullptr);
+    EXPECT_EQ(top->getPillCountText()->getString(), "1");
 }
 
 }  // namespace
