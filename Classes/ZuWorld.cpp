@@ -173,8 +173,8 @@ void ZuWorld::updateBackgroundWith() {
 
 void ZuWorld::setupMoveZone() {
     const ct::Size size = ct::SceneManager::getInstance()->getWinSize();
-    _moveZone =
-        ct::Rect(0, kPlayZoneBottom, size.width, size.height - kPlayZoneBottom - kPlayZoneTop);
+    const float height = std::min(size.height, kPlayZoneScreenHeight);
+    _moveZone = ct::Rect(0, kPlayZoneBottom, size.width, height - kPlayZoneBottom - kPlayZoneTop);
 }
 
 void ZuWorld::setupDefaultTouchItems() {

@@ -32,6 +32,9 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     static constexpr int kAdTouchPeriod = 100;
     static constexpr float kPlayZoneBottom = 150;
     static constexpr float kPlayZoneTop = 300;
+    // The screen height the zone's top is measured from at most (the design's): a taller
+    // screen shows the year's place above the street, where nobody walks.
+    static constexpr float kPlayZoneScreenHeight = 1136;
     static constexpr int kAdListenerPriority = -1;
     static constexpr const char* kPunchTimerKey = "changeMainCharacterToStop";
     static constexpr const char* kSpawnScheduleKey = "addTouchItemSchedule";
