@@ -1,7 +1,6 @@
 #include "driver_options.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 namespace chronotap {
@@ -109,8 +108,8 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv, std::stri
             const std::string text(value);
             char* end = nullptr;
             const double seconds = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0) {
-                error = "--time wants seconds (a number, 0 or more), not '" + text + "'";
+            if (text.empty() || *end != '\0' || !(seconds >= 0) || seconds > kMaxClockSeconds) {
+                error = "--time wants seconds (a number from 0 to 1e12), not '" + text + "'";
                 return std::nullopt;
             }
             options.time = seconds;
