@@ -26,16 +26,20 @@ bool parseInt(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+}  // namespace
+
 bool parseFrameSize(std::string_view text, int& width, int& height) {
+    int w = 0;
+    int h = 0;
     const size_t x = text.find('x');
-    if (x == std::string_view::npos || !parseInt(text.substr(0, x), width) ||
-        !parseInt(text.substr(x + 1), height)) {
+    if (x == std::string_view::npos || !parseInt(text.substr(0, x), w) ||
+        !parseInt(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
         return false;
     }
-    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    width = w;
+    height = h;
+    return true;
 }
-
-}  // namespace
 
 std::optional<DriverStart> parseDriverStart(std::string_view text) {
     DriverStart start;

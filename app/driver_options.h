@@ -38,5 +38,7 @@ extern const char* const kDriverUsage;
 [[nodiscard]] std::optional<DriverOptions> parseDriverOptions(int argc, char** argv,
                                                               std::string& error);
 [[nodiscard]] std::optional<DriverStart> parseDriverStart(std::string_view text);
+// "WxH" in pixels, each 1 to 16384; false (and nothing set) for anything else.
+[[nodiscard]] bool parseFrameSize(std::string_view text, int& width, int& height);
 
 }  // namespace chronotap

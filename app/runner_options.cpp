@@ -62,18 +62,15 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
         } else if (arg == "--quit-after" && hasValue) {
             char* end = nullptr;
             options.quitAfter = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
+            if (end == argv[i] || *end != '\0' || !(options.quitAfter >= 0) ||
+                options.quitAfter > 1e7) {
                 problem =
                     std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
                 return false;
             }
             options.quitAfterGiven = true;
         } else if (arg == "--frame-size" && hasValue) {
-            char tail = 0;
-            if (std::sscanf(argv[++i], "%dx%d%c", &options.frameWidth, &options.frameHeight,
-                            &tail) != 2 ||
-                options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
-                options.frameHeight > 16384) {
+            if (!parseFrameSize(argv[++i], options.frameWidth, options.frameHeight)) {
                 problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
                 return false;
             }

@@ -45,7 +45,16 @@ with tempfile.TemporaryDirectory() as folder:
                           (["--bogus", "1"], "unknown option '--bogus'"),
                           (["--headless", "--autoplay", "--bogus"], "unknown option '--bogus'"),
                           (["--headless", "--res"], "'--res' needs a value"),
-                          (["--headless", "--quit-after"], "'--quit-after' needs a value")):
+                          (["--headless", "--quit-after"], "'--quit-after' needs a value"),
+                          # Numbers that are none, or that wrap around in an int.
+                          (["--headless", "--quit-after", ""],
+                           "--quit-after needs a number of seconds, not ''"),
+                          (["--headless", "--quit-after", "1e400"],
+                           "--quit-after needs a number of seconds, not '1e400'"),
+                          (["--headless", "--frame-size", "4294967297x1280"],
+                           "--frame-size needs WxH in pixels, not '4294967297x1280'"),
+                          (["--headless", "--frame-size", "720x1280x"],
+                           "--frame-size needs WxH in pixels, not '720x1280x'")):
         status, out, err = run(args)
         scenario.equal(status, 2, f"{args}: exit status")
         scenario.check(err.startswith("chronotap: " + message + "\n"), f"{args}: {err!r}")
