@@ -75,17 +75,18 @@ int runGame(int argc, char** argv) {
         printRunnerUsage(stdout);
         return 0;
     }
-    if (!options.replay.empty()) {
-        return runReplay({options.replay, options.res,
-                          options.store.empty() ? ":memory:" : options.store, options.screenshot});
-    }
     if (options.res.empty()) {
         options.res = defaultResourceDirectory();
     }
+    // A replay too: without the content it would diverge after an error for every file.
     if (const std::string contentProblem = contentFolderProblem(options.res);
         !contentProblem.empty()) {
         std::fprintf(stderr, "chronotap: %s\n", contentProblem.c_str());
         return 1;
+    }
+    if (!options.replay.empty()) {
+        return runReplay({options.replay, options.res,
+                          options.store.empty() ? ":memory:" : options.store, options.screenshot});
     }
     if (!options.headless) {
         std::string reason;
