@@ -229,6 +229,11 @@ std::optional<Recording> parseRecording(std::istream& in, const std::string& nam
             try {
                 json = Json::parse(text);
             } catch (const Json::parse_error&) {
+                // The line being written when the run was killed: what came before is whole.
+                if (line > 1 && in.peek() == std::istream::traits_type::eof()) {
+                    recording.droppedLine = line;
+                    break;
+                }
                 throw LineError{"not a JSON object"};
             } catch (const Json::exception&) {
                 throw LineError{"a number is out of range (beyond a double)"};
