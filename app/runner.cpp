@@ -91,22 +91,30 @@ int runGame(int argc, char** argv) {
     if (!options.headless) {
         std::string reason;
         if (!ct::sdl::SdlPlatform::hasDisplay(&reason)) {
+            // What was meant for a window, for as long as it says: --quit-after, else the
+            // default, else (for autoplay with turns) until those turns are played.
             options.headless = true;
+            const bool untilTurns = options.autoplayTurns > 0 && !options.quitAfterGiven;
             if (!options.quitAfterGiven) {
-                options.quitAfter = kDefaultHeadlessSeconds;
+                options.quitAfter = untilTurns ? kAutoplayForever : kDefaultHeadlessSeconds;
             }
             if (options.screenshot.empty()) {
                 options.screenshot = defaultScreenshotPath();
             }
-            std::printf("chronotap: no display (%s); running headless for %g s instead\n",
-                        reason.c_str(), options.quitAfter);
+            if (untilTurns) {
+                std::printf(
+                    "chronotap: no display (%s); running headless until %d play-through%s "
+                    "finished instead\n",
+                    reason.c_str(), options.autoplayTurns,
+                    options.autoplayTurns == 1 ? " is" : "s are");
+            } else {
+                std::printf("chronotap: no display (%s); running headless for %g s instead\n",
+                            reason.c_str(), options.quitAfter);
+            }
         }
     } else if (!options.quitAfterGiven) {
-        options.quitAfter = kDefaultHeadlessSeconds;
-    }
-
-    if (options.autoplay && options.headless && !options.quitAfterGiven) {
-        options.quitAfter = kAutoplayForever;
+        // Headless autoplay plays until its turns are done, or for ever.
+        options.quitAfter = options.autoplay ? kAutoplayForever : kDefaultHeadlessSeconds;
     }
 
     if (options.store.empty()) {

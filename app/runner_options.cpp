@@ -46,8 +46,10 @@ void printRunnerUsage(std::FILE* to) {
         "  --autoplay-turns N    with --autoplay: quit once N play-throughs are finished and the\n"
         "                        home screen is back (default: play until quit)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
-        "seconds and writes a screenshot of its last frame to a path it prints.\n",
-        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
+        "seconds (default %g; with --autoplay-turns and no --quit-after, until those\n"
+        "play-throughs are finished) and writes a screenshot of its last frame to a path it\n"
+        "prints.\n",
+        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str(), kDefaultHeadlessSeconds);
 }
 
 bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::string& problem) {

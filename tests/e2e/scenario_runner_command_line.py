@@ -72,6 +72,20 @@ with tempfile.TemporaryDirectory() as folder:
     foreign = [line for line in err.splitlines() if not line.startswith("[")]
     scenario.equal(foreign, [], "no X server: nothing but the game's log on standard error")
 
+    # No display at all: headless for as long as it says, autoplay too (its turns, when given,
+    # else the default time).
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    for args, says, ran in (
+            (["--autoplay"], "running headless for 10 s instead", "ran 600 frames (10.00 s"),
+            (["--autoplay", "--autoplay-turns", "1"],
+             "running headless until 1 play-through is finished instead",
+             "autoplay finished 1 play-throughs")):
+        fresh = os.path.join(folder, "no-display-%d.sqlite" % len(args))
+        status, out, err = run(args + ["--res", res, "--store", fresh], env=env)
+        scenario.equal(status, 0, f"no display {args}: exit status")
+        scenario.check(says in out and ran in out, f"no display {args}: does what it says: {out!r}")
+
     # The README's driver example, on the command file shipped with it.
     with open(example) as commands:
         status, out, err = run(["--drive", "--time", "1000", "--res", res, "--start",
