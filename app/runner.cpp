@@ -31,18 +31,6 @@
 namespace chronotap {
 namespace {
 
-std::string defaultScreenshotPath() {
-    std::error_code error;
-    std::filesystem::path directory = std::filesystem::temp_directory_path(error);
-    if (error) {
-        directory = ".";
-    }
-    std::string own = (directory / "chronotap-XXXXXX").string();  // a folder of this run's own
-    return ((::mkdtemp(own.data()) != nullptr ? std::filesystem::path(own) : directory) /
-            "chronotap-last-frame.png")
-        .string();
-}
-
 // Empty when `res` holds what the launch reads first; else why not, in one line. Without them
 // the game would start black, with an error for every file it asks for.
 std::string contentFolderProblem(const std::string& res) {
@@ -98,9 +86,6 @@ int runGame(int argc, char** argv) {
             if (!options.quitAfterGiven) {
                 options.quitAfter = untilTurns ? kAutoplayForever : kDefaultHeadlessSeconds;
             }
-            if (options.screenshot.empty()) {
-                options.screenshot = defaultScreenshotPath();
-            }
             if (untilTurns) {
                 std::printf(
                     "chronotap: no display (%s); running headless until %d play-through%s "
@@ -110,6 +95,11 @@ int runGame(int argc, char** argv) {
             } else {
                 std::printf("chronotap: no display (%s); running headless for %g s instead\n",
                             reason.c_str(), options.quitAfter);
+            }
+            // Only a picture asked for is written: a folder of its own in /tmp would be left
+            // behind by every such run.
+            if (options.screenshot.empty()) {
+                std::printf("chronotap: --screenshot PATH keeps a picture of the last frame\n");
             }
         }
     } else if (!options.quitAfterGiven) {

@@ -47,8 +47,7 @@ void printRunnerUsage(std::FILE* to) {
         "                        home screen is back (default: play until quit)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
         "seconds (default %g; with --autoplay-turns and no --quit-after, until those\n"
-        "play-throughs are finished) and writes a screenshot of its last frame to a path it\n"
-        "prints.\n",
+        "play-throughs are finished); --screenshot PATH keeps a picture of its last frame.\n",
         kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str(), kDefaultHeadlessSeconds);
 }
 

@@ -74,8 +74,11 @@ with tempfile.TemporaryDirectory() as folder:
 
     # No display at all: headless for as long as it says, autoplay too (its turns, when given,
     # else the default time).
+    # Nothing is left behind in the temporary folder.
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["TMPDIR"] = os.path.join(folder, "tmp")
+    os.mkdir(env["TMPDIR"])
     for args, says, ran in (
             (["--autoplay"], "running headless for 10 s instead", "ran 600 frames (10.00 s"),
             (["--autoplay", "--autoplay-turns", "1"],
@@ -85,6 +88,14 @@ with tempfile.TemporaryDirectory() as folder:
         status, out, err = run(args + ["--res", res, "--store", fresh], env=env)
         scenario.equal(status, 0, f"no display {args}: exit status")
         scenario.check(says in out and ran in out, f"no display {args}: does what it says: {out!r}")
+        scenario.check("screenshot of the last frame written" not in out,
+                       f"no display {args}: no picture unasked: {out!r}")
+        scenario.equal(os.listdir(env["TMPDIR"]), [], f"no display {args}: left in TMPDIR")
+    os.remove(shot)
+    status, out, err = run(["--quit-after", "0.1", "--res", res, "--store", store,
+                            "--screenshot", shot], env=env)
+    scenario.check(f"screenshot of the last frame written to {shot}\n" in out
+                   and os.path.isfile(shot), f"no display: the picture asked for: {out!r}")
 
     # The README's driver example, on the command file shipped with it.
     with open(example) as commands:
