@@ -15,6 +15,7 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/base/log.h"
 #include "ct/headless/recording_url_opener.h"
 #include "ct/platform.h"
 #include "ct/sdl/sdl_audio.h"
@@ -63,6 +64,9 @@ int runGame(int argc, char** argv) {
         printRunnerUsage(stdout);
         return 0;
     }
+    // A play-through logs thousands of info lines (every touch the game handles); a player
+    // sees the problems only.
+    ct::setMinimumLogLevel(options.verbose ? ct::LogLevel::Debug : ct::LogLevel::Warning);
     if (options.res.empty()) {
         options.res = defaultResourceDirectory();
     }

@@ -14,9 +14,10 @@ void printRunnerUsage(std::FILE* to) {
         to,
         "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
         "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
-        "                 [--record FILE]\n"
+        "                 [--record FILE] [--verbose]\n"
         "                 [--autoplay [--autoplay-turns N]]\n"
         "       chronotap --replay FILE [--res DIR] [--store PATH] [--screenshot PATH]\n"
+        "                 [--verbose]\n"
         "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
         "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
         "  --headless            draw offscreen with the software renderer, on virtual time\n"
@@ -39,6 +40,8 @@ void printRunnerUsage(std::FILE* to) {
         "                        recorded store (into an empty --store, default in memory);\n"
         "                        exit status 2 when the recording is refused, 1 when the\n"
         "                        replay went another way\n"
+        "  --verbose             the log's info and debug lines on standard error too (by\n"
+        "                        default only its warnings and errors)\n"
         "  --autoplay            a built-in player plays: the guide, the level selection, the\n"
         "                        stages and the boxes, turn after turn, by touches as a person\n"
         "                        would (in a window at real speed; headless as fast as it can,\n"
@@ -93,6 +96,8 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
                 return false;
             }
             options.start = *start;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--autoplay-turns" && hasValue) {

@@ -61,8 +61,7 @@ with tempfile.TemporaryDirectory() as folder:
     write(torn, lines[:cut] + [lines[cut][:len(lines[cut]) // 2]], newline_at_end=False)
     status, out, err = run(["--replay", torn, "--res", res])
     scenario.equal(status, 0, f"torn: exit status: {err[-600:]!r}")
-    notes = [line for line in err.splitlines() if line.startswith("chronotap:")]
-    scenario.equal(notes, [f"chronotap: --replay: {torn}:{cut + 1}: the last line is cut short "
+    scenario.equal(err.splitlines(), [f"chronotap: --replay: {torn}:{cut + 1}: the last line is cut short "
                            f"(the run stopped while writing it); replaying up to line {cut}"],
                    "torn: one line naming the file and the line left out")
     last_frame = int(lines[cut - 1].split('"frame":')[1].split(",")[0])
