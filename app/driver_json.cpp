@@ -238,8 +238,10 @@ std::optional<ct::Value> storeValueOf(Type type, const nlohmann::ordered_json& j
             }
             break;
         case Type::Float:
-            if (json.is_number()) {
-                return ct::Value(json.get<float>());
+            // Beyond a float's range the store would hold an infinity, read back as null.
+            if (json.is_number() &&
+                std::abs(json.get<double>()) <= std::numeric_limits<float>::max()) {
+                return ct::Value(static_cast<float>(json.get<double>()));
             }
             break;
         case Type::String:

@@ -134,8 +134,9 @@ void writeStoreEntry(json_text::Writer& writer, const ct::KeyValueStore::Entry& 
 // float for another number, string; empty for null, arrays and objects.
 [[nodiscard]] std::optional<ct::KeyValueStore::Type> storeTypeOf(
     const nlohmann::ordered_json& json);
-// The value of `type` that `json` holds, strictly: a bool, an integer that fits in 32 bits, any
-// number, or a string. Empty when it holds no such value (null, 1.5 for an int, "1" for a bool).
+// The value of `type` that `json` holds, strictly: a bool, an integer that fits in 32 bits, a
+// number within a float's range, or a string. Empty when it holds no such value (null, 1.5 for
+// an int, "1" for a bool, 1e39 for a float).
 [[nodiscard]] std::optional<ct::Value> storeValueOf(ct::KeyValueStore::Type type,
                                                     const nlohmann::ordered_json& json);
 

@@ -1,7 +1,6 @@
 #include "driver_options.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 namespace chronotap {
@@ -27,16 +26,20 @@ bool parseInt(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+}  // namespace
+
 bool parseFrameSize(std::string_view text, int& width, int& height) {
+    int w = 0;
+    int h = 0;
     const size_t x = text.find('x');
-    if (x == std::string_view::npos || !parseInt(text.substr(0, x), width) ||
-        !parseInt(text.substr(x + 1), height)) {
+    if (x == std::string_view::npos || !parseInt(text.substr(0, x), w) ||
+        !parseInt(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
         return false;
     }
-    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    width = w;
+    height = h;
+    return true;
 }
-
-}  // namespace
 
 std::optional<DriverStart> parseDriverStart(std::string_view text) {
     DriverStart start;
@@ -109,8 +112,8 @@ std::optional<DriverOptions> parseDriverOptions(int argc, char** argv, std::stri
             const std::string text(value);
             char* end = nullptr;
             const double seconds = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0) {
-                error = "--time wants seconds (a number, 0 or more), not '" + text + "'";
+            if (text.empty() || *end != '\0' || !(seconds >= 0) || seconds > kMaxClockSeconds) {
+                error = "--time wants seconds (a number from 0 to 1e12), not '" + text + "'";
                 return std::nullopt;
             }
             options.time = seconds;

@@ -27,6 +27,10 @@ struct DriverOptions {
     bool help = false;       // --help: print the usage and stop
 };
 
+// The largest clock a run starts at (--time, a recording's clock): the game seeds its random
+// numbers from the clock as a long, and 1e12 s (some 31,000 years) leaves room for any run.
+inline constexpr double kMaxClockSeconds = 1e12;
+
 extern const char* const kDriverUsage;
 
 // Parses argv (which holds "--drive" somewhere). Empty, with the reason in `error`, when an
@@ -34,5 +38,7 @@ extern const char* const kDriverUsage;
 [[nodiscard]] std::optional<DriverOptions> parseDriverOptions(int argc, char** argv,
                                                               std::string& error);
 [[nodiscard]] std::optional<DriverStart> parseDriverStart(std::string_view text);
+// "WxH" in pixels, each 1 to 16384; false (and nothing set) for anything else.
+[[nodiscard]] bool parseFrameSize(std::string_view text, int& width, int& height);
 
 }  // namespace chronotap

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -76,12 +75,20 @@ int64_t integerField(const Json& object, const char* name, int64_t low, int64_t 
     return value.get<int64_t>();
 }
 
-double numberField(const Json& object, const char* name) {
+double numberField(const Json& object, const char* name, double low, double high,
+                   const char* range) {
     const Json& value = field(object, name, "a number");
-    if (!value.is_number() || !std::isfinite(value.get<double>())) {
-        throw LineError{std::string("\"") + name + "\" must be a number, not " + value.dump()};
+    if (!value.is_number() || !(value.get<double>() >= low && value.get<double>() <= high)) {
+        throw LineError{std::string("\"") + name + "\" must be a number from " + range + ", not " +
+                        value.dump()};
     }
     return value.get<double>();
+}
+
+// A design point's coordinate, which the engine holds as a float.
+float coordinateField(const Json& object, const char* name) {
+    constexpr double kFloat = std::numeric_limits<float>::max();
+    return static_cast<float>(numberField(object, name, -kFloat, kFloat, "-3.4e38 to 3.4e38"));
 }
 
 const std::string& stringField(const Json& object, const char* name) {
@@ -133,7 +140,7 @@ RecordingHeader parseHeader(const Json& json) {
                         buildId() +
                         ", and a replay reproduces a run only on the build that made it"};
     }
-    header.clock = numberField(json, "clock");
+    header.clock = numberField(json, "clock", 0, kMaxClockSeconds, "0 to 1e12");
     const Json& size = field(json, "frame_size", "[width, height]");
     if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
         !size[1].is_number_integer() || size[0].get<int64_t>() <= 0 ||
@@ -185,8 +192,7 @@ RecordedEvent parseEvent(const Json& json) {
                             "'"};
         }
         event.id = static_cast<int>(integerField(json, "id", 0, std::numeric_limits<int>::max()));
-        event.location = ct::Vec2(static_cast<float>(numberField(json, "x")),
-                                  static_cast<float>(numberField(json, "y")));
+        event.location = ct::Vec2(coordinateField(json, "x"), coordinateField(json, "y"));
     } else if (json.contains("native")) {
         event.kind = RecordedEvent::Kind::Native;
         event.native = stringField(json, "native");
@@ -223,7 +229,14 @@ std::optional<Recording> parseRecording(std::istream& in, const std::string& nam
             try {
                 json = Json::parse(text);
             } catch (const Json::parse_error&) {
+                // The line being written when the run was killed: what came before is whole.
+                if (line > 1 && in.peek() == std::istream::traits_type::eof()) {
+                    recording.droppedLine = line;
+                    break;
+                }
                 throw LineError{"not a JSON object"};
+            } catch (const Json::exception&) {
+                throw LineError{"a number is out of range (beyond a double)"};
             }
             if (line == 1) {
                 recording.header = parseHeader(json);

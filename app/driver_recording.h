@@ -57,10 +57,13 @@ struct Recording {
     RecordingHeader header;
     std::vector<RecordedEvent> events;  // in frame order
     std::optional<uint64_t> frames;     // from the end line; absent when the run was cut short
+    // The last line when it is cut short (the run killed while writing it), left out; else 0.
+    int droppedLine = 0;
 };
 
 // The whole file, checked before anything runs. Empty, with "FILE:LINE: what" in `error`, for
-// an unreadable file, another build or format, or a bad line.
+// an unreadable file, another build or format, or a bad line. A last line that is not JSON is
+// the one a killed run was writing: it is left out (`droppedLine`), and the rest is read.
 [[nodiscard]] std::optional<Recording> parseRecording(std::istream& in, const std::string& name,
                                                       std::string& error);
 [[nodiscard]] std::optional<Recording> loadRecording(const std::string& path, std::string& error);

@@ -85,6 +85,12 @@ int runReplay(const ReplayOptions& options) {
         std::fprintf(stderr, "chronotap: --replay: %s\n", error.c_str());
         return 2;
     }
+    if (recording->droppedLine > 0) {
+        std::fprintf(stderr,
+                     "chronotap: --replay: %s:%d: the last line is cut short (the run stopped "
+                     "while writing it); replaying up to line %d\n",
+                     options.recording.c_str(), recording->droppedLine, recording->droppedLine - 1);
+    }
     const RecordingHeader& header = recording->header;
     const bool deliversNatives = header.javaSide == RecordingHeader::JavaSide::Driver;
 

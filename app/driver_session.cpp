@@ -106,6 +106,13 @@ void writeJavaValue(Writer& writer, const ct::JavaValue& value) {
     writer.null();
 }
 
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
+std::string exceptionDetail(const std::exception& e) {
+    std::string what = e.what();
+    const size_t detail = what.find("] ");
+    return detail == std::string::npos ? what : what.substr(detail + 2);
+}
+
 // Frame times add up in binary: 120 frames of 1/60 s make 2.0000000000000013 s.
 double roundedSeconds(double value) {
     return std::round(value * 1e6) / 1e6;
@@ -138,6 +145,15 @@ struct DriverSession::Request {
             throw RequestError("'" + std::string(name) + "' must be a number.");
         }
         return value.get<double>();
+    }
+    // A design point's coordinate: a number the engine's float holds.
+    [[nodiscard]] float coordinate(const char* name) const {
+        const double value = number(name);
+        if (std::abs(value) > std::numeric_limits<float>::max()) {
+            throw RequestError("'" + std::string(name) +
+                               "' must be a number from -3.4e38 to 3.4e38 (a float).");
+        }
+        return static_cast<float>(value);
     }
     [[nodiscard]] std::string string(const char* name) const {
         const Json& value = field(name, "a string");
@@ -271,10 +287,10 @@ std::string DriverSession::handle(std::string_view line) {
     try {
         json = Json::parse(line);
     } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        const size_t detail = what.find("] ");
-        return errorAnswer("The line is not JSON (" +
-                           (detail == std::string::npos ? what : what.substr(detail + 2)) + ").");
+        return errorAnswer("The line is not JSON (" + exceptionDetail(e) + ").");
+    } catch (const Json::exception& e) {
+        // A number beyond a double (1e400) is well-formed JSON that no double holds.
+        return errorAnswer("A number on the line is out of range (" + exceptionDetail(e) + ").");
     }
     if (!json.is_object()) {
         return errorAnswer("A command is a JSON object such as {\"cmd\":\"info\"}.");
@@ -365,8 +381,8 @@ std::string DriverSession::touch(const Request& request) {
         {"cancelled", ct::TouchPhase::Cancelled},
     };
     const std::string phaseName = request.string("phase");
-    const auto x = static_cast<float>(request.number("x"));
-    const auto y = static_cast<float>(request.number("y"));
+    const float x = request.coordinate("x");
+    const float y = request.coordinate("y");
     const int id = request.integer("id", 0);
     for (const auto& [name, phase] : kPhases) {
         if (name != phaseName) {
@@ -399,8 +415,8 @@ uint64_t DriverSession::tapAt(float x, float y, int id) {
 }
 
 std::string DriverSession::tap(const Request& request) {
-    const auto x = static_cast<float>(request.number("x"));
-    const auto y = static_cast<float>(request.number("y"));
+    const float x = request.coordinate("x");
+    const float y = request.coordinate("y");
     const int id = request.integer("id", 0);
     return timeAnswer(tapAt(x, y, id));
 }
@@ -523,8 +539,10 @@ std::string DriverSession::storeSet(const Request& request) {
         throw RequestError("'value' must be a bool, integer, number or string.");
     }
     const auto stored = storeValueOf(*type, value);
-    if (!stored) {  // an integer is the one value that can miss its own type
-        throw RequestError("An integer 'value' must fit in 32 bits.");
+    if (!stored) {  // only a number can miss its own type: by its size
+        throw RequestError(*type == ct::KeyValueStore::Type::Integer
+                               ? "An integer 'value' must fit in 32 bits."
+                               : "A number 'value' must fit in a float (up to 3.4e38).");
     }
     if (!ct::KeyValueStore::getInstance()->setValueForKey(key, *type, *stored)) {
         throw RequestError("The store could not write '" + key + "'.");

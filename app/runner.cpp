@@ -15,6 +15,7 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/base/log.h"
 #include "ct/headless/recording_url_opener.h"
 #include "ct/platform.h"
 #include "ct/sdl/sdl_audio.h"
@@ -30,18 +31,6 @@
 
 namespace chronotap {
 namespace {
-
-std::string defaultScreenshotPath() {
-    std::error_code error;
-    std::filesystem::path directory = std::filesystem::temp_directory_path(error);
-    if (error) {
-        directory = ".";
-    }
-    std::string own = (directory / "chronotap-XXXXXX").string();  // a folder of this run's own
-    return ((::mkdtemp(own.data()) != nullptr ? std::filesystem::path(own) : directory) /
-            "chronotap-last-frame.png")
-        .string();
-}
 
 // Empty when `res` holds what the launch reads first; else why not, in one line. Without them
 // the game would start black, with an error for every file it asks for.
@@ -75,37 +64,51 @@ int runGame(int argc, char** argv) {
         printRunnerUsage(stdout);
         return 0;
     }
-    if (!options.replay.empty()) {
-        return runReplay({options.replay, options.res,
-                          options.store.empty() ? ":memory:" : options.store, options.screenshot});
-    }
+    // A play-through logs thousands of info lines (every touch the game handles); a player
+    // sees the problems only.
+    ct::setMinimumLogLevel(options.verbose ? ct::LogLevel::Debug : ct::LogLevel::Warning);
     if (options.res.empty()) {
         options.res = defaultResourceDirectory();
     }
+    // A replay too: without the content it would diverge after an error for every file.
     if (const std::string contentProblem = contentFolderProblem(options.res);
         !contentProblem.empty()) {
         std::fprintf(stderr, "chronotap: %s\n", contentProblem.c_str());
         return 1;
     }
+    if (!options.replay.empty()) {
+        return runReplay({options.replay, options.res,
+                          options.store.empty() ? ":memory:" : options.store, options.screenshot});
+    }
     if (!options.headless) {
         std::string reason;
         if (!ct::sdl::SdlPlatform::hasDisplay(&reason)) {
+            // What was meant for a window, for as long as it says: --quit-after, else the
+            // default, else (for autoplay with turns) until those turns are played.
             options.headless = true;
+            const bool untilTurns = options.autoplayTurns > 0 && !options.quitAfterGiven;
             if (!options.quitAfterGiven) {
-                options.quitAfter = kDefaultHeadlessSeconds;
+                options.quitAfter = untilTurns ? kAutoplayForever : kDefaultHeadlessSeconds;
             }
+            if (untilTurns) {
+                std::printf(
+                    "chronotap: no display (%s); running headless until %d play-through%s "
+                    "finished instead\n",
+                    reason.c_str(), options.autoplayTurns,
+                    options.autoplayTurns == 1 ? " is" : "s are");
+            } else {
+                std::printf("chronotap: no display (%s); running headless for %g s instead\n",
+                            reason.c_str(), options.quitAfter);
+            }
+            // Only a picture asked for is written: a folder of its own in /tmp would be left
+            // behind by every such run.
             if (options.screenshot.empty()) {
-                options.screenshot = defaultScreenshotPath();
+                std::printf("chronotap: --screenshot PATH keeps a picture of the last frame\n");
             }
-            std::printf("chronotap: no display (%s); running headless for %g s instead\n",
-                        reason.c_str(), options.quitAfter);
         }
     } else if (!options.quitAfterGiven) {
-        options.quitAfter = kDefaultHeadlessSeconds;
-    }
-
-    if (options.autoplay && options.headless && !options.quitAfterGiven) {
-        options.quitAfter = kAutoplayForever;
+        // Headless autoplay plays until its turns are done, or for ever.
+        options.quitAfter = options.autoplay ? kAutoplayForever : kDefaultHeadlessSeconds;
     }
 
     if (options.store.empty()) {

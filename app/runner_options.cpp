@@ -14,9 +14,10 @@ void printRunnerUsage(std::FILE* to) {
         to,
         "usage: chronotap [--headless] [--frame-size WxH] [--quit-after SECONDS]\n"
         "                 [--screenshot PATH] [--res DIR] [--store PATH] [--start START]\n"
-        "                 [--record FILE]\n"
+        "                 [--record FILE] [--verbose]\n"
         "                 [--autoplay [--autoplay-turns N]]\n"
         "       chronotap --replay FILE [--res DIR] [--store PATH] [--screenshot PATH]\n"
+        "                 [--verbose]\n"
         "       chronotap store ...   inspect or edit a saved game (chronotap store --help)\n"
         "       chronotap --drive     the automation driver (JSON lines on standard input)\n"
         "  --headless            draw offscreen with the software renderer, on virtual time\n"
@@ -39,6 +40,8 @@ void printRunnerUsage(std::FILE* to) {
         "                        recorded store (into an empty --store, default in memory);\n"
         "                        exit status 2 when the recording is refused, 1 when the\n"
         "                        replay went another way\n"
+        "  --verbose             the log's info and debug lines on standard error too (by\n"
+        "                        default only its warnings and errors)\n"
         "  --autoplay            a built-in player plays: the guide, the level selection, the\n"
         "                        stages and the boxes, turn after turn, by touches as a person\n"
         "                        would (in a window at real speed; headless as fast as it can,\n"
@@ -46,8 +49,9 @@ void printRunnerUsage(std::FILE* to) {
         "  --autoplay-turns N    with --autoplay: quit once N play-throughs are finished and the\n"
         "                        home screen is back (default: play until quit)\n"
         "Without a display and without --headless, the game runs headless for --quit-after\n"
-        "seconds and writes a screenshot of its last frame to a path it prints.\n",
-        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str());
+        "seconds (default %g; with --autoplay-turns and no --quit-after, until those\n"
+        "play-throughs are finished); --screenshot PATH keeps a picture of its last frame.\n",
+        kDefaultHeadlessSeconds, ct::KeyValueStore::defaultPath().c_str(), kDefaultHeadlessSeconds);
 }
 
 bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::string& problem) {
@@ -62,18 +66,15 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
         } else if (arg == "--quit-after" && hasValue) {
             char* end = nullptr;
             options.quitAfter = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(options.quitAfter >= 0) || options.quitAfter > 1e7) {
+            if (end == argv[i] || *end != '\0' || !(options.quitAfter >= 0) ||
+                options.quitAfter > 1e7) {
                 problem =
                     std::string("--quit-after needs a number of seconds, not '") + argv[i] + "'";
                 return false;
             }
             options.quitAfterGiven = true;
         } else if (arg == "--frame-size" && hasValue) {
-            char tail = 0;
-            if (std::sscanf(argv[++i], "%dx%d%c", &options.frameWidth, &options.frameHeight,
-                            &tail) != 2 ||
-                options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 16384 ||
-                options.frameHeight > 16384) {
+            if (!parseFrameSize(argv[++i], options.frameWidth, options.frameHeight)) {
                 problem = std::string("--frame-size needs WxH in pixels, not '") + argv[i] + "'";
                 return false;
             }
@@ -95,6 +96,8 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
                 return false;
             }
             options.start = *start;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--autoplay-turns" && hasValue) {

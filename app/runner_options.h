@@ -26,6 +26,7 @@ struct RunnerOptions {
     DriverStart start;
     std::string record;
     std::string replay;
+    bool verbose = false;  // the info and debug lines of the log too, not only its problems
     bool autoplay = false;
     int autoplayTurns = 0;  // 0: until quit
 };

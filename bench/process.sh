@@ -23,7 +23,7 @@ measure() {  # prints "exit_ms first_frame_ms"
 # The first launch's first screen (the store stays at its first launch: every run quits at the
 # first frame), as the game decodes it.
 read -r -a pictures < <(CHRONOTAP_FIRST_FRAME_LINE=quit "$build/app/chronotap" --res "$res" \
-  --store "$store" 2>&1 >/dev/null | sed -n "s/.*first screen's pictures: //p")
+  --store "$store" --verbose 2>&1 >/dev/null | sed -n "s/.*first screen's pictures: //p")
 if ((${#pictures[@]} == 0)); then
   echo "process.sh: the game named no first-screen pictures" >&2
   exit 1

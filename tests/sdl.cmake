@@ -18,15 +18,16 @@ if(sdl_test_sources AND TARGET chronotap::backend_sdl)
     PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")
 endif()
 
-# The runner without a display falls back to headless and leaves a screenshot; with --headless
-# it writes the one asked for.
+# The runner without a display falls back to headless and writes no screenshot unasked; with
+# --headless it writes the one asked for.
 if(TARGET chronotap)
   add_test(NAME runner_without_display_runs_headless
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
       $<TARGET_FILE:chronotap> --quit-after 0.2 --res ${PROJECT_SOURCE_DIR}/res
       --store ${CMAKE_CURRENT_BINARY_DIR}/runner_without_display.sqlite)
   set_tests_properties(runner_without_display_runs_headless PROPERTIES
-    PASS_REGULAR_EXPRESSION "no display .*running headless for 0.2 s.*ran 12 frames.*screenshot of the last frame written to [^\n]*/chronotap-[A-Za-z0-9]+/chronotap-last-frame.png")
+    PASS_REGULAR_EXPRESSION "no display .*running headless for 0.2 s.*--screenshot PATH keeps a picture.*ran 12 frames"
+    FAIL_REGULAR_EXPRESSION "screenshot of the last frame written")
   add_test(NAME runner_headless_screenshot
     COMMAND $<TARGET_FILE:chronotap> --headless --quit-after 0.5 --res ${PROJECT_SOURCE_DIR}/res
       --store ${CMAKE_CURRENT_BINARY_DIR}/runner_headless_screenshot.sqlite

@@ -151,6 +151,8 @@ TEST(StoreJsonTest, ValuesThatDoNotFitTheirTypeAreRefused) {
         {Type::Bool, "\"true\""},
         {Type::Float, "null"},  // how a NaN or an infinity was written
         {Type::Float, "\"0.5\""},
+        {Type::Float, "1e300"},  // beyond a float: it would be stored as an infinity
+        {Type::Float, "-3.5e38"},
         {Type::String, "3"},
         {Type::String, "[]"},
     };
@@ -199,6 +201,7 @@ TEST(StoreJsonTest, ARecordingsStoreIsCheckedEntryByEntry) {
         {R"([{"key":"k","type":"int","value":2147483648}])", "2147483648 is not a int"},
         {R"([{"key":"k","type":"bool","value":"yes"}])", "\"yes\" is not a bool"},
         {R"([{"key":"k","type":"float","value":null}])", "null is not a float"},
+        {R"([{"key":"k","type":"float","value":1e39}])", "is not a float"},
     };
     for (const auto& [store, part] : refused) {
         EXPECT_FALSE(parse(store, error).has_value()) << store;

@@ -154,6 +154,18 @@ TEST_F(DriverSessionTest, BadLinesGetAnErrorAnswerAndTheSessionGoesOn) {
         {"{\"cmd\":\"store_set\",\"key\":\"\",\"value\":1}", "'key' must not be empty"},
         {"{\"cmd\":\"screenshot\"}", "screenshot needs 'path'"},
         {"\xff\xfe", "not JSON"},
+        // Numbers beyond what the engine holds: a double for JSON, a float for points and
+        // stored values.
+        {"{\"cmd\":\"advance\",\"seconds\":1e400}", "out of range"},
+        {"[1e400]", "out of range"},
+        {"{\"cmd\":\"tap\",\"x\":-1e400,\"y\":2}", "out of range"},
+        {"{\"cmd\":\"tap\",\"x\":1e300,\"y\":2}", "'x' must be a number from"},
+        {"{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1,\"y\":-1e39}",
+         "'y' must be a number from"},
+        {"{\"cmd\":\"tap\",\"x\":1,\"y\":2,\"id\":1e20}", "'id' must be a whole number"},
+        {"{\"cmd\":\"tap\",\"x\":1,\"y\":2,\"id\":18446744073709551615}",
+         "'id' must be a whole number"},
+        {"{\"cmd\":\"store_set\",\"key\":\"k\",\"value\":1e300}", "fit in a float"},
     };
     for (const Case& c : cases) {
         const Json answer = sendLine(c.line);

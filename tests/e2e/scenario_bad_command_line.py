@@ -20,6 +20,7 @@ usage_errors = [
     (["--drive", "--time", "soon"], "--time wants seconds"),
     (["--drive", "--time", "-5"], "--time wants seconds"),
     (["--drive", "--time", "nan"], "--time wants seconds"),
+    (["--drive", "--time", "1e300"], "--time wants seconds"),
     (["--drive", "--start", "menu"], "--start wants launch, world:FILE or level:NAME"),
     (["--drive", "--start", "world:"], "--start wants launch"),
     (["--drive", "--start", "level"], "--start wants launch"),

@@ -45,7 +45,16 @@ with tempfile.TemporaryDirectory() as folder:
                           (["--bogus", "1"], "unknown option '--bogus'"),
                           (["--headless", "--autoplay", "--bogus"], "unknown option '--bogus'"),
                           (["--headless", "--res"], "'--res' needs a value"),
-                          (["--headless", "--quit-after"], "'--quit-after' needs a value")):
+                          (["--headless", "--quit-after"], "'--quit-after' needs a value"),
+                          # Numbers that are none, or that wrap around in an int.
+                          (["--headless", "--quit-after", ""],
+                           "--quit-after needs a number of seconds, not ''"),
+                          (["--headless", "--quit-after", "1e400"],
+                           "--quit-after needs a number of seconds, not '1e400'"),
+                          (["--headless", "--frame-size", "4294967297x1280"],
+                           "--frame-size needs WxH in pixels, not '4294967297x1280'"),
+                          (["--headless", "--frame-size", "720x1280x"],
+                           "--frame-size needs WxH in pixels, not '720x1280x'")):
         status, out, err = run(args)
         scenario.equal(status, 2, f"{args}: exit status")
         scenario.check(err.startswith("chronotap: " + message + "\n"), f"{args}: {err!r}")
@@ -62,6 +71,31 @@ with tempfile.TemporaryDirectory() as folder:
                    'headless' in out, f"no X server: says so: {out!r}")
     foreign = [line for line in err.splitlines() if not line.startswith("[")]
     scenario.equal(foreign, [], "no X server: nothing but the game's log on standard error")
+
+    # No display at all: headless for as long as it says, autoplay too (its turns, when given,
+    # else the default time).
+    # Nothing is left behind in the temporary folder.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["TMPDIR"] = os.path.join(folder, "tmp")
+    os.mkdir(env["TMPDIR"])
+    for args, says, ran in (
+            (["--autoplay"], "running headless for 10 s instead", "ran 600 frames (10.00 s"),
+            (["--autoplay", "--autoplay-turns", "1"],
+             "running headless until 1 play-through is finished instead",
+             "autoplay finished 1 play-throughs")):
+        fresh = os.path.join(folder, "no-display-%d.sqlite" % len(args))
+        status, out, err = run(args + ["--res", res, "--store", fresh], env=env)
+        scenario.equal(status, 0, f"no display {args}: exit status")
+        scenario.check(says in out and ran in out, f"no display {args}: does what it says: {out!r}")
+        scenario.check("screenshot of the last frame written" not in out,
+                       f"no display {args}: no picture unasked: {out!r}")
+        scenario.equal(os.listdir(env["TMPDIR"]), [], f"no display {args}: left in TMPDIR")
+    os.remove(shot)
+    status, out, err = run(["--quit-after", "0.1", "--res", res, "--store", store,
+                            "--screenshot", shot], env=env)
+    scenario.check(f"screenshot of the last frame written to {shot}\n" in out
+                   and os.path.isfile(shot), f"no display: the picture asked for: {out!r}")
 
     # The README's driver example, on the command file shipped with it.
     with open(example) as commands:

@@ -228,13 +228,27 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedNamingTheLine) {
          {header(R"({"build":"0123456789abcdef"})")},
          "1: recorded by another build (0123456789abcdef)"},
         {"no clock", {header(R"({"clock":"noon"})")}, "1: \"clock\" must be a number"},
+        {"a clock no seed can hold", {header(R"({"clock":1e300})")}, "1: \"clock\" must be"},
+        {"a number beyond a double",
+         {header(), R"({"frame":1,"touch":"began","id":0,"x":1e400,"y":2})", touch},
+         "2: a number is out of range"},
+        {"a point beyond a float",
+         {header(), R"({"frame":1,"touch":"began","id":0,"x":1,"y":-1e39})", touch},
+         "2: \"y\" must be a number from"},
+        {"an id beyond 64 bits",
+         {header(), R"({"frame":1,"touch":"began","id":18446744073709551615,"x":1,"y":2})"},
+         "2: \"id\" must be an integer"},
         {"a bad frame size", {header(R"({"frame_size":[720]})")}, "1: \"frame_size\" must be"},
         {"a bad start", {header(R"({"start":"menu:2012"})")}, "1: \"start\" must be launch"},
         {"a store value of another type",
          {header(R"({"store":[{"key":"k","type":"int","value":"x"}]})")},
          "1: store key 'k': \"x\" is not a int"},
         {"an unknown Java side", {header(R"({"java":"jvm"})")}, "1: \"java\" must be"},
-        {"a line that is not JSON", {header(), touch, "{\"frame\":"}, "3: not a JSON object"},
+        {"a line that is not JSON", {header(), "{\"frame\":", touch}, "2: not a JSON object"},
+        {"a header cut short", {"{\"chronotap_recording\":1,\"bu"}, "1: not a JSON object"},
+        {"a last line that is JSON but no input",
+         {header(), touch, R"({"frame":12})"},
+         "3: a line must hold"},
         {"an unknown touch phase",
          {header(), R"({"frame":1,"touch":"tapped","id":0,"x":1,"y":2})"},
          "2: \"touch\" must be began"},
@@ -277,6 +291,32 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedNamingTheLine) {
     EXPECT_EQ(recording->events[0].location.x, 1.5f);
     EXPECT_EQ(recording->events[1].line, 3);
     EXPECT_EQ(recording->frames, 10u);
+}
+
+TEST_F(RecordReplayTest, ARecordingCutShortInItsLastLineIsReadUpToTheLineBefore) {
+    const std::string touch = R"({"frame":9,"touch":"began","id":0,"x":1.5,"y":2})";
+    const std::string whole = header() + "\n" + touch + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t events;
+        int dropped;
+    };
+    const Case cases[] = {
+        {"cut inside its last line", whole + R"({"frame":11,"touch":"ended","id":0,"x":1.)", 1, 3},
+        {"a last line of garbage", whole + std::string("{\"fr\0\0\n", 7), 1, 3},
+        {"whole but for its newline", whole + R"({"frame":11,"native":"CallFun"})", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.text);
+        std::string error;
+        const auto recording = parseRecording(in, "r.jsonl", error);
+        ASSERT_TRUE(recording) << error;
+        EXPECT_EQ(recording->events.size(), c.events);
+        EXPECT_EQ(recording->droppedLine, c.dropped);
+        EXPECT_FALSE(recording->frames.has_value());
+    }
 }
 
 TEST_F(RecordReplayTest, TheReplayProcessRefusesBeforeRunningAndReportsADivergence) {
