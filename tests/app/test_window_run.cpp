@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,9 @@ class WindowRunTest : public ::testing::Test {
         options.start = *parseDriverStart("level:2012");
         options.display = GameRun::Display::Window;
         options.javaSide = GameRun::JavaSide::Desktop;
-        // Small enough for any virtual screen: one window pixel is one frame pixel.
-        options.frameSize = {360, 640};
+        // Small enough for any virtual screen (xvfb-run's is 640 x 480), the banner's strip
+        // included: one window pixel is one frame pixel.
+        options.frameSize = {216, 384};
         options.fitToScreen = false;
         std::string error;
         ASSERT_TRUE(run.open(std::move(options), error)) << error;
@@ -62,20 +64,35 @@ class WindowRunTest : public ::testing::Test {
         const ct::Rect at = ct::sdl::layoutFrame({float(w), float(h)}, frame, strip).frame;
         return at.origin + *found * (at.size.width / frame.width);
     }
+    // Played as a person at the window: one who looks away gives it the focus back (a virtual
+    // screen without a window manager may take it away at any time).
+    void play(double seconds) {
+        for (uint64_t frame = 0; frame < ct::framesFor(seconds); ++frame) {
+            if (!ct::SceneManager::getInstance()->isAnimating()) {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                e.window.windowID = SDL_GetWindowID(run.sdlPlatform()->getWindow());
+                SDL_PushEvent(&e);
+                run.platform().pumpEvents();
+            }
+            ct::runFrames(run.platform(), 1);
+        }
+    }
     void key(SDL_Keycode code) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.windowID = SDL_GetWindowID(run.sdlPlatform()->getWindow());
         e.key.keysym.sym = code;
         SDL_PushEvent(&e);
-        ct::advance(run.platform(), 0.5);
+        play(0.5);
     }
     void waitForBanner() {
         for (int i = 0; i < 600 && !run.desktopJavaSide()->isBannerShown(); ++i) {
-            ct::advance(run.platform(), 1 / 60.0);
+            play(1 / 60.0);
         }
         ASSERT_TRUE(run.desktopJavaSide()->isBannerShown());
-        ct::advance(run.platform(), 0.5);  // the window's new size comes back from the display
+        play(0.5);  // the window's new size comes back from the display
     }
     bool levelSelectionOpen() {
         bool open = false;
@@ -96,7 +113,7 @@ class WindowRunTest : public ::testing::Test {
         SDL_PushEvent(&e);
         e.type = SDL_MOUSEBUTTONUP;
         SDL_PushEvent(&e);
-        ct::advance(run.platform(), 0.3);
+        play(0.3);
     }
 
     GameRun run;
@@ -107,8 +124,8 @@ TEST_F(WindowRunTest, TheBannerGrowsTheWindowAndATapAtTheRedButtonsCentreOpensTh
     waitForBanner();
     int w = 0, h = 0;
     SDL_GetWindowSize(run.sdlPlatform()->getWindow(), &w, &h);
-    EXPECT_EQ(w, 360);
-    EXPECT_EQ(h, 640 + 56) << "the frame and the banner's 100 points under it";
+    EXPECT_EQ(w, 216);
+    EXPECT_EQ(h, 384 + 34) << "the frame and the banner's 100 points under it";
 
     for (int i = 0; i < 10 && centreOf("Button_Next"); ++i) {
         click(*centreOf("Button_Next"));  // the level's introduction
@@ -116,7 +133,7 @@ TEST_F(WindowRunTest, TheBannerGrowsTheWindowAndATapAtTheRedButtonsCentreOpensTh
     const auto red = centreOf("Button_Red");
     ASSERT_TRUE(red);
     click(*red);
-    ct::advance(run.platform(), 0.5);
+    play(0.5);
     EXPECT_TRUE(levelSelectionOpen());
 }
 
@@ -132,7 +149,7 @@ TEST_F(WindowRunTest, F11TogglesFullscreenWithTheWholeFrameShownAndPlayable) {
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(w, display.w);
     EXPECT_EQ(h, display.h);
-    EXPECT_EQ(ct::SceneManager::getInstance()->getFrameSize(), ct::Size(360, 640))
+    EXPECT_EQ(ct::SceneManager::getInstance()->getFrameSize(), ct::Size(216, 384))
         << "the game is not laid out again";
 
     for (int i = 0; i < 10 && centreOf("Button_Next"); ++i) {
@@ -141,7 +158,7 @@ TEST_F(WindowRunTest, F11TogglesFullscreenWithTheWholeFrameShownAndPlayable) {
     const auto red = centreOf("Button_Red");
     ASSERT_TRUE(red);
     click(*red);
-    ct::advance(run.platform(), 0.5);
+    play(0.5);
     EXPECT_TRUE(levelSelectionOpen());
 
     key(SDLK_F11);
