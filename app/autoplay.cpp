@@ -39,10 +39,10 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
     ct::Size screen() override { return ct::SceneManager::getInstance()->getVisibleSize(); }
     uint64_t frame() override { return ct::SceneManager::getInstance()->getTotalFrames(); }
     std::vector<SeenNode> byType(std::string_view type) override {
-        return find([&](const ct::Node& node) { return _inspector.typeName(node) == type; });
+        return find([&](const Walked& node) { return *node.type == type; });
     }
     std::vector<SeenNode> byName(std::string_view name) override {
-        return find([&](const ct::Node& node) { return node.getName() == name; });
+        return find([&](const Walked& node) { return node.node->getName() == name; });
     }
     std::vector<ct::Rect> covered() override {
         if (!_javaSide.isBannerShown()) {
@@ -68,26 +68,58 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
     }
 
   private:
+    // The shown scene's nodes as one walk found them; the player looks several times a frame,
+    // and nothing changes the tree between its looks.
+    struct Walked {
+        ct::Node* node;
+        uint32_t pathStart;  // in _paths
+        uint32_t pathSize;
+        const std::string* type;
+        bool shown;
+        ct::AffineTransform toWorld;  // the box is worked out for the nodes asked for only
+    };
+    const std::vector<Walked>& walked() {
+        ct::SceneManager* manager = ct::SceneManager::getInstance();
+        ct::Scene* root = manager->getRunningScene();
+        const uint64_t frame = manager->getTotalFrames();
+        if (root == _walkedRoot && frame == _walkedFrame) {
+            return _walked;
+        }
+        _walkedRoot = root;
+        _walkedFrame = frame;
+        _walked.clear();
+        _paths.clear();
+        if (root != nullptr) {
+            _inspector.walk(*root, [&](const InspectedNode& facts) {
+                _walked.push_back({facts.node, static_cast<uint32_t>(_paths.size()),
+                                   static_cast<uint32_t>(facts.path.size()),
+                                   &_inspector.typeName(*facts.node), facts.shown, facts.toWorld});
+                _paths += facts.path;
+                return true;
+            });
+        }
+        return _walked;
+    }
+
     template <typename Match>
     std::vector<SeenNode> find(Match match) {
         std::vector<SeenNode> nodes;
-        ct::Scene* root = ct::SceneManager::getInstance()->getRunningScene();
-        if (root == nullptr) {
-            return nodes;
-        }
         const bool touchEnabled = inputEnabled();
-        _inspector.walk(*root, [&](const InspectedNode& facts) {
-            const ct::Node& node = *facts.node;
-            if (!match(node)) {
-                return true;
+        for (const Walked& walked : walked()) {
+            const ct::Node& node = *walked.node;
+            if (!match(walked)) {
+                continue;
             }
             SeenNode seen;
-            seen.path = facts.path;
-            seen.type = _inspector.typeName(node);
+            seen.path = _paths.substr(walked.pathStart, walked.pathSize);
+            seen.type = *walked.type;
             seen.name = node.getName();
             seen.z = node.getLocalZOrder();
-            seen.shown = facts.shown;
+            seen.shown = walked.shown;
             seen.touch = touchEnabled && node.isTouchTarget();
+            InspectedNode facts;
+            facts.node = walked.node;
+            facts.toWorld = walked.toWorld;
             seen.box = facts.worldBox();
             if (const auto text = node.getInspectorText()) {
                 seen.text = *text;
@@ -97,13 +129,16 @@ class RunnerAutoplay::Eyes : public AutoplayEyes {
             }
             node.describeProps(seen.props);
             nodes.push_back(std::move(seen));
-            return true;
-        });
+        }
         return nodes;
     }
 
     DesktopJavaSide& _javaSide;
     NodeInspector _inspector;
+    std::vector<Walked> _walked;
+    std::string _paths;  // every walked node's path, one after another
+    const ct::Scene* _walkedRoot = nullptr;
+    uint64_t _walkedFrame = 0;
 };
 
 RunnerAutoplay::RunnerAutoplay(DesktopJavaSide& javaSide, int turns)

@@ -74,9 +74,18 @@ std::string unqualifiedTypeName(std::string_view demangled) {
 }
 
 const NodeInspector::TypeInfo& NodeInspector::typeInfo(const ct::Node& node) {
+    // By the type_info's address: hashing or comparing a type_index reads the mangled name,
+    // which the built-in player's looks at every node made the larger part of its time. A type
+    // met through two type_info objects only gets two entries.
     const std::type_info& type = typeid(node);
-    const auto found = _types.find(type);
+    // A tree has a few dozen classes, its nodes mostly a few: the last one met first.
+    if (_lastType == &type) {
+        return *_lastInfo;
+    }
+    const auto found = _types.find(&type);
     if (found != _types.end()) {
+        _lastType = &type;
+        _lastInfo = &found->second;
         return found->second;
     }
     int status = 0;
@@ -86,7 +95,9 @@ const NodeInspector::TypeInfo& NodeInspector::typeInfo(const ct::Node& node) {
     TypeInfo info;
     info.name = unqualifiedTypeName(full);
     info.engine = full.starts_with("ct::");
-    return _types.emplace(type, std::move(info)).first->second;
+    _lastType = &type;
+    _lastInfo = &_types.emplace(&type, std::move(info)).first->second;
+    return *_lastInfo;
 }
 
 const std::string& NodeInspector::typeName(const ct::Node& node) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "ct/base/geometry.h"
@@ -63,7 +63,9 @@ class NodeInspector {
     bool walkFrom(const InspectedNode& node,
                   const std::function<bool(const InspectedNode&)>& visit);
 
-    std::unordered_map<std::type_index, TypeInfo> _types;
+    std::unordered_map<const std::type_info*, TypeInfo> _types;  // its nodes stay put
+    const std::type_info* _lastType = nullptr;
+    const TypeInfo* _lastInfo = nullptr;
     ct::ValueMap _props;  // reused for every node
     std::string _path;    // the path being walked
 };

@@ -19,7 +19,8 @@ for ((round = 0; round < rounds; ++round)); do
   a=$(seconds "$exe" --headless --autoplay --autoplay-turns 2 --res "$res" \
       --store "$scratch/a.sqlite" --record "$scratch/a.jsonl")
   frames=$(tail -1 "$scratch/a.jsonl" | sed 's/{"end":\([0-9]*\)}/\1/')
-  r=$(seconds "$exe" --replay "$scratch/a.jsonl" --res "$res")
+  # Into a store file as the autoplay writes one: both pay the same syncs.
+  r=$(seconds "$exe" --replay "$scratch/a.jsonl" --res "$res" --store "$scratch/r.sqlite")
   autoplay_fps+=("$(python3 -c "print(round($frames / $a))")")
   replay_fps+=("$(python3 -c "print(round($frames / $r))")")
   echo "round $((round + 1)): $frames frames; autoplay ${a}s ${autoplay_fps[-1]} fps; replay ${r}s ${replay_fps[-1]} fps"
