@@ -83,15 +83,18 @@ def main():
     seen_store = False
     try:
         for kill in range(1, args.kills + 1):
+            # At most one game over a run, so the turn count read back is one step on at most
+            # (a headless play-through can take less than the longest wait).
             game = subprocess.Popen(
-                [args.chronotap, "--autoplay", "--headless", "--res", args.res, "--store", store,
-                 "--screenshot", ""],
+                [args.chronotap, "--autoplay", "--autoplay-turns", "1", "--headless", "--res",
+                 args.res, "--store", store, "--screenshot", ""],
                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             time.sleep(rng.uniform(0.02, args.longest))
-            if game.poll() is not None:
-                sys.exit(f"run {kill} ended by itself (exit {game.returncode}) before its kill:\n"
+            if game.poll() is not None and game.returncode != 0:
+                sys.exit(f"run {kill} failed (exit {game.returncode}) before its kill:\n"
                          + game.stderr.read().decode(errors="replace"))
-            game.send_signal(signal.SIGKILL)
+            if game.poll() is None:
+                game.send_signal(signal.SIGKILL)
             game.wait()
             said = game.stderr.read().decode(errors="replace")
             game.stderr.close()
