@@ -71,7 +71,9 @@ std::vector<std::string> PreLoading::voiceFiles() {
                 const std::string key = getStatusString(faces, body, personality);
                 const auto status = girlConfig.find(key);
                 if (status == girlConfig.end()) {
-                    ct::log("value %s not found at girlconfig.plist ", key.c_str());
+                    // A content fault: shown without --verbose too.
+                    ct::logLevel(ct::LogLevel::Warning, "value %s not found at girlconfig.plist ",
+                                 key.c_str());
                     continue;
                 }
                 if (status->second.getType() != ct::Value::Type::String ||
