@@ -1,5 +1,7 @@
 #include "DataFileView.h"
 
+#include <utility>
+
 #include "ContentHelpers.h"
 #include "DataFileItem.h"
 #include "ct/actions.h"
@@ -193,8 +195,8 @@ void DataFileView::onCloseCatcher(ct::ui::Widget* catcher, TouchEventType type) 
     ct::Action* closing = ct::Sequence::create(
         {ct::Spawn::create({ct::ScaleTo::create(kCloseSeconds, kCloseScale)}),
          ct::CallFunc::create([this, keep = ct::RefPtr<ct::ui::Widget>(catcher)] {
-             if (_closingCatcher.get() == keep.get()) {
-                 _closingCatcher.reset();
+             if (_closingCatcher == keep.get()) {
+                 _closingCatcher = nullptr;
              }
              keep->removeFromParent();
              setVisible(false);
@@ -204,10 +206,11 @@ void DataFileView::onCloseCatcher(ct::ui::Widget* catcher, TouchEventType type) 
 }
 
 void DataFileView::cancelClosing() {
-    if (!_closingCatcher) {
+    ct::ui::Widget* catcher = std::exchange(_closingCatcher, nullptr);
+    // A closing stopped otherwise (its scene ended) may have let go of its catcher already.
+    if (catcher == nullptr || getActionByTag(kCloseActionTag) == nullptr) {
         return;
     }
     stopAllActionsByTag(kCloseActionTag);
-    const ct::RefPtr<ct::ui::Widget> done = std::move(_closingCatcher);
-    done->removeFromParent();
+    catcher->removeFromParent();
 }

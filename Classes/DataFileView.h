@@ -72,6 +72,8 @@ class DataFileView : public ct::ui::Widget {
     ct::ui::ImageView* _backgroundImage = nullptr;
     float _topItemY = 0;
     ct::Vec2 _lastTouchPoint;
-    // The catcher whose tap is closing the album, until the closing ends.
-    ct::RefPtr<ct::ui::Widget> _closingCatcher;
+    // The catcher whose tap is closing the album, while the closing runs. Not owned: the
+    // closing action keeps it, and it keeps the album; holding it here as well made a cycle that
+    // nothing broke when the closing never ended (the scene or the run ended during it).
+    ct::ui::Widget* _closingCatcher = nullptr;
 };

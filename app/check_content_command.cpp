@@ -40,6 +40,7 @@
 #include "ct/base/log.h"
 #include "ct/base/text.h"
 #include "ct/layout/layout_loader.h"
+#include "ct/scene/picture.h"
 #include "ct/sdl/sdl_audio.h"
 #include "ct/sdl/sdl_platform.h"
 #include "ct/storage/property_list.h"
@@ -1038,7 +1039,14 @@ class Checker {
         if (!exists(name)) {
             return std::nullopt;
         }
-        ct::sdl::Image image = ct::sdl::readPng((_res / name).string());
+        const std::string path = (_res / name).string();
+        if (const std::string refusal = ct::getDecodeRefusal(path); !refusal.empty()) {
+            if (_undecodable.insert(name).second) {
+                problem(name, refusal);
+            }
+            return std::nullopt;
+        }
+        ct::sdl::Image image = ct::sdl::readPng(path);
         if (image.empty()) {
             if (_undecodable.insert(name).second) {
                 problem(name, "is not a picture the game can decode");

@@ -13,8 +13,8 @@
 namespace ct {
 namespace {
 
-// The frame a playhead (never negative) is on: one a hair below a frame (steps of 1/60 s
-// summed in floating point) is on that frame.
+// The frame a playhead is on: one a hair below a frame (steps of 1/60 s summed in floating
+// point) is on that frame. The playhead must lie within [0, INT_MAX - 1]; the callers clamp it.
 int frameAt(double playhead) {
     return static_cast<int>(playhead + 1e-6);
 }
@@ -51,7 +51,7 @@ Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
 
 bool Timeline::init(std::shared_ptr<const TimelineData> data) {
     _data = data ? std::move(data) : std::make_shared<const TimelineData>();
-    _speed = _data->speed;
+    setTimeSpeed(_data->speed);
     _endFrame = _data->duration;
     return true;
 }
@@ -67,6 +67,13 @@ const AnimationInfo* Timeline::getAnimationInfo(const std::string& name) const {
         }
     }
     return nullptr;
+}
+
+void Timeline::setTimeSpeed(float speed) {
+    CT_ASSERT(!std::isnan(speed), "a timeline's time speed must be a number");
+    if (!std::isnan(speed)) {
+        _speed = std::clamp(speed, 0.0f, kMaxTimeSpeed);
+    }
 }
 
 void Timeline::setFrameEventCallFunc(std::function<void(Frame*)> callback) {
@@ -340,12 +347,15 @@ double Timeline::step(double dt) {
     }
     // The usual step: forward to a frame of the range, in a file without event frames. What
     // stepAcross does then, without its bookkeeping (the clamp cannot bite: its bounds lie
-    // outside the range).
+    // outside the range). The playhead is tested before it becomes a frame: a long step (a dt of
+    // hours) may carry it beyond any int.
     const double time = _time + dt * kFramesPerSecond * _speed;
-    if (const int frame = frameAt(time); time >= 0 && frame <= _endFrame && _data->events.empty()) {
-        _time = time;
-        applyFrame(frame);
-        return 0;
+    if (_data->events.empty() && time >= 0 && time < _endFrame + 1.0) {
+        if (const int frame = frameAt(time); frame <= _endFrame) {
+            _time = time;
+            applyFrame(frame);
+            return 0;
+        }
     }
     return stepAcross(dt);
 }
@@ -360,8 +370,9 @@ double Timeline::stepAcross(double dt) {
     // most kMaxPasses passes of the range are delivered in one step.
     constexpr int kMaxPasses = 1000;
     const double period = static_cast<double>(_endFrame) - _startFrame + 1;
-    _time =
-        std::clamp(_time + dt * kFramesPerSecond * _speed, 0.0, _endFrame + period * kMaxPasses);
+    if (const double ahead = _time + dt * kFramesPerSecond * _speed; !std::isnan(ahead)) {
+        _time = std::clamp(ahead, 0.0, _endFrame + period * kMaxPasses);
+    }
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (const int frame = frameAt(_time); frame <= _endFrame) {
             if (fireEvents(_nextEventFrame, frame, keep, keepTarget) && generation == _generation) {

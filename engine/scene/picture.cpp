@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <unordered_map>
 
@@ -82,7 +83,8 @@ struct PictureHeader {
     bool opaque = false;
 };
 
-PictureHeader readPictureHeader(const std::string& fullPath) {
+// The size the header claims, and for a PNG, when asked, whether it decodes opaque.
+PictureHeader readPictureHeader(const std::string& fullPath, bool withOpacity) {
     std::ifstream in(fullPath, std::ios::binary);
     std::array<uint8_t, 26> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
@@ -94,7 +96,7 @@ PictureHeader readPictureHeader(const std::string& fullPath) {
         const Size size(static_cast<float>(bigEndian(p + 16, 4)),
                         static_cast<float>(bigEndian(p + 20, 4)));
         const bool rgb = std::equal(p + 12, p + 16, "IHDR") && p[25] == 2;
-        return {size, rgb && !pngHasTransparency(in)};
+        return {size, withOpacity && rgb && !pngHasTransparency(in)};
     }
     if (p[0] == 'G' && p[1] == 'I' && p[2] == 'F') {
         return {{static_cast<float>(littleEndian(p + 6, 2)),
@@ -113,6 +115,17 @@ PictureHeader readPictureHeader(const std::string& fullPath) {
     return {};
 }
 
+std::string refusalFor(const Size& size) {
+    if (size.width <= kMaxPictureSide && size.height <= kMaxPictureSide) {
+        return {};
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "%.0f x %.0f pixels, more than %d on a side",
+                  static_cast<double>(size.width), static_cast<double>(size.height),
+                  kMaxPictureSide);
+    return text;
+}
+
 std::unordered_map<std::string, PictureHeader>& pictureHeaders() {
     static std::unordered_map<std::string, PictureHeader> cache;
     return cache;
@@ -123,8 +136,11 @@ const PictureHeader& pictureHeader(const std::string& fullPath) {
     if (auto hit = cache.find(fullPath); hit != cache.end()) {
         return hit->second;
     }
-    const PictureHeader header = readPictureHeader(fullPath);
-    if (header.size == Size()) {
+    PictureHeader header = readPictureHeader(fullPath, true);
+    if (const std::string refusal = refusalFor(header.size); !refusal.empty()) {
+        logContentError(fullPath, "size", refusal + "; not decoded, shown as nothing");
+        header = {};
+    } else if (header.size == Size()) {
         logLevel(LogLevel::Warning, "picture '%s' has no readable size", fullPath.c_str());
     }
     return cache.emplace(fullPath, header).first->second;
@@ -138,6 +154,10 @@ Size getPictureSize(const std::string& fullPath) {
 
 bool isOpaquePicture(const std::string& fullPath) {
     return !fullPath.empty() && pictureHeader(fullPath).opaque;
+}
+
+std::string getDecodeRefusal(const std::string& fullPath) {
+    return refusalFor(readPictureHeader(fullPath, false).size);
 }
 
 void purgePictureHeaders() {

@@ -85,6 +85,13 @@ def png(width, height):
             + chunk(b"IEND", b""))
 
 
+def png_header(width, height):
+    """The signature and the header chunk of an RGBA picture of this size, and nothing else."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", len(header)) + b"IHDR" + header
+            + struct.pack(">I", zlib.crc32(b"IHDR" + header)))
+
+
 def read_png(data):
     """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA picture, not interlaced."""
     pos, idat, header = 8, b"", None
@@ -168,6 +175,9 @@ FAULTS = (
     ("a picture is no picture",
      write("heart_50.png", b"GIF89a"),
      "res/heart_50.png: is not a picture the game can decode"),
+    ("a picture's header claims 60000 x 60000 pixels (14 GB decoded)",
+     write("heart_100.png", png_header(60000, 60000)),
+     "res/heart_100.png: 60000 x 60000 pixels, more than 8192 on a side"),
     ("a property list nests 10,000 deep",
      write("girlconfig.plist", nested_plist(10000)),
      "res/girlconfig.plist: not a readable property list"),

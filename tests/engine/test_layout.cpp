@@ -257,6 +257,43 @@ TEST_F(LayoutTest, ContentErrorsAreOneLineEachWithFileNodePathAndKeyAndNeverFata
     }
 }
 
+// A time speed nothing could play (the fuzzer's 1e30 ran the playhead past any int) is one
+// content error naming the file and key, and the timeline plays at the file's own pace.
+TEST_F(LayoutTest, ATimeSpeedOutOfRangeIsReportedAndTheTimelinePlaysAtOne) {
+    struct Case {
+        const char* value;  // JSON
+        float speed;
+        const char* error;  // in the one line; null when taken
+    };
+    const Case cases[] = {
+        {"2.5", 2.5f, nullptr},
+        {"100", Timeline::kMaxTimeSpeed, nullptr},
+        {"1e30", 1, "time speed 1e+30 is not above 0 and at most 100"},
+        {"100.5", 1, "time speed 100.5 is not"},
+        {"0", 1, "time speed 0 is not"},
+        {"-2", 1, "time speed -2 is not"},
+        {"\"fast\"", 1, "expected a number, got text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        LayoutLoader::getInstance()->purgeCache();
+        write("Fast.csb", std::string(R"({"root": {"name": "R"}, "timeline": {"duration": 10, )") +
+                              R"("speed": )" + c.value + "}}");
+        LogCapture log;
+        Timeline* timeline = LayoutLoader::createTimeline("Fast.csb");
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->getTimeSpeed(), c.speed);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        for (const char* part : {"Fast.csb", "'timeline'", "'speed'", c.error}) {
+            EXPECT_TRUE(log.contains(part)) << part << " in: " << log.lines()[0].text;
+        }
+    }
+}
+
 // Which node types have which key, and what value each key takes: a property let through for a
 // type that lacks it, or read with the reader of another key, shows here.
 TEST_F(LayoutTest, EachKeyIsTakenByItsTypesWithItsKindOfValue) {

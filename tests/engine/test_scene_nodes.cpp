@@ -134,6 +134,40 @@ TEST_F(SceneNodesTest, ABadOrMissingPictureIsReportedOncePerFileNotPerNode) {
     }
 }
 
+// A header is all it takes to refuse a picture too large to decode (a 60000 x 60000 PNG would
+// take 14 GB): a content error naming the file, and the picture shows as nothing.
+TEST_F(SceneNodesTest, APictureClaimingASideBeyond8192IsRefusedByItsHeader) {
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {8192, 8192, false}, {8193, 16, true}, {16, 8193, true}, {60000, 60000, true}};
+    for (const Case& c : cases) {
+        const std::string name =
+            "claims_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        SCOPED_TRACE(name);
+        writePng(name, c.width, c.height);
+        test::LogCapture log;
+        const std::string refusal = getDecodeRefusal(findPicture(name));
+        const Size size = c.refused ? Size() : Size(c.width, c.height);
+        for (const auto& [kind, create] : kPictureNodes) {
+            EXPECT_EQ(create(name)->getContentSize(), size) << kind;
+        }
+        if (!c.refused) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        const std::string claim = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                  " pixels, more than 8192 on a side";
+        EXPECT_EQ(refusal, claim);
+        ASSERT_EQ(log.lines().size(), 1u) << "once per file, not per node";
+        EXPECT_TRUE(log.contains("content error: " + (dir / name).string() + ": 'size': " + claim));
+    }
+}
+
 // A picture keeps the texture it was given: it must ask again whenever the renderer or the file
 // is another, even a new renderer where an old one lay.
 TEST_F(SceneNodesTest, APictureAsksEachRendererForItsTextureOnceAndAgainForANewFile) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 #include "ct/layout.h"
 #include "support/engine_fixture.h"
@@ -9,6 +11,7 @@ namespace ct {
 namespace {
 
 using test::EngineTest;
+using test::LogCapture;
 
 // A character: a root with a "body" child; the timeline moves the body, shows and hides it and
 // carries the animations and event frames of one character file.
@@ -214,8 +217,26 @@ TEST_F(TimelineTest, FastPlaybackStillDeliversTheEventFramesItStepsOver) {
     EXPECT_EQ(events, (std::vector<std::string>{"step@5", "punch@30", "late@59", "step@5"}));
 }
 
-TEST_F(TimelineTest, AnAbsurdTimeSpeedKeepsThePlayheadInItsRange) {
-    timeline->setTimeSpeed(1e30f);
+TEST_F(TimelineTest, ATimeSpeedIsTakenWithinItsRange) {
+    const std::pair<float, float> cases[] = {
+        {0.5f, 0.5f},
+        {0, 0},
+        {-3, 0},
+        {1e30f, Timeline::kMaxTimeSpeed},
+        {std::numeric_limits<float>::infinity(), Timeline::kMaxTimeSpeed}};
+    for (const auto& [asked, taken] : cases) {
+        SCOPED_TRACE(asked);
+        timeline->setTimeSpeed(asked);
+        EXPECT_EQ(timeline->getTimeSpeed(), taken);
+    }
+    LogCapture log;
+    timeline->setTimeSpeed(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(timeline->getTimeSpeed(), Timeline::kMaxTimeSpeed) << "no number: the speed stays";
+    EXPECT_TRUE(log.contains("time speed must be a number"));
+}
+
+TEST_F(TimelineTest, TheFastestSpeedAndTheLongestStepKeepThePlayheadInItsRange) {
+    timeline->setTimeSpeed(Timeline::kMaxTimeSpeed);
     timeline->play("walking", true);
     advance(1.0 / 60);
     EXPECT_GE(timeline->getCurrentFrame(), 0);
@@ -225,6 +246,21 @@ TEST_F(TimelineTest, AnAbsurdTimeSpeedKeepsThePlayheadInItsRange) {
     advance(1.0 / 60);
     EXPECT_EQ(timeline->getCurrentFrame(), 39);
     EXPECT_FALSE(timeline->isPlaying());
+
+    // A frame of a day, with event frames and without: far beyond any int of frames.
+    timeline->setTimeSpeed(1);
+    const auto plain = std::make_shared<TimelineData>();
+    plain->duration = 30;
+    Timeline* quiet = Timeline::create(plain);
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(quiet);
+    for (Timeline* t : {timeline, quiet}) {
+        t->gotoFrameAndPlay(0, 30, false);
+        t->step(86400.0 * 1e6);
+        EXPECT_EQ(t->getCurrentFrame(), 30);
+        EXPECT_FALSE(t->isPlaying());
+    }
 }
 
 TEST_F(TimelineTest, HandlerThatPausesAtTheEndFrameEndsTheAnimationThere) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentHelpers.h"
@@ -381,6 +383,51 @@ TEST_F(DataFileViewTest, OpenedAgainWhileClosingTheAlbumStaysOpenWithOneCatcher)
     advance(0.2);
     EXPECT_FALSE(album->isVisible());
     EXPECT_TRUE(catchers().empty());
+}
+
+// Hung in a tree, it tells when the tree is gone.
+class DestructionWitness : public ct::Node {
+  public:
+    using ct::Node::init;
+    bool init(int* destroyed) {
+        _destroyed = destroyed;
+        return ct::Node::init();
+    }
+    ~DestructionWitness() override { ++*_destroyed; }
+
+  private:
+    int* _destroyed = nullptr;
+};
+
+// The scene ends (the run closes, or the next screen comes) with the album in each of its
+// states; nothing of it may stay behind.
+TEST_F(DataFileViewTest, TheAlbumGoesWithItsSceneInEveryState) {
+    const auto closing = [this] {
+        open();
+        tapAt(outside());
+    };
+    const std::array<std::pair<const char*, std::function<void()>>, 4> cases{{
+        {"hidden", [] {}},
+        {"open", [this] { open(); }},
+        {"closing", closing},
+        {"closed",
+         [&] {
+             closing();
+             advance(0.2);
+         }},
+    }};
+    for (const auto& [state, reach] : cases) {
+        SCOPED_TRACE(state);
+        home = ct::Layer::create();
+        manager->getRunningScene()->addChild(home);
+        makeAlbum();
+        int destroyed = 0;
+        album->addChild(ct::createAutoreleased<DestructionWitness>(&destroyed));
+        reach();
+        manager->replaceScene(ct::Scene::create());
+        advance(0.2);
+        EXPECT_EQ(destroyed, 1);
+    }
 }
 
 // Broken content: a layout without most of the entry's nodes, a page that cannot be read.

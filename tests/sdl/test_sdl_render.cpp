@@ -615,6 +615,32 @@ TEST_F(SdlRenderTest, PicturesAreCachedByFullPathAndMissingOnesLoggedOnce) {
     EXPECT_FALSE(app.captureFrame().empty());
 }
 
+// A header claiming 60000 x 60000 would have SDL_image ask for 14 GB: the decoders refuse it
+// by the header, asked now or decoded ahead on their threads.
+TEST_F(SdlRenderTest, APictureClaimingASideBeyond8192IsNeverDecoded) {
+    const auto claim = [&](const std::string& name) {
+        const std::string path = (dir / name).string();
+        std::ofstream out(path, std::ios::binary);
+        // The signature and a header chunk of 60000 x 60000, 8-bit RGBA; nothing after it.
+        out.write("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
+        return path;
+    };
+    const std::string asked = claim("asked.png");
+    const std::string ahead = claim("ahead.png");
+    LogCapture log;
+    EXPECT_EQ(renderer().getTexture(asked), nullptr);
+    renderer().preloadTextures({ahead});
+    EXPECT_EQ(renderer().getTexture(ahead), nullptr);
+    EXPECT_EQ(sdl::readPng(asked).rgba.size(), 0u);
+    for (const char* name : {"asked.png", "ahead.png"}) {
+        EXPECT_EQ(
+            log.count(std::string(name) +
+                      " could not be loaded (60000 x 60000 pixels, more than 8192 on a side)"),
+            1)
+            << name;
+    }
+}
+
 TEST_F(SdlRenderTest, PreloadedPicturesAreTheOnesLaterAskedForAndMissingOnesLoggedOnce) {
     LogCapture log;
     const std::string arrowPath = (dir / "arrow.png").string();

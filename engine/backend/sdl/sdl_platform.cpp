@@ -19,6 +19,7 @@
 #include "ct/platform/application.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/view.h"
+#include "ct/scene/picture.h"
 #include "ct/scene/scene.h"
 #include "ct/sdl/frame_pictures.h"
 #include "ct/sdl/gl_driver_preload.h"
@@ -100,6 +101,9 @@ bool writePng(const Image& image, const std::string& path) {
 
 Image readPng(const std::string& path) {
     Image image;
+    if (!getDecodeRefusal(path).empty()) {
+        return image;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (loaded == nullptr) {
         return image;

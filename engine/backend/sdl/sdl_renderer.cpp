@@ -17,6 +17,7 @@
 
 #include "ct/base/log.h"
 #include "ct/base/processors.h"
+#include "ct/scene/picture.h"
 #include "ct/sdl/sdl_clip.h"
 #include "ct/sdl/text_raster.h"
 #include "ct/ttf/ttf_fonts.h"
@@ -184,9 +185,11 @@ struct DecodedPictures::Job {
                     return;
                 }
             }
-            SDL_Surface* surface = readyForUpload(IMG_Load(paths[i].c_str()));
+            std::string refusal = getDecodeRefusal(paths[i]);
+            SDL_Surface* surface =
+                refusal.empty() ? readyForUpload(IMG_Load(paths[i].c_str())) : nullptr;
             if (surface == nullptr) {
-                errors[i] = IMG_GetError();
+                errors[i] = refusal.empty() ? IMG_GetError() : std::move(refusal);
             }
             surfaces[i] = surface;
             {
@@ -903,6 +906,9 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
     auto it = _impl->textures.find(fullPath);
     if (it != _impl->textures.end()) {
         return it->second.get();
+    }
+    if (std::string refusal = getDecodeRefusal(fullPath); !refusal.empty()) {
+        return addTexture(fullPath, nullptr, refusal);
     }
     return addTexture(fullPath, readyForUpload(IMG_Load(fullPath.c_str())));
 }

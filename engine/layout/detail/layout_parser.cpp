@@ -100,8 +100,14 @@ class Parser {
                 }
             } else if (key == "speed") {
                 float speed = 1;
-                ok = r.number(v, speed) && speed > 0;
-                r.expected = "a number above 0";
+                ok = r.number(v, speed);
+                if (ok && !(speed > 0 && speed <= Timeline::kMaxTimeSpeed)) {
+                    contentError(_file, path, key,
+                                 "time speed " + v.dump() + " is not above 0 and at most " +
+                                     std::to_string(static_cast<int>(Timeline::kMaxTimeSpeed)) +
+                                     "; the timeline plays at 1");
+                    continue;
+                }
                 if (ok) {
                     data->speed = speed;
                 }

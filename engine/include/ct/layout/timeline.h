@@ -100,6 +100,8 @@ class Timeline : public Action {
     // The longest timeline a layout file may hold (more than four hours), so that frame
     // arithmetic never leaves the range of int.
     static constexpr int kMaxDuration = 1'000'000;
+    // The fastest a timeline plays: a hundred times its file's pace.
+    static constexpr float kMaxTimeSpeed = 100;
 
     static Timeline* create(std::shared_ptr<const TimelineData> data);
     bool init(std::shared_ptr<const TimelineData> data);
@@ -121,7 +123,9 @@ class Timeline : public Action {
     // The last frame of the range playing (or last played).
     [[nodiscard]] int getEndFrame() const { return _endFrame; }
     [[nodiscard]] int getDuration() const { return _data->duration; }
-    void setTimeSpeed(float speed) { _speed = speed; }
+    // 0 (standing still) to kMaxTimeSpeed; a speed beyond is taken as the nearer end, one that is
+    // no number is refused (asserted) and leaves the speed as it was.
+    void setTimeSpeed(float speed);
     [[nodiscard]] float getTimeSpeed() const { return _speed; }
 
     [[nodiscard]] bool hasAnimation(const std::string& name) const;

@@ -10,10 +10,20 @@ namespace ct {
 class Renderer;
 class Texture;
 
+// The longest side of a picture the game decodes. A header that claims more is refused before
+// any decoder sees the file: a 60000 x 60000 PNG would take 14 GB.
+constexpr int kMaxPictureSide = 8192;
+
 // The pixel size of a picture file (PNG, JPEG, GIF or BMP), read from its header and cached by
-// full path; (0, 0) when the file cannot be read (logged once per path). Pictures are at 1x of
-// design points, so this is also their size in points, headless or not.
+// full path; (0, 0) when the file cannot be read (logged once per path) or claims a side beyond
+// kMaxPictureSide (a content error naming the file). Pictures are at 1x of design points, so
+// this is also their size in points, headless or not.
 [[nodiscard]] Size getPictureSize(const std::string& fullPath);
+
+// Why the picture file must not be decoded, from its header alone ("60000 x 60000 pixels, more
+// than 8192 on a side"); "" when nothing stands against it, a header of another kind included.
+// Reads the header afresh, without the cache, so that decoders may ask on their own threads.
+[[nodiscard]] std::string getDecodeRefusal(const std::string& fullPath);
 
 // Whether the picture file at `fullPath` decodes without an alpha channel: a PNG of RGB without a
 // transparency chunk. Read with the size, from the same cache; false for anything else.

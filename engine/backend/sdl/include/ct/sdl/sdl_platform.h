@@ -43,7 +43,8 @@ struct FrameLayout {
     Rect strip;
 };
 [[nodiscard]] FrameLayout layoutFrame(Size output, Size frame, float stripHeight);
-// An empty image when the file cannot be read.
+// An empty image when the file cannot be read, or when its header claims a side beyond
+// kMaxPictureSide (nothing is decoded then).
 [[nodiscard]] Image readPng(const std::string& path);
 
 // Hands `url` to the desktop (its browser, through SDL_OpenURL); false, logged, when the system
