@@ -1,5 +1,6 @@
 #include "DataFileView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ContentHelpers.h"
@@ -165,6 +166,12 @@ void DataFileView::touchEvent(ct::Ref* sender, TouchEventType type) {
         case TouchEventType::Cancelled:
             break;
     }
+}
+
+float DataFileView::getOpenScale() const {
+    const float page = _backgroundImage != nullptr ? _backgroundImage->getContentSize().height : 0;
+    const float room = ct::SceneManager::getInstance()->getWinSize().height - 2 * kOpenMargin;
+    return page > 0 && room > 0 ? std::min(1.0f, room / page) : 1.0f;
 }
 
 void DataFileView::addTouchLayer() {

@@ -25,6 +25,8 @@ class DataFileView : public ct::ui::Widget {
     static constexpr int kMaskZOrder = 2;
     static constexpr const char* kCloseSound = "se_album.mp3";
     static constexpr float kCloseScale = 0.2f;
+    // Room kept above and below the open page, in screen points: the home bar stays in sight.
+    static constexpr float kOpenMargin = 120;
     static constexpr double kCloseSeconds = 0.1;
     // The highest the first entry's centre may be dragged, in the page's points.
     static constexpr float kMaxTopItemY = 3164;
@@ -53,6 +55,9 @@ class DataFileView : public ct::ui::Widget {
     void touchEvent(ct::Ref* sender, ct::ui::TouchEventType type);
     // A tap outside the album (on a catcher laid under it in its parent) closes it.
     void addTouchLayer();
+    // The scale the album opens at: the page whole, as laid out where the screen is high enough,
+    // smaller where not (4:3), with kOpenMargin above and below it.
+    [[nodiscard]] float getOpenScale() const;
 
     [[nodiscard]] const std::vector<DataFileItem*>& getItems() const { return _items; }
     [[nodiscard]] ct::ui::ImageView* getBackgroundImage() const { return _backgroundImage; }

@@ -299,7 +299,7 @@ void FrontLayer::clickButton(ct::Ref* sender, ct::ui::TouchEventType type) {
     _album->setVisible(true);
     _album->setPosition(ct::Vec2(window.width / 2, window.height / 2));
     _album->setScale(0.3f);
-    _album->runAction(ct::Spawn::create({ct::ScaleTo::create(0.1, 1.0f)}));
+    _album->runAction(ct::Spawn::create({ct::ScaleTo::create(0.1, _album->getOpenScale())}));
     playEffect("se_album.mp3");
     _album->addTouchLayer();
 }

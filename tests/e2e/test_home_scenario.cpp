@@ -218,5 +218,53 @@ TEST_F(HomeScenarioTest, TheGirlsWordsShowUnderTheBarOnEveryShape) {
     }
 }
 
+// The album opens whole on every shape, under the home's bar, with room outside it to close it.
+TEST_F(HomeScenarioTest, TheAlbumOpensUnderTheBarOnEveryShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+        bool smaller;
+    };
+    double laidOut = 0;
+    for (const Shape& shape : {Shape{"16:9", 720, 1280, false}, Shape{"20:9", 1080, 2400, false},
+                               Shape{"4:3", 1536, 2048, true}}) {
+        SCOPED_TRACE(shape.name);
+        fs::remove(scratchFolder() / "store.sqlite");
+        launch(shape.width, shape.height);
+        ok({{"cmd", "store_set"}, {"key", "NotFirstTime"}, {"value", true}});
+        ok({{"cmd", "store_set"}, {"key", "HadCommente"}, {"value", true}});
+        launch(shape.width, shape.height);
+        advance(1.5);
+        tapPath(topmost("Button_1"));
+        advance(0.5);
+        // The album's page: the largest picture in the album's subtree.
+        Json album;
+        for (const Json& node : find({{"type", "DataFileView"}})) {
+            if (node["shown"] == true) {
+                album = node;
+            }
+        }
+        ASSERT_FALSE(album.is_null());
+        const std::string prefix = album["path"].get<std::string>() + "/";
+        Json page;
+        for (const Json& node : find({{"type", "ImageView"}})) {
+            if (node["path"].get<std::string>().rfind(prefix, 0) == 0 && node["shown"] == true &&
+                (page.is_null() || node["bbox"][3] > page[3])) {
+                page = node["bbox"];
+            }
+        }
+        ASSERT_FALSE(page.is_null());
+        const Json bar = topmost("Bar")["bbox"];
+        EXPECT_LE(page[1].get<double>() + page[3].get<double>(), bar[1].get<double>())
+            << "over the bar";
+        EXPECT_GT(page[1].get<double>(), 0) << "cut by the frame's bottom";
+        EXPECT_GT(page[3].get<double>(), 500) << "too small to read";
+        if (laidOut == 0) {
+            laidOut = page[3].get<double>();  // 16:9: as laid out
+        }
+        EXPECT_EQ(page[3].get<double>() < laidOut - 1, shape.smaller) << page.dump();
+    }
+}
+
 }  // namespace
 }  // namespace chronotap
