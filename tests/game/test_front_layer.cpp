@@ -239,7 +239,9 @@ TEST_F(FrontLayerTest, TheAlbumButtonOpensTheAlbumOnReleaseOnly) {
     const ct::Size window = manager->getWinSize();
     EXPECT_EQ(album->getPosition(), ct::Vec2(window.width / 2, window.height / 2));
     advance(0.2);
-    EXPECT_FLOAT_EQ(album->getScale(), 1.0f);
+    // This screen (900 points) is too low for the whole page: it opens smaller.
+    EXPECT_LT(album->getOpenScale(), 1.0f);
+    EXPECT_FLOAT_EQ(album->getScale(), album->getOpenScale());
     const auto effects = files("playEffect");
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "se_album.mp3"), 1);
 }
