@@ -1,12 +1,13 @@
 // The power cut, as SQLite tests itself: the game plays headless on a store whose files go
 // through a VFS that knows what a disk would have kept (power_loss_vfs.h). At every write of
 // the play-through's store traffic the writer hands the checker the files as a power cut at
-// that write would leave them, and at every commit the files as a kill would; the checker opens
-// each through the store: it opens as it is (nothing set aside) and holds every set that had
-// returned (and at most the one in flight).
+// that write would leave them and as a kill would, and at every commit the files as a kill
+// leaves them (what the commits that had returned hold). The checker opens each through the
+// store: it opens as it is (nothing set aside) and holds every set that had returned, and at
+// most the one in flight.
 //
-// `power_loss_tests --writer FOLDER TO_FD FROM_FD SEED TURNS` is the game; without arguments
-// the test runs. CHRONOTAP_DURABILITY_SEED repeats the torn sectors of a run.
+// `power_loss_tests --writer FOLDER TO_FD FROM_FD SEED` is the game; without arguments the
+// test runs. CHRONOTAP_DURABILITY_SEED repeats the torn sectors of a run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autoplay.h"
@@ -89,6 +91,8 @@ int runWriter(const fs::path& folder, int toChecker, int fromChecker, unsigned s
     ct::test::PowerLossVfs powerLoss([&](const ct::test::PowerLossVfs::Write& write) {
         makeEmpty(power);
         vfs->writePowerCutImage(write, power, random);
+        makeEmpty(kill);
+        vfs->writeKillImage(kill);
         tell({Message::Write, write.index, commits});
     });
     vfs = &powerLoss;
@@ -205,12 +209,13 @@ TEST(StorePowerLoss, EveryReturnedSetSurvivesAPowerCutAtEveryWriteOfTwoPlayThrou
     // After the k-th returned commit the store holds states[k] (read from the kill image).
     std::vector<Contents> states(1);
     struct Found {
+        const char* cut;
         uint64_t write;
         uint64_t commits;
         Contents contents;
     };
-    // Power-cut images that held more than the commits that had returned: the one in flight
-    // must be what they hold, once it is known.
+    // Images that held more than the commits that had returned: the one in flight must be
+    // what they hold, once it is known.
     std::vector<Found> ahead;
     uint64_t rounds = 0;
     Message message{};
@@ -218,17 +223,19 @@ TEST(StorePowerLoss, EveryReturnedSetSurvivesAPowerCutAtEveryWriteOfTwoPlayThrou
     while (!done && receiveAll(toChecker[0], &message, sizeof message)) {
         std::string problem;
         switch (message.kind) {
-            case Message::Write: {
+            case Message::Write:
                 ++rounds;
-                const auto found = reopen(folder / "power", problem);
-                ASSERT_TRUE(found) << "power cut at write " << message.writes << ", after "
-                                   << message.commits << " commits: " << problem;
                 ASSERT_LE(message.commits, states.size() - 1);
-                if (*found != states[message.commits]) {
-                    ahead.push_back({message.writes, message.commits, *found});
+                for (const auto& [cut, image] :
+                     {std::pair{"power cut", "power"}, std::pair{"kill", "kill"}}) {
+                    const auto found = reopen(folder / image, problem);
+                    ASSERT_TRUE(found) << cut << " at write " << message.writes << ", after "
+                                       << message.commits << " commits: " << problem;
+                    if (*found != states[message.commits]) {
+                        ahead.push_back({cut, message.writes, message.commits, *found});
+                    }
                 }
                 break;
-            }
             case Message::Commit: {
                 const auto found = reopen(folder / "kill", problem);
                 ASSERT_TRUE(found) << "kill after commit " << message.commits << ": " << problem;
@@ -244,7 +251,7 @@ TEST(StorePowerLoss, EveryReturnedSetSurvivesAPowerCutAtEveryWriteOfTwoPlayThrou
             if (it->commits + 1 < states.size() || done) {
                 ASSERT_TRUE(it->commits + 1 < states.size() &&
                             it->contents == states[it->commits + 1])
-                    << "power cut at write " << it->write << ", after " << it->commits
+                    << it->cut << " at write " << it->write << ", after " << it->commits
                     << " commits, holds: " << describe(it->contents)
                     << "\nafter the last returned commit: " << describe(states[it->commits]);
                 it = ahead.erase(it);
