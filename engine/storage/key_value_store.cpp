@@ -455,8 +455,8 @@ struct KeyValueStore::Impl {
                 path = storePath;
                 return OpenResult::Opened;
             case FileState::Busy:
-                return fail(OpenResult::Busy,
-                            "held by another program (" + error + "); nothing was changed");
+                // Its SQLite connection holds the database's lock ("database is locked").
+                return fail(OpenResult::Busy, "held by another program; nothing was changed");
             case FileState::ReadOnly:
                 return fail(OpenResult::ReadOnly, "read-only (" + error + "); nothing was changed");
             case FileState::Error:
