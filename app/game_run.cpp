@@ -192,9 +192,10 @@ bool GameRun::openServices(Options& options, std::string& error) {
     };
     _storeOpened = _services.open(std::move(services));
     // A game on a store in memory would lose every turn played: a save that cannot be opened
-    // stops the run, and unsaved play is asked for by name (":memory:").
+    // stops the run, and unsaved play is asked for by name (":memory:"). A damaged save was
+    // set aside (Recovered, logged by the store): the game plays on a fresh one.
     if (_storeOpened != ct::KeyValueStore::OpenResult::Opened &&
-        _storeOpened != ct::KeyValueStore::OpenResult::Recovered) {  // logged by the store
+        _storeOpened != ct::KeyValueStore::OpenResult::Recovered) {
         return fail(Failure::Store,
                     "The store '" + options.storePath +
                         "' could not be opened: " + ct::KeyValueStore::getOpenProblem() + ".",
