@@ -15,6 +15,7 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ct/base/log.h"
 #include "engine/storage/detail/store_conversions.h"
@@ -416,7 +417,19 @@ struct KeyValueStore::Impl {
         }
         const fs::path parent = fs::path(storePath).parent_path();
         if (!present && !parent.empty()) {
+            // A first save's folders: the name of each new one lives in its parent, which must
+            // reach the disk as well, or a power cut could take the whole folder with the store.
+            std::vector<fs::path> made;
+            for (fs::path folder = parent; !folder.empty() && !exists(folder.string());
+                 folder = folder.parent_path()) {
+                made.push_back(folder);
+            }
             fs::create_directories(parent, code);
+            if (!code) {
+                for (const fs::path& folder : made) {
+                    syncDirectoryOf(folder.string());
+                }
+            }
             if (code == std::errc::permission_denied || code == std::errc::read_only_file_system) {
                 return fail(OpenResult::ReadOnly, "cannot be created: its folder " +
                                                       parent.string() + " cannot be made (" +
