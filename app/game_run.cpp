@@ -191,24 +191,15 @@ bool GameRun::openServices(Options& options, std::string& error) {
         }
     };
     _storeOpened = _services.open(std::move(services));
-    switch (_storeOpened) {
-        case ct::KeyValueStore::OpenResult::Opened:
-        case ct::KeyValueStore::OpenResult::Recovered:  // logged by the store
-            break;
-        case ct::KeyValueStore::OpenResult::Busy:
-        case ct::KeyValueStore::OpenResult::Locked:
-            if (!options.allowUnsavedStore) {
-                return fail(Failure::Store,
-                            "The store '" + options.storePath + "' is open in another process.",
-                            error);
-            }
-            break;
-        case ct::KeyValueStore::OpenResult::Failed:
-            if (!options.allowUnsavedStore) {
-                return fail(Failure::Store,
-                            "The store '" + options.storePath + "' could not be opened.", error);
-            }
-            break;
+    // A game on a store in memory would lose every turn played: a save that cannot be opened
+    // stops the run, and unsaved play is asked for by name (":memory:"). A damaged save was
+    // set aside (Recovered, logged by the store): the game plays on a fresh one.
+    if (_storeOpened != ct::KeyValueStore::OpenResult::Opened &&
+        _storeOpened != ct::KeyValueStore::OpenResult::Recovered) {
+        return fail(Failure::Store,
+                    "The store '" + options.storePath +
+                        "' could not be opened: " + ct::KeyValueStore::getOpenProblem() + ".",
+                    error);
     }
     JniBriage::registerNatives();
 

@@ -80,15 +80,14 @@ class GameRun {
         None,
         Usage,    // the start names no level that can be played
         Refused,  // the store is not the empty one a replay needs
-        Store,    // the store could not be opened (only when unsaved play is not allowed)
+        Store,    // the store could not be opened (held, read-only, not a file, ...)
         Other,
     };
 
     struct Options {
         std::string resourceDirectory;  // empty: defaultResourceDirectory()
+        // A file store that cannot be opened fails the run (Failure::Store).
         std::string storePath = ":memory:";
-        // A store that cannot be opened leaves a run on one in memory (else the run fails).
-        bool allowUnsavedStore = false;
         // Virtual time from this moment on; none: the system clock (virtual from now when
         // recording).
         std::optional<double> clock;
@@ -135,7 +134,7 @@ class GameRun {
     void close();
     [[nodiscard]] bool isOpen() const { return _open; }
     [[nodiscard]] Failure failure() const { return _failure; }
-    // How the store opened (Locked, Busy, Failed: the run plays on one in memory).
+    // How the store opened (anything but Opened and Recovered fails the run).
     [[nodiscard]] ct::KeyValueStore::OpenResult storeOpened() const { return _storeOpened; }
 
     // The process ends right after close: the window, its renderer and the sound device are

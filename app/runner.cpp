@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,7 +118,6 @@ int runGame(int argc, char** argv) {
     GameRun::Options run;
     run.resourceDirectory = options.res;
     run.storePath = options.store;
-    run.allowUnsavedStore = true;
     run.frameSize = {static_cast<float>(options.frameWidth),
                      static_cast<float>(options.frameHeight)};
     run.display = options.headless ? GameRun::Display::Offscreen : GameRun::Display::Window;
@@ -139,24 +139,6 @@ int runGame(int argc, char** argv) {
     GameRun game;
     std::string error;
     const bool opened = game.open(std::move(run), error);
-    switch (game.storeOpened()) {
-        case ct::KeyValueStore::OpenResult::Locked:
-            std::fprintf(stderr,
-                         "chronotap: %s is in use by another chronotap; progress is not saved\n",
-                         options.store.c_str());
-            break;
-        case ct::KeyValueStore::OpenResult::Busy:
-            std::fprintf(stderr,
-                         "chronotap: %s is held by another program; progress is not saved\n",
-                         options.store.c_str());
-            break;
-        case ct::KeyValueStore::OpenResult::Failed:
-            std::fprintf(stderr, "chronotap: %s could not be opened; progress is not saved\n",
-                         options.store.c_str());
-            break;
-        default:
-            break;
-    }
     if (!opened) {
         if (game.failure() == GameRun::Failure::Usage) {
             std::fprintf(stderr, "chronotap: --start level:%s: %s\n",
@@ -165,6 +147,10 @@ int runGame(int argc, char** argv) {
             return 2;
         }
         std::fprintf(stderr, "chronotap: %s\n", error.c_str());
+        if (game.failure() == GameRun::Failure::Store && !options.headless) {
+            // A player who started the game from a menu never sees standard error.
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "chronotap", error.c_str(), nullptr);
+        }
         return 1;
     }
     ct::SceneManager* manager = ct::SceneManager::getInstance();

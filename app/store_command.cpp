@@ -170,16 +170,24 @@ int runStoreCommand(int argc, char** argv) {
         if (command == "reset" && !std::filesystem::exists(storePath, error)) {
             return 0;  // nothing to reset, and nothing is created
         }
-        switch (KeyValueStore::open(storePath)) {
+        // Only `reset` sets a damaged save aside: a `set` would leave the player a fresh save
+        // holding that one key.
+        const auto damaged =
+            command == "reset" ? KeyValueStore::Damaged::SetAside : KeyValueStore::Damaged::Refuse;
+        switch (KeyValueStore::open(storePath, damaged)) {
             case KeyValueStore::OpenResult::Opened:
             case KeyValueStore::OpenResult::Recovered:
                 break;
             case KeyValueStore::OpenResult::Locked:
-                return failure(storePath + ": open in another chronotap (is the game running?)");
+                return failure(storePath + ": " + KeyValueStore::getOpenProblem() +
+                               " (is the game running?)");
+            case KeyValueStore::OpenResult::Unusable:
+                return failure(storePath + ": " + KeyValueStore::getOpenProblem() +
+                               " (`chronotap store reset` sets it aside)");
             case KeyValueStore::OpenResult::Busy:
-                return failure(storePath + ": held by another program");
+            case KeyValueStore::OpenResult::ReadOnly:
             case KeyValueStore::OpenResult::Failed:
-                return failure("cannot open " + storePath);
+                return failure(storePath + ": " + KeyValueStore::getOpenProblem());
         }
     }
     KeyValueStore* store = KeyValueStore::getInstance();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ct/base/log.h"
 #include "engine/storage/detail/store_conversions.h"
@@ -106,6 +107,8 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* statements[StatementCount] = {};
     std::string path = kMemoryPath;
     detail::StoreFileLock fileLock;
+    // Why the last openPath gave no file store, or what it set aside.
+    std::string openProblem;
 
     ~Impl() { closeAll(); }
 
@@ -158,7 +161,27 @@ struct KeyValueStore::Impl {
         path = kMemoryPath;
     }
 
-    std::string sqliteError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    // SQLite's message, with the system's reason where a file operation failed ("disk I/O
+    // error" alone does not tell a full disk from a missing permission).
+    std::string sqliteError() const {
+        if (!db) {
+            return "out of memory";
+        }
+        std::string message = sqlite3_errmsg(db);
+        switch (sqlite3_errcode(db) & 0xff) {
+            case SQLITE_IOERR:
+            case SQLITE_CANTOPEN:
+            case SQLITE_READONLY:
+            case SQLITE_FULL:
+                if (const int code = sqlite3_system_errno(db); code != 0) {
+                    message += std::string(" (") + std::strerror(code) + ")";
+                }
+                break;
+            default:
+                break;
+        }
+        return message;
+    }
 
     bool exec(const char* sql, std::string& error) {
         char* message = nullptr;
@@ -216,7 +239,7 @@ struct KeyValueStore::Impl {
         return true;
     }
 
-    enum class FileState { Usable, Unusable, Busy, Error };
+    enum class FileState { Usable, Unusable, Busy, ReadOnly, Error };
 
     // What the last failed call on the connection means for the file.
     FileState failureState(FileState otherwise) const {
@@ -227,6 +250,8 @@ struct KeyValueStore::Impl {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 return FileState::Busy;
+            case SQLITE_READONLY:
+                return FileState::ReadOnly;
             default:
                 return otherwise;
         }
@@ -238,10 +263,18 @@ struct KeyValueStore::Impl {
         if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             error = sqliteError();
+            if (const int code = db ? sqlite3_system_errno(db) : 0; code != 0) {
+                error = std::strerror(code);
+            }
             closeDatabase();
             return FileState::Error;
         }
         sqlite3_extended_result_codes(db, 1);
+        // SQLite falls back to reading alone when it may not write; every set would then fail.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            error = "cannot be written";
+            return FileState::ReadOnly;
+        }
         // Only a connection outside our lock file (another tool, a second name of the same
         // file) can hold the database, and it is not worth waiting long for.
         sqlite3_busy_timeout(db, 200);
@@ -321,43 +354,113 @@ struct KeyValueStore::Impl {
         return true;
     }
 
-    OpenResult openPath(const std::string& storePath) {
+    // Why the process may not write the file at `storePath` (when there is one) or its folder,
+    // in a few words; empty when it may. Asked before SQLite is, which would open a file it may
+    // not write for reading only and fail later, at the first set, as a disk I/O error.
+    static std::string readOnlyProblem(const std::string& storePath, bool exists) {
+        const auto why = [](int error) {
+            return error == EROFS ? std::string("a read-only file system")
+                                  : std::string("permission denied");
+        };
+        if (exists && ::access(storePath.c_str(), W_OK) != 0 && errno != ENOENT) {
+            return "read-only (" + why(errno) + ")";
+        }
+        fs::path folder = fs::path(storePath).parent_path();
+        if (folder.empty()) {
+            folder = ".";
+        }
+        // The lock file and the write-ahead log are made beside the file.
+        if (::access(folder.c_str(), W_OK) != 0 && errno != ENOENT) {
+            return "read-only: its folder " + folder.string() + " cannot be written (" +
+                   why(errno) + ")";
+        }
+        return {};
+    }
+
+    static std::string notAFile(const fs::file_status& status) {
+        switch (status.type()) {
+            case fs::file_type::directory:
+                return "not a file (a directory)";
+            case fs::file_type::fifo:
+                return "not a file (a named pipe)";
+            case fs::file_type::socket:
+                return "not a file (a socket)";
+            case fs::file_type::block:
+            case fs::file_type::character:
+                return "not a file (a device)";
+            default:
+                return "not a file";
+        }
+    }
+
+    OpenResult openPath(const std::string& storePath, Damaged damaged) {
         closeAll();
+        openProblem.clear();
         if (storePath == kMemoryPath) {
             return openMemory() ? OpenResult::Opened : OpenResult::Failed;
         }
-        auto fail = [this, &storePath](OpenResult result, const std::string& why) {
-            logLevel(LogLevel::Error, "key-value store %s: %s; using a store in memory",
-                     storePath.c_str(), why.c_str());
+        auto fail = [this](OpenResult result, std::string why) {
+            openProblem = std::move(why);
             closeDatabase();
             fileLock.release();
             openMemory();
             return result;
         };
         if (storePath.empty()) {
-            return fail(OpenResult::Failed, "empty path");
+            return fail(OpenResult::Failed, "an empty path");
         }
         std::error_code code;
+        const fs::file_status status = fs::status(storePath, code);
+        const bool present = fs::exists(status);
+        if (present && !fs::is_regular_file(status)) {
+            return fail(OpenResult::Failed, notAFile(status));
+        }
         const fs::path parent = fs::path(storePath).parent_path();
-        if (!parent.empty()) {
+        if (!present && !parent.empty()) {
+            // A first save's folders: the name of each new one lives in its parent, which must
+            // reach the disk as well, or a power cut could take the whole folder with the store.
+            std::vector<fs::path> made;
+            for (fs::path folder = parent; !folder.empty() && !exists(folder.string());
+                 folder = folder.parent_path()) {
+                made.push_back(folder);
+            }
             fs::create_directories(parent, code);
+            if (!code) {
+                for (const fs::path& folder : made) {
+                    syncDirectoryOf(folder.string());
+                }
+            }
+            if (code == std::errc::permission_denied || code == std::errc::read_only_file_system) {
+                return fail(OpenResult::ReadOnly, "cannot be created: its folder " +
+                                                      parent.string() + " cannot be made (" +
+                                                      code.message() + ")");
+            }
             if (code) {
-                return fail(OpenResult::Failed,
-                            "cannot create " + parent.string() + ": " + code.message());
+                return fail(OpenResult::Failed, "cannot be created: its folder " + parent.string() +
+                                                    " cannot be made (" + code.message() + ")");
             }
         }
-        if (fs::is_directory(storePath, code)) {
-            return fail(OpenResult::Failed, "is a directory");
+        if (std::string why = readOnlyProblem(storePath, present); !why.empty()) {
+            return fail(OpenResult::ReadOnly, why + "; nothing was changed");
         }
-        std::string detail;
-        switch (fileLock.takeExclusive(storePath, detail)) {
+        std::string holder;
+        int lockError = 0;
+        switch (fileLock.takeExclusive(storePath, holder, lockError)) {
             case detail::StoreFileLock::Result::Taken:
                 break;
             case detail::StoreFileLock::Result::Busy:
-                return fail(OpenResult::Locked, "already open in another process (" + detail +
-                                                    "); nothing was changed");
-            case detail::StoreFileLock::Result::Error:
-                return fail(OpenResult::Failed, detail);
+                return fail(OpenResult::Locked,
+                            "held by another chronotap" +
+                                (holder.empty() ? std::string() : " (process " + holder + ")") +
+                                "; nothing was changed");
+            case detail::StoreFileLock::Result::Error: {
+                const bool readOnly =
+                    lockError == EACCES || lockError == EPERM || lockError == EROFS;
+                return fail(readOnly ? OpenResult::ReadOnly : OpenResult::Failed,
+                            (readOnly ? "read-only: its lock file " : "its lock file ") +
+                                storePath + ".lock cannot be written (" + std::strerror(lockError) +
+                                "); nothing was changed");
+            }
         }
         std::string error;
         switch (openFile(storePath, error)) {
@@ -365,12 +468,18 @@ struct KeyValueStore::Impl {
                 path = storePath;
                 return OpenResult::Opened;
             case FileState::Busy:
-                return fail(OpenResult::Busy,
-                            "held by another program (" + error + "); nothing was changed");
+                // Its SQLite connection holds the database's lock ("database is locked").
+                return fail(OpenResult::Busy, "held by another program; nothing was changed");
+            case FileState::ReadOnly:
+                return fail(OpenResult::ReadOnly, "read-only (" + error + "); nothing was changed");
             case FileState::Error:
-                return fail(OpenResult::Failed, error);
+                return fail(OpenResult::Failed, "cannot be opened (" + error + ")");
             case FileState::Unusable:
                 break;
+        }
+        if (damaged == Damaged::Refuse) {
+            return fail(OpenResult::Unusable,
+                        "not a usable store (" + error + "); nothing was changed");
         }
         closeDatabase();
         std::string asideName;
@@ -379,13 +488,14 @@ struct KeyValueStore::Impl {
             return fail(OpenResult::Failed, "not a usable store (" + error + ") and " + moveError);
         }
         syncDirectoryOf(storePath);
-        logLevel(LogLevel::Error,
-                 "key-value store %s: not a usable store (%s); moved aside to %s, starting a "
-                 "fresh store",
-                 storePath.c_str(), error.c_str(), asideName.c_str());
+        openProblem = "not a usable store (" + error + "); moved aside to " + asideName;
+        logLevel(LogLevel::Error, "key-value store %s: %s, starting a fresh store",
+                 storePath.c_str(), openProblem.c_str());
+        const std::string asideProblem = openProblem;
         error.clear();
         if (openFile(storePath, error) != FileState::Usable) {
-            return fail(OpenResult::Failed, "cannot create a fresh store: " + error);
+            return fail(OpenResult::Failed,
+                        asideProblem + ", and a fresh store cannot be created (" + error + ")");
         }
         path = storePath;
         return OpenResult::Recovered;
@@ -412,7 +522,7 @@ struct KeyValueStore::Impl {
             return fail(ReadResult::Unusable, "not a usable store (a directory)", problem);
         }
         if (std::string holder; !fileLock.takeShared(storePath, holder)) {
-            std::string why = "open in another chronotap";
+            std::string why = "held by another chronotap";
             if (!holder.empty()) {
                 why += " (process " + holder + ")";
             }
@@ -623,10 +733,16 @@ KeyValueStore* KeyValueStore::getInstance() {
     return &instance;
 }
 
-KeyValueStore::OpenResult KeyValueStore::open(const std::string& path) {
+KeyValueStore::OpenResult KeyValueStore::open(const std::string& path, Damaged damaged) {
     Impl& impl = *getInstance()->_impl;
     std::lock_guard lock(impl.mutex);
-    return impl.openPath(path);
+    return impl.openPath(path, damaged);
+}
+
+std::string KeyValueStore::getOpenProblem() {
+    Impl& impl = *getInstance()->_impl;
+    std::lock_guard lock(impl.mutex);
+    return impl.openProblem;
 }
 
 KeyValueStore::ReadResult KeyValueStore::openForReading(const std::string& path,

@@ -54,7 +54,7 @@ with tempfile.TemporaryDirectory() as folder:
                 intruder.send("info")
                 scenario.check(False, "a second process on the same store must not start")
             except Exception:
-                scenario.check("open in another process" in intruder.stderr(),
+                scenario.check("held by another chronotap" in intruder.stderr(),
                                "the second process says the store is taken: " +
                                intruder.stderr())
             scenario.equal(intruder.wait(), 1, "the second process's exit status")

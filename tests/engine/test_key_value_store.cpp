@@ -1,6 +1,7 @@
 #include "ct/storage/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,16 +322,134 @@ TEST_F(KeyValueStoreTest, AnEmptyFileBecomesAStore) {
     EXPECT_TRUE(brokenCopies(path).empty());
 }
 
-TEST_F(KeyValueStoreTest, APathThatCannotHoldAStoreFailsToAStoreInMemory) {
-    test::LogCapture log;
-    fs::create_directories(dir / "a-directory");
-    EXPECT_EQ(KeyValueStore::open((dir / "a-directory").string()),
-              KeyValueStore::OpenResult::Failed);
-    EXPECT_TRUE(log.contains("a-directory"));
-    EXPECT_EQ(store->getPath(), ":memory:");
-    store->setIntegerForKey("k", 5);
-    EXPECT_EQ(store->getIntegerForKey("k"), 5);
-    EXPECT_TRUE(fs::is_directory(dir / "a-directory"));
+// Every file in `folder` with its bytes.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        result[entry.path().filename().string()] =
+            entry.is_regular_file() ? readBytes(entry.path()) : "(not a file)";
+    }
+    return result;
+}
+
+// Runs `body` in a child process as a player without root's rights (root writes any file),
+// and answers its exit status.
+int asPlayer(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(KeyValueStoreTest, ASaveThatCannotBeWrittenIsRefusedUntouchedSayingWhy) {
+    using Result = KeyValueStore::OpenResult;
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    struct Case {
+        const char* name;
+        // Makes what is at the path the game is given (in `dir`, which the player may write).
+        std::function<fs::path()> make;
+        Result result;
+        const char* problem;
+        KeyValueStore::Damaged damaged = KeyValueStore::Damaged::SetAside;
+    };
+    const std::vector<Case> cases = {
+        {"a directory",
+         [this] {
+             fs::create_directories(dir / "save");
+             return dir / "save";
+         },
+         Result::Failed, "not a file (a directory)"},
+        {"a named pipe",
+         [this] {
+             EXPECT_EQ(::mkfifo((dir / "save").c_str(), 0666), 0);
+             return dir / "save";
+         },
+         Result::Failed, "not a file (a named pipe)"},
+        {"a folder in the way",
+         [this] {
+             writeBytes(dir / "file", "x");
+             return dir / "file" / "store.sqlite";
+         },
+         Result::Failed, "cannot be created: its folder"},
+        {"a file the player may only read",
+         [&, this] {
+             const fs::path path = makeStoreFile();
+             fs::permissions(path, readOnly);
+             fs::permissions(path.string() + ".lock", readOnly | fs::perms::others_write);
+             return path;
+         },
+         Result::ReadOnly, "read-only (permission denied)"},
+        {"a folder the player may only read",
+         [&, this] {
+             fs::create_directories(dir / "sub");
+             const fs::path path = dir / "sub" / "store.sqlite";
+             EXPECT_EQ(KeyValueStore::open(path.string()), Result::Opened);
+             KeyValueStore::close();
+             fs::permissions(path, fs::perms::all);
+             fs::permissions(path.string() + ".lock", fs::perms::all);
+             fs::permissions(dir / "sub", readOnly | exec);
+             return path;
+         },
+         Result::ReadOnly, "read-only: its folder"},
+        {"a lock file the player may not write",
+         [&, this] {
+             const fs::path path = makeStoreFile();
+             fs::permissions(path, fs::perms::all);
+             fs::permissions(path.string() + ".lock", readOnly);
+             return path;
+         },
+         Result::ReadOnly, "read-only: its lock file"},
+        {"a damaged save the caller leaves be",
+         [this] {
+             writeBytes(dir / "store.sqlite", "these are my notes, not a store\n");
+             fs::permissions(dir / "store.sqlite", fs::perms::all);
+             return dir / "store.sqlite";
+         },
+         Result::Unusable, "not a usable store", KeyValueStore::Damaged::Refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir, fs::perms::all);
+        const fs::path path = c.make();
+        // The lock file is the one trace a writer's open may leave (kept by design).
+        const auto withoutLock = [&](std::map<std::string, std::string> files) {
+            files.erase(path.filename().string() + ".lock");
+            return files;
+        };
+        const auto before = withoutLock(folderContents(dir));
+        const int status = asPlayer([&] {
+            test::LogCapture log;
+            const Result result = KeyValueStore::open(path.string(), c.damaged);
+            const std::string problem = KeyValueStore::getOpenProblem();
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            if (result != c.result) {
+                return 1;
+            }
+            if (problem.find(c.problem) == std::string::npos) {
+                return 2;
+            }
+            // The store goes on in memory, and the caller alone says why.
+            store->setIntegerForKey("k", 5);
+            if (store->getPath() != ":memory:" || store->getIntegerForKey("k") != 5) {
+                return 3;
+            }
+            return log.lines().empty() ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << "1: another result, 2: another problem, 3: not in memory, "
+                                "4: logged, 100: cannot drop root";
+        EXPECT_EQ(withoutLock(folderContents(dir)), before);
+        std::error_code ignored;
+        fs::permissions(dir / "sub", fs::perms::all, ignored);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
 }
 
 // Runs `body` in a child process that holds the store open until the parent lets it go.
@@ -388,11 +507,10 @@ TEST_F(KeyValueStoreTest, AStoreOpenInAnotherProcessIsRefusedUntouched) {
     {
         StoreHolder holder(path.string());
         ASSERT_TRUE(holder.opened());
-        test::LogCapture log;
         EXPECT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Locked);
-        EXPECT_TRUE(log.contains("another process"));
-        EXPECT_TRUE(log.contains("by process " + std::to_string(holder.pid()) + ")"));
-        EXPECT_TRUE(log.contains(path.string()));
+        EXPECT_EQ(KeyValueStore::getOpenProblem(), "held by another chronotap (process " +
+                                                       std::to_string(holder.pid()) +
+                                                       "); nothing was changed");
         EXPECT_EQ(store->getPath(), ":memory:");
         store->setIntegerForKey("key0", 100);  // goes to memory, not to the held file
         holder.letGo();
@@ -409,9 +527,9 @@ TEST_F(KeyValueStoreTest, TheSameFileUnderAnotherNameIsRefusedUntouched) {
     fs::create_symlink(path, alias);
     StoreHolder holder(path.string());
     ASSERT_TRUE(holder.opened());
-    test::LogCapture log;
     // Under another name the lock file differs: the holder shows only through the database.
     EXPECT_EQ(KeyValueStore::open(alias.string()), KeyValueStore::OpenResult::Busy);
+    EXPECT_NE(KeyValueStore::getOpenProblem().find("held by another program"), std::string::npos);
     EXPECT_TRUE(brokenCopies(path).empty());
     EXPECT_TRUE(brokenCopies(alias).empty());
     holder.letGo();
@@ -440,16 +558,6 @@ TEST_F(KeyValueStoreTest, AWriteAheadLogLeftByADeletedStoreDoesNotComeBack) {
     ASSERT_EQ(KeyValueStore::open(path.string()), KeyValueStore::OpenResult::Opened);
     EXPECT_EQ(store->getIntegerForKey("new"), 2);
     EXPECT_FALSE(store->hasKey("old"));
-}
-
-// Every file in `folder` with its bytes.
-std::map<std::string, std::string> folderContents(const fs::path& folder) {
-    std::map<std::string, std::string> result;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        result[entry.path().filename().string()] =
-            entry.is_regular_file() ? readBytes(entry.path()) : "(folder)";
-    }
-    return result;
 }
 
 TEST_F(KeyValueStoreTest, ReadingNeverChangesWhatItLooksAt) {
@@ -483,13 +591,18 @@ TEST_F(KeyValueStoreTest, ReadingNeverChangesWhatItLooksAt) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         c.make(path);
-        const auto before = folderContents(dir);
+        // The lock file is the one trace a writer's open may leave (kept by design).
+        const auto withoutLock = [&](std::map<std::string, std::string> files) {
+            files.erase(path.filename().string() + ".lock");
+            return files;
+        };
+        const auto before = withoutLock(folderContents(dir));
         std::string problem;
         EXPECT_EQ(KeyValueStore::openForReading(path.string(), problem), c.expected);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
         EXPECT_EQ(store->getPath(), ":memory:");
         KeyValueStore::close();
-        EXPECT_EQ(folderContents(dir), before);
+        EXPECT_EQ(withoutLock(folderContents(dir)), before);
     }
 }
 
@@ -513,7 +626,12 @@ TEST_F(KeyValueStoreTest, ReadingAStoreLeavesNoTrace) {
             KeyValueStore::close();
             ASSERT_FALSE(fs::exists(path.string() + "-wal"));
         }
-        const auto before = folderContents(dir);
+        // The lock file is the one trace a writer's open may leave (kept by design).
+        const auto withoutLock = [&](std::map<std::string, std::string> files) {
+            files.erase(path.filename().string() + ".lock");
+            return files;
+        };
+        const auto before = withoutLock(folderContents(dir));
         std::string problem;
         ASSERT_EQ(KeyValueStore::openForReading(path.string(), problem),
                   KeyValueStore::ReadResult::Opened)
@@ -526,7 +644,7 @@ TEST_F(KeyValueStoreTest, ReadingAStoreLeavesNoTrace) {
             EXPECT_FALSE(store->setValueForKey("key1", KeyValueStore::Type::Integer, Value(5)));
         }
         KeyValueStore::close();
-        EXPECT_EQ(folderContents(dir), before);
+        EXPECT_EQ(withoutLock(folderContents(dir)), before);
     }
 }
 
@@ -563,7 +681,7 @@ TEST_F(KeyValueStoreTest, ReadingAStoreOpenInAnotherProcessIsRefused) {
     std::string problem;
     EXPECT_EQ(KeyValueStore::openForReading(path.string(), problem),
               KeyValueStore::ReadResult::Locked);
-    EXPECT_NE(problem.find("another chronotap"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("held by another chronotap"), std::string::npos) << problem;
 }
 
 TEST(KeyValueStorePath, FollowsTheXdgDataDirectory) {

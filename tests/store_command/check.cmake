@@ -85,12 +85,19 @@ elseif(CASE STREQUAL "missing_store")
 elseif(CASE STREQUAL "damaged_store")
   file(MAKE_DIRECTORY ${WORK}/save)
   set(notes "not a database, but someone's notes\n")
-  # Looking at a damaged save changes nothing: no file moved aside, created or repaired.
+  # Looking at a damaged save, or setting one key in it, changes nothing: no file moved aside,
+  # created or repaired (a `set` would otherwise leave a fresh save holding that key alone; an
+  # empty file holds nothing to lose and becomes the store).
   foreach(bytes IN ITEMS "${notes}" "")
     file(WRITE ${store} "${bytes}")
     run_store(1 ARGS dump --store ${store} OUT "" ERR "${store}: not a usable store")
     run_store(1 ARGS get k --store ${store} OUT "" ERR "not a usable store")
+    if(bytes)
+      run_store(1 ARGS set k int 1 --store ${store} OUT ""
+        ERR "${store}: not a usable store.*nothing was changed.*store reset")
+    endif()
     file(GLOB left ${WORK}/save/*)
+    list(REMOVE_ITEM left ${store}.lock)
     if(NOT left STREQUAL "${store}")
       message(FATAL_ERROR "looking at a damaged store left: ${left}")
     endif()
@@ -123,7 +130,7 @@ elseif(CASE STREQUAL "locked_store")
       COMMAND flock ${store}.lock -c "echo held; sleep 2"
       COMMAND sh -c "read line && exec \"$0\" store ${command} --store \"$1\"" ${CHRONOTAP} ${store}
       RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT err MATCHES "open in another chronotap")
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "held by another chronotap")
       message(FATAL_ERROR "${command} on a locked store: exit status ${rc}\n${err}")
     endif()
   endforeach()
@@ -149,6 +156,55 @@ elseif(CASE STREQUAL "locked_store")
   file(GLOB aside ${store}.broken-*)
   if(aside)
     message(FATAL_ERROR "a held store was moved aside: ${aside}")
+  endif()
+elseif(CASE STREQUAL "game_refuses_save")
+  # The game on a save it cannot write stops before the first frame with one line naming the
+  # file and why, rather than playing a turn that would be lost.
+  function(check_refused args why)
+    execute_process(COMMAND ${ARGN} ${CHRONOTAP} --headless --quit-after 1 --res ${RES}
+        --store ${args}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REPLACE ";" "," flat "${err}")  # a list's separator
+    string(REGEX MATCHALL "(^|\n)chronotap: [^\n]*" lines "${flat}")
+    list(LENGTH lines count)
+    if(NOT rc EQUAL 1 OR NOT count EQUAL 1 OR out MATCHES "frames"
+       OR NOT err MATCHES "chronotap: The store '${args}' could not be opened: ${why}")
+      message(FATAL_ERROR "the game on ${args}: exit status ${rc}, expected 1 and one line "
+        "saying '${why}'\n${out}${err}")
+    endif()
+  endfunction()
+  file(MAKE_DIRECTORY ${WORK}/save/a-folder)
+  check_refused(${WORK}/save/a-folder "not a file \\(a directory\\)")
+  run_store(0 ARGS set k int 1 --store ${store})
+  # Another chronotap holds it (flock holds its lock file until the game has tried).
+  execute_process(
+    COMMAND flock ${store}.lock -c "echo held; sleep 2"
+    COMMAND sh -c "read line && exec \"$0\" --headless --quit-after 1 --res \"$1\" --store \"$2\""
+      ${CHRONOTAP} ${RES} ${store}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  list(GET rc -1 last)
+  if(NOT last EQUAL 1 OR NOT err MATCHES "could not be opened: held by another chronotap")
+    message(FATAL_ERROR "the game on a held save: exit status ${rc}\n${out}${err}")
+  endif()
+  # A save the player may only read (as root, the game runs as nobody: root writes any file).
+  file(CHMOD ${WORK} ${WORK}/save PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(CHMOD ${store} PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+  file(CHMOD ${store}.lock PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE
+    WORLD_READ WORLD_WRITE)
+  set(as_player)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    set(as_player setpriv --reuid=65534 --regid=65534 --clear-groups)
+  endif()
+  check_refused(${store} "read-only \\(permission denied\\)" ${as_player})
+  file(CHMOD ${store} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  run_store(0 ARGS get k --store ${store} OUT "1\n")
+  # Unsaved play is asked for by name.
+  execute_process(COMMAND ${CHRONOTAP} --headless --quit-after 1 --res ${RES} --store :memory:
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "ran 60 frames")
+    message(FATAL_ERROR "the game on :memory:: exit status ${rc}\n${out}${err}")
   endif()
 else()
   message(FATAL_ERROR "unknown case ${CASE}")

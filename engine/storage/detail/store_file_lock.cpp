@@ -5,31 +5,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace ct::detail {
 
 StoreFileLock::Result StoreFileLock::takeExclusive(const std::string& storePath,
-                                                   std::string& detail) {
+                                                   std::string& holder, int& error) {
     const std::string lockPath = storePath + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        detail = "cannot open lock file " + lockPath + ": " + std::strerror(errno);
+        error = errno;
         return Result::Error;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+        error = errno;
         char pid[32] = {};
         const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            detail = "locked through " + lockPath;
-            if (n > 0) {
-                detail += " by process " + std::string(pid, static_cast<size_t>(n));
-            }
+            holder = n > 0 ? std::string(pid, static_cast<size_t>(n)) : std::string();
             return Result::Busy;
         }
-        detail = "cannot lock " + lockPath + ": " + std::strerror(error);
         return Result::Error;
     }
     // The holder's pid, for the message another process gives; only a diagnostic. Written over

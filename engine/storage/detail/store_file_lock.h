@@ -17,8 +17,9 @@ class StoreFileLock {
     ~StoreFileLock() { release(); }
 
     // The exclusive lock of a writer, without waiting; the lock file is created when missing
-    // and given our pid. On Busy or Error `detail` says why (with the holder's pid, when known).
-    Result takeExclusive(const std::string& storePath, std::string& detail);
+    // and given our pid. On Busy `holder` is the holder's pid when known; on Error `error` is
+    // the errno of what failed.
+    Result takeExclusive(const std::string& storePath, std::string& holder, int& error);
     // The shared lock of a reader, without waiting; nothing is created or written. False when
     // another process holds the lock, with its pid in `holder` when known; true also when there
     // is no lock file (then nothing is held).

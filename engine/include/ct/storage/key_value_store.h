@@ -32,13 +32,25 @@ class KeyValueStore {
         Recovered,  // the file was not a usable store: moved aside, a fresh store created
         Locked,     // another chronotap has it open (its lock file); nothing was changed
         Busy,       // another program (an SQLite connection of its own) holds it; nothing changed
-        Failed,     // could not be opened or created (logged); the store stays in memory
+        ReadOnly,   // the file, its folder or its lock file cannot be written; nothing changed
+        Unusable,   // not a usable store, and asked to leave it be (Damaged::Refuse)
+        Failed,     // could not be opened or created for another reason (not a file, ...)
+    };
+    // What open() does with a file that is there but is not a usable store.
+    enum class Damaged {
+        SetAside,  // moves it aside and starts a fresh store (Recovered): the game's choice
+        Refuse,    // leaves it as it is (Unusable)
     };
 
     static KeyValueStore* getInstance();
     // Opens the process store at `path` (":memory:" for a store in memory). The store open
-    // before is closed first; on Locked or Failed the store is a fresh one in memory.
-    static OpenResult open(const std::string& path);
+    // before is closed first; on anything but Opened and Recovered the store is a fresh one in
+    // memory and getOpenProblem() says why. A refusal is not logged: the caller says it.
+    static OpenResult open(const std::string& path, Damaged damaged = Damaged::SetAside);
+    // Why the last open() gave no file store (a few words after the path: "held by another
+    // chronotap (process 12)", "read-only (permission denied)", "not a file (a directory)"), or
+    // what it set aside; empty after Opened.
+    [[nodiscard]] static std::string getOpenProblem();
     static void close();
     // Opens the process store at `path` for reading only: nothing is created, moved, repaired or
     // written, not even the lock file, so that a save in a read-only folder can be read. Every
