@@ -196,8 +196,34 @@ elseif(CASE STREQUAL "game_refuses_save")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL "0")
     set(as_player setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # nobody may not reach into the build (a checkout in a folder only root enters): the game,
+    # the save and a content folder (the save is refused before any content is read) go where
+    # anyone may look, for this one run.
+    string(RANDOM LENGTH 8 tag)
+    set(open_dir /tmp/chronotap-store-check-${tag})
+    file(REMOVE_RECURSE ${open_dir})
+    file(MAKE_DIRECTORY ${open_dir}/res)
+    file(COPY ${CHRONOTAP} ${store} ${store}.lock DESTINATION ${open_dir})
+    # What the runner looks for before it takes a folder for the game's content.
+    file(COPY ${RES}/levelConfigration.plist ${RES}/personalityConfigration.plist
+      ${RES}/girlconfig.plist ${RES}/FrontLayer.csb DESTINATION ${open_dir}/res)
+    get_filename_component(exe_name ${CHRONOTAP} NAME)
+    file(CHMOD ${open_dir} ${open_dir}/res PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(CHMOD ${open_dir}/store.sqlite PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+    file(CHMOD ${open_dir}/store.sqlite.lock PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+      GROUP_WRITE WORLD_READ WORLD_WRITE)
+    set(saved_chronotap ${CHRONOTAP})
+    set(saved_res ${RES})
+    set(CHRONOTAP ${open_dir}/${exe_name})
+    set(RES ${open_dir}/res)
+    check_refused(${open_dir}/store.sqlite "read-only \\(permission denied\\)" ${as_player})
+    set(CHRONOTAP ${saved_chronotap})
+    set(RES ${saved_res})
+    file(REMOVE_RECURSE ${open_dir})
+  else()
+    check_refused(${store} "read-only \\(permission denied\\)")
   endif()
-  check_refused(${store} "read-only \\(permission denied\\)" ${as_player})
   file(CHMOD ${store} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   run_store(0 ARGS get k --store ${store} OUT "1\n")
   # Unsaved play is asked for by name.
