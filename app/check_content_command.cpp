@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "ButtomBar.h"
 #include "Comment.h"
 #include "ContentHelpers.h"
+#include "ContentSchema.h"
 #include "DataFileItem.h"
 #include "DataFileView.h"
 #include "EndingLayer.h"
@@ -262,19 +264,6 @@ std::pair<double, double> albumReach(double entryHeight, double pageHeight) {
     return {ys.back() - reach, ys.back() + reach};
 }
 
-bool isRealDate(int64_t date) {
-    const int64_t year = date / 10000;
-    const int64_t month = date / 100 % 100;
-    const int64_t day = date % 100;
-    if (date <= 0 || year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
-        return false;
-    }
-    static constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int days = month == 2 && !leap ? 28 : kDays[static_cast<std::size_t>(month - 1)];
-    return day <= days;
-}
-
 bool endsWithFileSuffix(const std::string& text) {
     if (text.empty() || std::any_of(text.begin(), text.end(),
                                     [](unsigned char c) { return std::isspace(c) != 0; })) {
@@ -392,7 +381,7 @@ class Checker {
     // Typed lookups: each records a problem naming the file and key path and answers null.
 
     const Value* get(const std::string& file, const ValueMap* map, const std::string& key,
-                     std::initializer_list<Type> kinds, const std::string& where = {}) {
+                     const std::vector<Type>& kinds, const std::string& where = {}) {
         const std::string path = join(where, key);
         const auto it = map != nullptr ? map->find(key) : ValueMap::const_iterator{};
         if (map == nullptr || it == map->end()) {
@@ -415,6 +404,33 @@ class Checker {
                          const std::string& where = {}) {
         const Value* value = get(file, map, key, {Type::Map}, where);
         return value != nullptr ? &value->asValueMap() : nullptr;
+    }
+
+    // The kinds a rule takes, for the check's own words on a value of another kind.
+    static std::vector<Type> kindsOf(const IntegerRule&) { return {Type::Integer}; }
+    static std::vector<Type> kindsOf(const DateRule&) { return {Type::Integer}; }
+    static std::vector<Type> kindsOf(const OptionalBoolRule&) { return {Type::Bool}; }
+    static std::vector<Type> kindsOf(const PositiveRule&) { return {Type::Integer, Type::Real}; }
+
+    // A value the game reads by `rule` (ContentSchema.h), under `key` (the rule's own when
+    // null): whatever the game's reader refuses is a problem. Absent or of another kind is
+    // said as the other lookups say it; out of range by `outOfRange` when given, else in the
+    // game's words.
+    template <typename Rule>
+    auto ruled(const std::string& file, const ValueMap* map, const Rule& rule,
+               const std::string& where = {}, const char* key = nullptr,
+               const std::function<std::string(const Value&)>& outOfRange = {}) {
+        const std::string name = key != nullptr ? key : rule.key;
+        const auto it = map != nullptr ? map->find(name) : ValueMap::const_iterator{};
+        const Value& value = map != nullptr && it != map->end() ? it->second : Value::Null;
+        auto read = readValue(rule, value);
+        if (read.fault == ContentFault::Missing || read.fault == ContentFault::WrongKind) {
+            get(file, map, name, kindsOf(rule), where);
+        } else if (read.fault == ContentFault::OutOfRange) {
+            problem(file, "\"" + join(where, name) + "\" " +
+                              (outOfRange ? outOfRange(value) : read.problem));
+        }
+        return read;
     }
 
     std::optional<std::string> text(const std::string& file, const ValueMap* map,
@@ -582,15 +598,17 @@ class Checker {
                 }
                 const std::string where = line + "/" + std::to_string(sound);
                 const auto voice = text(file, entry, kSoundKey, where);
-                const Value* interval = get(file, entry, kIntervalKey, {Type::Integer}, where);
-                if (interval != nullptr && interval->asInt64() <= 0) {
-                    problem(file, "\"" + where + "/" + kIntervalKey + "\" is " +
-                                      std::to_string(interval->asInt64()) +
-                                      ", not a positive time");
-                } else if (voice && interval != nullptr) {
-                    const auto [it, added] =
-                        _voiceIntervals.try_emplace(*voice, interval->asInt64());
-                    it->second = std::min(it->second, interval->asInt64());
+                const auto interval =
+                    ruled(file, entry, content::kSpeechInterval, where, kIntervalKey,
+                          [](const Value& shown) {
+                              return shown.asInt64() <= 0
+                                         ? "is " + std::to_string(shown.asInt64()) +
+                                               ", not a positive time"
+                                         : readValue(content::kSpeechInterval, shown).problem;
+                          });
+                if (voice && interval.ok()) {
+                    const auto [it, added] = _voiceIntervals.try_emplace(*voice, interval.value);
+                    it->second = std::min<int64_t>(it->second, interval.value);
                 }
             }
         }
@@ -641,22 +659,28 @@ class Checker {
                 continue;
             }
             const ValueMap& entry = value.asValueMap();
-            const auto world = text(file, &entry, "map", name);
-            const Value* lock = get(file, &entry, "lock", {Type::List}, name);
-            const Value* times = get(file, &entry, "times", {Type::List}, name);
-            get(file, &entry, "LastLevelFlag", {Type::Bool}, name);
+            const auto world = text(file, &entry, content::kLevelMapKey, name);
+            const Value* lock = get(file, &entry, content::kLevelLockKey, {Type::List}, name);
+            const Value* times = get(file, &entry, content::kLevelTimesKey, {Type::List}, name);
+            get(file, &entry, content::kLevelLastKey, {Type::Bool}, name);
             Level& level = levels[name];
             if (times != nullptr) {
                 const ValueList& stages = times->asValueList();
                 for (std::size_t index = 0; index < stages.size(); ++index) {
                     const Value& points = stages[index];
-                    if (points.getType() != Type::Integer || points.asInt64() <= 0) {
-                        problem(file, "\"" + name + "/times[" + std::to_string(index) + "]\" is " +
-                                          describe(points) + ", not a positive integer");
+                    const auto read = readValue(content::kStagePoints, points);
+                    const std::string where = "\"" + name + "/" + content::kLevelTimesKey + "[" +
+                                              std::to_string(index) + "]\" is " + describe(points);
+                    if (read.fault == ContentFault::OutOfRange && points.asInt64() > 0) {
+                        problem(file, where + ", more points than a stage can count (" +
+                                          std::to_string(content::kStagePoints.max) + ")");
+                    } else if (!read.ok()) {
+                        problem(file, where + ", not a positive integer");
                     }
                 }
                 if (stages.empty()) {
-                    problem(file, "\"" + name + "/times\" is empty: a level needs a stage");
+                    problem(file, "\"" + name + "/" + content::kLevelTimesKey +
+                                      "\" is empty: a level needs a stage");
                 }
                 level.stages = stages.size();
             }
@@ -666,8 +690,9 @@ class Checker {
                     const Value& other = others[index];
                     if (other.getType() != Type::String ||
                         config->find(other.asString()) == config->end()) {
-                        problem(file, "\"" + name + "/lock[" + std::to_string(index) +
-                                          "]\" names " + describe(other) + ", which is no level");
+                        problem(file, "\"" + name + "/" + content::kLevelLockKey + "[" +
+                                          std::to_string(index) + "]\" names " + describe(other) +
+                                          ", which is no level");
                     } else {
                         level.lock.push_back(other.asString());
                     }
@@ -875,12 +900,13 @@ class Checker {
         for (const char* key : {"title", "msgbox", "message", "bgm"}) {
             text(file, world, key);
         }
+        ruled(file, world, content::kCountDefault);
+        ruled(file, world, content::kCountMax);
+        ruled(file, world, content::kSpawnInterval);
         // The bottom bar rolls in to this date: yyyymmdd, a real day.
-        if (const Value* date = get(file, world, "date", {Type::Integer});
-            date != nullptr && !isRealDate(date->asInt64())) {
-            problem(file, "\"date\" " + std::to_string(date->asInt64()) +
-                              " is not a date written yyyymmdd");
-        }
+        ruled(file, world, content::kWorldDate, {}, nullptr, [](const Value& date) {
+            return std::to_string(date.asInt64()) + " is not a date written yyyymmdd";
+        });
         // The game scene shows these pages the first time the level is entered.
         pages(file, world, "introduce");
         if (const auto sub = text(file, world, "subCharacter")) {
@@ -906,12 +932,8 @@ class Checker {
         if (item == nullptr) {
             return;
         }
-        if (item->count(ZuTouchItem::kStatusKey) != 0) {
-            get(file, item, ZuTouchItem::kStatusKey, {Type::Integer});
-        }
-        if (item->count(ZuTouchItem::kNotTouchKey) != 0) {
-            get(file, item, ZuTouchItem::kNotTouchKey, {Type::Bool});
-        }
+        const bool touchable = !ruled(file, item, content::kNotTouch).value;
+        ruled(file, item, content::itemStatus(touchable));
         const ValueMap* render = dict(file, item, ZuTouchItem::kRenderKey);
         if (render == nullptr) {
             return;
