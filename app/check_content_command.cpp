@@ -1314,6 +1314,12 @@ int usage(const std::string& problem) {
 
 }  // namespace
 
+std::vector<std::string> checkContent(const std::string& res) {
+    Checker checker(res);
+    checker.run();
+    return checker.problems();
+}
+
 int runCheckContentCommand(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("CHRONOTAP_RES");
     std::string res =
