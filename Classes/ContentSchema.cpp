@@ -38,9 +38,9 @@ ContentRead<int> readValue(const IntegerRule& rule, const ct::Value& value) {
     }
     const int64_t number = value.asInt64();
     if (number < rule.min || number > rule.max) {
-        return {rule.fallback, ContentFault::OutOfRange,
-                std::to_string(number) + " is out of range, expected " + range + "; using " +
-                    fallback};
+        return {
+            rule.fallback, ContentFault::OutOfRange,
+            std::to_string(number) + " is out of range, expected " + range + "; using " + fallback};
     }
     return accepted(static_cast<int>(number));
 }

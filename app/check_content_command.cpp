@@ -68,12 +68,19 @@ constexpr std::array kTables = {Girl::kGirlConfigFile,
                                 ZuPlayerInfo::kPersonalityConfigFile,
                                 LevelLayer::kPagesFile,
                                 ZuWorld::kMainCharacterFile};
-constexpr std::array kPictures = {
-    FrontLayer::kEcoPicture, GuideLayer::kPicture,  "heart_0.png",
-    "heart_50.png",          "heart_100.png",       "stage0_1_image.png",
-    "stage0_2_image.png",    "stage0_3_image.png",  "stage7_image_nodata.png",
-    "guide_arrow.png",       EndingLayer::kPicture, FrontLayer::kAlbumBackground,
-    DataFileView::kMaskFile};
+constexpr std::array kPictures = {FrontLayer::kEcoPicture,
+                                  GuideLayer::kPicture,
+                                  content::kHeartPictures[0],
+                                  content::kHeartPictures[1],
+                                  content::kHeartPictures[2],
+                                  content::kPresentPagePictures[0],
+                                  content::kPresentPagePictures[1],
+                                  content::kPresentPagePictures[2],
+                                  content::kLockedFuturePicture,
+                                  content::kGuideArrowPicture,
+                                  EndingLayer::kPicture,
+                                  FrontLayer::kAlbumBackground,
+                                  DataFileView::kMaskFile};
 constexpr std::array kLayouts = {FrontLayer::kBarFile,        LevelLayer::kLayoutFile,
                                  LevelLayer::kPageLayoutFile, TopBar::kLayoutFile,
                                  ButtomBar::kLayoutFile,      DataFileItem::kLayoutFile,
@@ -113,65 +120,75 @@ struct NodeRule {
 const std::vector<std::string> kAnyWidget = {"Widget",    "Button",     "Text",  "CharMapLabel",
                                              "ImageView", "LoadingBar", "Panel", "PageView"};
 
-std::vector<std::pair<std::string, std::vector<NodeRule>>> layoutRules() {
-    std::vector<NodeRule> bar = {{"Background/Sprite_Button/Button_Red", {"Button"}}};
-    for (const char* digit :
-         {"Year_1", "Year_2", "Year__3", "Year_4", "Month__1", "Month_2", "Day_1", "Day_2"}) {
-        const std::string name = digit;
-        bar.push_back(
-            {"Background/Panel_" + name + "/Image_" + name + "/Label_" + name, {"CharMapLabel"}});
+std::string under(std::initializer_list<std::string_view> names) {
+    std::string path;
+    for (std::string_view name : names) {
+        path.append(path.empty() ? "" : "/").append(name);
     }
-    bar.insert(bar.end(), {{"Background/Text_Count_1", {"Text"}},
-                           {"Background/Text_Count_2", {"Text"}},
-                           {"Background/Sprite_Radar", {"Sprite"}},
-                           {"Background/Sprite_Radar/Node_1", {}},
-                           {"Background/Sprite_Radar/Node_1/Image_3", {"ImageView"}},
-                           {"Background/Sprite_Radar/Node_1/Image_3_0", {"ImageView"}}});
+    return path;
+}
+
+std::vector<std::pair<std::string, std::vector<NodeRule>>> layoutRules() {
+    using namespace content;
+    const std::string background = kButtomBarBackground;
+    std::vector<NodeRule> bar = {
+        {under({background, kButtomBarButtonHolder, kButtomBarRedButton}), {"Button"}}};
+    for (const char* digit : kButtomBarDigits) {
+        const std::string name = digit;
+        bar.push_back({under({background, "Panel_" + name, "Image_" + name, "Label_" + name}),
+                       {"CharMapLabel"}});
+    }
+    const std::string radar = under({background, kButtomBarRadar});
+    const std::string holder = under({radar, kButtomBarRadarHolder});
+    bar.insert(bar.end(), {{under({background, kButtomBarCountTens}), {"Text"}},
+                           {under({background, kButtomBarCountUnits}), {"Text"}},
+                           {radar, {"Sprite"}},
+                           {holder, {}},
+                           {under({holder, kButtomBarSweep}), {"ImageView"}},
+                           {under({holder, kButtomBarSweepShadow}), {"ImageView"}}});
     const std::string panel = DataFileItem::kPanelName;
     const std::string photo = panel + "/" + DataFileItem::kPhotoName;
     std::vector<NodeRule> item = {{panel, {"Panel"}},
                                   {photo, {}},
                                   {photo + "/" + DataFileItem::kNoDataName, {}},
                                   {panel + "/" + DataFileItem::kNumberName, {"Text"}}};
-    for (const auto& [a, b] :
-         std::vector<std::pair<const char*, const char*>>{{"Image_face_1", "Image_1"},
-                                                          {"Image_face_2", "Image_1_5"},
-                                                          {"Image_body_1", "Image_1_11"},
-                                                          {"Image_body_2", "Image_1_5_14"},
-                                                          {"Image_prop_1", "Image_1_11_17"},
-                                                          {"Image_prop_2", "Image_1_5_14_20"}}) {
-        item.push_back({panel + "/" + a + "/" + b, {}});
+    for (const auto& marks : kAlbumMarks) {
+        for (const AlbumMark& mark : marks) {
+            item.push_back({under({panel, mark.holder, mark.icon}), {}});
+        }
     }
     const std::string image = Comment::kImageName;
+    const std::string strip = kTopBarStrip;
+    const std::string intro = kIntroduceBackground;
     return {
         {TopBar::kLayoutFile,
-         {{"TopBar", {}},
-          {"TopBar/Text_Max", {"Text"}},
-          {"TopBar/Text_Current", {"Text"}},
-          {"TopBar/Text_Title", {"Text"}},
-          {"TopBar/LoadingBar_1", {"LoadingBar"}},
-          {"Button_Pill", {"Button"}},
-          {"Image_Pill_Count", {"ImageView"}},
-          {"Image_Menu", {"ImageView"}},
-          {"Image_Pill_Count/Text_Pill_Count", {"Text"}},
-          {"Image_Menu/Button_Use", {"Button"}},
-          {"Image_Menu/Button_Share", {"Button"}},
-          {"Image_Menu/Button_Video", {"Button"}}}},
+         {{strip, {}},
+          {under({strip, kTopBarMaxText}), {"Text"}},
+          {under({strip, kTopBarCurrentText}), {"Text"}},
+          {under({strip, kTopBarTitleText}), {"Text"}},
+          {under({strip, kTopBarProgress}), {"LoadingBar"}},
+          {kTopBarPillButton, {"Button"}},
+          {kTopBarPillBadge, {"ImageView"}},
+          {kTopBarMenu, {"ImageView"}},
+          {under({kTopBarPillBadge, kTopBarPillCount}), {"Text"}},
+          {under({kTopBarMenu, kTopBarUseButton}), {"Button"}},
+          {under({kTopBarMenu, kTopBarShareButton}), {"Button"}},
+          {under({kTopBarMenu, kTopBarVideoButton}), {"Button"}}}},
         {ButtomBar::kLayoutFile, bar},
         {FrontLayer::kBarFile, {{FrontLayer::kAlbumButtonName, {"Button"}}}},
         {LevelLayer::kLayoutFile, {{LevelLayer::kPageViewName, {"PageView"}}}},
         {LevelLayer::kPageLayoutFile,
-         {{"imageView", {"ImageView"}},
-          {"titleView", {"ImageView"}},
-          {"textView", {"ImageView"}},
-          {"heartView", {"ImageView"}},
+         {{kPageImage, {"ImageView"}},
+          {kPageTitle, {"ImageView"}},
+          {kPageText, {"ImageView"}},
+          {kPageHeart, {"ImageView"}},
           {LevelLayer::kReadyButtonName, {"Button"}}}},
         {DataFileItem::kLayoutFile, item},
         {Introduce::kLayoutFile,
-         {{"Image_Background", kAnyWidget},
-          {"Image_Background/Text_Content", {"Text"}},
-          {"Image_Background/Button_Next", {"Button"}},
-          {"Panel_1", kAnyWidget}}},
+         {{intro, kAnyWidget},
+          {under({intro, kIntroduceText}), {"Text"}},
+          {under({intro, kIntroduceNextButton}), {"Button"}},
+          {kIntroduceBlocker, kAnyWidget}}},
         {Comment::kLayoutFile,
          {{image, {"ImageView"}},
           {image + "/" + Comment::kCancelName, {"Button"}},
