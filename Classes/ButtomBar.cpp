@@ -1,5 +1,7 @@
 #include "ButtomBar.h"
 
+#include "ContentSchema.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -28,8 +30,8 @@ ct::Node* path(ct::Node* node, std::initializer_list<std::string_view> names) {
 
 // "Background" / "Panel_X" / "Image_X" / "Label_X".
 ct::ui::CharMapLabel* digitLabel(ct::Node* root, const std::string& name) {
-    return dynamic_cast<ct::ui::CharMapLabel*>(
-        path(root, {"Background", "Panel_" + name, "Image_" + name, "Label_" + name}));
+    return dynamic_cast<ct::ui::CharMapLabel*>(path(
+        root, {content::kButtomBarBackground, "Panel_" + name, "Image_" + name, "Label_" + name}));
 }
 
 // The eight digits of a date, in the order of the labels.
@@ -117,20 +119,21 @@ bool ButtomBar::init() {
     addChild(_rootNode);
 
     _redButton = dynamic_cast<ct::ui::Button*>(
-        path(_rootNode, {"Background", "Sprite_Button", "Button_Red"}));
+        path(_rootNode, {content::kButtomBarBackground, content::kButtomBarButtonHolder,
+                         content::kButtomBarRedButton}));
     if (_redButton != nullptr) {
         _redButton->addTouchEventListener(
             [this](ct::Ref* sender, ct::ui::TouchEventType type) { clickButton(sender, type); });
     }
 
-    _year1 = digitLabel(_rootNode, "Year_1");
-    _year2 = digitLabel(_rootNode, "Year_2");
-    _year3 = digitLabel(_rootNode, "Year__3");
-    _year4 = digitLabel(_rootNode, "Year_4");
-    _month1 = digitLabel(_rootNode, "Month__1");
-    _month2 = digitLabel(_rootNode, "Month_2");
-    _day1 = digitLabel(_rootNode, "Day_1");
-    _day2 = digitLabel(_rootNode, "Day_2");
+    _year1 = digitLabel(_rootNode, content::kButtomBarDigits[0]);
+    _year2 = digitLabel(_rootNode, content::kButtomBarDigits[1]);
+    _year3 = digitLabel(_rootNode, content::kButtomBarDigits[2]);
+    _year4 = digitLabel(_rootNode, content::kButtomBarDigits[3]);
+    _month1 = digitLabel(_rootNode, content::kButtomBarDigits[4]);
+    _month2 = digitLabel(_rootNode, content::kButtomBarDigits[5]);
+    _day1 = digitLabel(_rootNode, content::kButtomBarDigits[6]);
+    _day2 = digitLabel(_rootNode, content::kButtomBarDigits[7]);
 
     playAnimation();
     return true;
@@ -149,19 +152,21 @@ void ButtomBar::setTime(int year, int month, int day) {
 }
 
 void ButtomBar::setBattery(int count) {
-    ct::Node* background = child(_rootNode, "Background");
-    if (auto* tens = dynamic_cast<ct::ui::Text*>(child(background, "Text_Count_1"))) {
+    ct::Node* background = child(_rootNode, content::kButtomBarBackground);
+    if (auto* tens = dynamic_cast<ct::ui::Text*>(child(background, content::kButtomBarCountTens))) {
         tens->setString(toString(count / 10));
     }
-    if (auto* units = dynamic_cast<ct::ui::Text*>(child(background, "Text_Count_2"))) {
+    if (auto* units =
+            dynamic_cast<ct::ui::Text*>(child(background, content::kButtomBarCountUnits))) {
         units->setString(toString(count % 10));
     }
 }
 
 void ButtomBar::playAnimation() {
-    ct::Node* holder = path(_rootNode, {"Background", "Sprite_Radar", "Node_1"});
-    ct::Node* sweep = child(holder, "Image_3");
-    ct::Node* sweepShadow = child(holder, "Image_3_0");
+    ct::Node* holder = path(_rootNode, {content::kButtomBarBackground, content::kButtomBarRadar,
+                                        content::kButtomBarRadarHolder});
+    ct::Node* sweep = child(holder, content::kButtomBarSweep);
+    ct::Node* sweepShadow = child(holder, content::kButtomBarSweepShadow);
     if (holder != nullptr) {
         ct::ShapeNode* circle = ct::ShapeNode::create();
         circle->drawSolidCircle(ct::Vec2(0, 0), kRadarRadius, kRadarStartAngle, kRadarSegments,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ContentSchema.h"
 #include "ct/base.h"
 
 // Resolves `fileName` through the file search paths and replaces the dictionary's contents
@@ -23,10 +24,20 @@ void loadConfig(ct::ValueMap& dictionary, const std::string& fileName);
 // Preloads the effect (a no-op once it is loaded), then plays it once at pitch 1, pan 0, gain 1.
 void playEffect(const std::string& fileName);
 
-// Checked readers of content numbers. `value` is the entry as looked up (null when absent);
-// `file` and `key` name it in the one content error logged when it is absent, of another kind
-// or out of range, and the reader then answers `fallback`. With `report` false nothing is logged
-// (a file read again, whose errors were named the first time).
+// Reads `value` (the entry as looked up, null when absent) by `rule`; a value that breaks the
+// rule is the one content error naming `file` and `key`, and reads as the rule's fallback. With
+// `report` false nothing is logged (a file read again, whose errors were named the first time).
+template <typename Rule>
+[[nodiscard]] auto readChecked(const Rule& rule, const ct::Value& value, std::string_view file,
+                               std::string_view key, bool report = true) {
+    auto read = readValue(rule, value);
+    if (!read.ok() && report) {
+        ct::logContentError(file, key, read.problem);
+    }
+    return read.value;
+}
+
+// The same with the rule's parts given here (ContentSchema.h has the game's rules).
 
 // An integer in [min, max].
 [[nodiscard]] int readInt(const ct::Value& value, std::string_view file, std::string_view key,
@@ -40,6 +51,3 @@ void playEffect(const std::string& fileName);
 // A bool; an absent entry is `fallback` without a word (for optional flags).
 [[nodiscard]] bool readOptionalBool(const ct::Value& value, std::string_view file,
                                     std::string_view key, bool fallback, bool report = true);
-
-// Whether yyyymmdd is a real calendar date.
-[[nodiscard]] bool isCalendarDate(long long yyyymmdd);

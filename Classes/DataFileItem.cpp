@@ -1,5 +1,7 @@
 #include "DataFileItem.h"
 
+#include "ContentSchema.h"
+
 #include <array>
 #include <memory>
 #include <set>
@@ -14,16 +16,8 @@
 
 namespace {
 
-struct IconPath {
-    const char* holder;
-    const char* icon;
-};
 // [value][icon 1 or 2], under "Panel_1".
-constexpr std::array<std::array<IconPath, 2>, 3> kIconPaths{{
-    {{{"Image_face_1", "Image_1"}, {"Image_face_2", "Image_1_5"}}},
-    {{{"Image_body_1", "Image_1_11"}, {"Image_body_2", "Image_1_5_14"}}},
-    {{{"Image_prop_1", "Image_1_11_17"}, {"Image_prop_2", "Image_1_5_14_20"}}},
-}};
+constexpr const auto& kIconPaths = content::kAlbumMarks;
 
 ct::Node* child(const ct::Node* parent, const char* name) {
     return parent != nullptr ? parent->getChildByName(name) : nullptr;
@@ -89,7 +83,7 @@ bool DataFileItem::init(int faces, int body, int personality, bool seen, int num
     ct::Node* noData = require(photo, std::string(kPanelName) + "/" + kPhotoName, kNoDataName);
     ct::Node* numberNode = require(panel, kPanelName, kNumberName);
     for (const auto& icons : kIconPaths) {
-        for (const IconPath& path : icons) {
+        for (const content::AlbumMark& path : icons) {
             require(panel, kPanelName, path.holder, path.icon);
         }
     }
@@ -165,7 +159,7 @@ ct::Node* DataFileItem::getIcon(Value value, int icon) const {
     if (kind >= kIconPaths.size() || icon < 1 || icon > 2) {
         return nullptr;
     }
-    const IconPath& path = kIconPaths[kind][static_cast<std::size_t>(icon - 1)];
+    const content::AlbumMark& path = kIconPaths[kind][static_cast<std::size_t>(icon - 1)];
     return child(child(child(getRootNode(), kPanelName), path.holder), path.icon);
 }
 

@@ -2,6 +2,8 @@
 // The string constants every source file of the game shares. Each translation unit that
 // includes this header carries its own copy (namespace-scope constexpr has internal linkage).
 
+#include "ContentSchema.h"
+
 // The store page is a build setting: CHRONOTAP_STORE_PAGE_URL in Classes/CMakeLists.txt.
 #ifndef CHRONOTAP_STORE_PAGE_URL
 #error "CHRONOTAP_STORE_PAGE_URL is defined by the build (Classes/CMakeLists.txt)"
@@ -20,7 +22,7 @@ constexpr const char kCsbFileKey[] = "csbfile";
 
 // Keys of a voice entry of a speech file.
 constexpr const char kSoundKey[] = "sound";
-constexpr const char kIntervalKey[] = "interval";
+constexpr const char* kIntervalKey = content::kSpeechInterval.key;
 
 // Key of a game-over entry: the text shown.
 constexpr const char kContentKey[] = "content";

@@ -160,8 +160,8 @@ void Girl::onTouch(ct::ui::TouchEventType type) {
         return;
     }
     speak(text, sound.asString(),
-          readInt(interval, _speechFile, voiceKey + "." + kIntervalKey, 1, kMaxSpeechIntervalMs,
-                  kDefaultSpeechIntervalMs));
+          readChecked(content::kSpeechInterval, interval, _speechFile,
+                      voiceKey + "." + kIntervalKey));
 }
 
 void formatStringLF(std::string& text) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "ContentSchema.h"
 #include "ct/base.h"
 #include "ct/ui.h"
 
@@ -27,8 +28,8 @@ class Girl : public ct::ui::Widget {
     // A voice entry's "interval": how long the bubble stays, in milliseconds, 1 to this; one
     // absent, of another kind or out of range is a content error and the line is said for the
     // default.
-    static constexpr int kMaxSpeechIntervalMs = 60000;
-    static constexpr int kDefaultSpeechIntervalMs = 3000;
+    static constexpr int kMaxSpeechIntervalMs = content::kSpeechInterval.max;
+    static constexpr int kDefaultSpeechIntervalMs = content::kSpeechInterval.fallback;
     static constexpr float kTextFontSize = 25;
 
     static Girl* createWithInfo(int faces, int body, int personality, int sound, bool touchable);

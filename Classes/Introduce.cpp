@@ -1,5 +1,7 @@
 #include "Introduce.h"
 
+#include "ContentSchema.h"
+
 #include <functional>
 #include <string>
 
@@ -42,17 +44,17 @@ bool Introduce::init() {
     _rootNode = ct::LayoutLoader::createNode(kLayoutFile);
     addChild(_rootNode);
 
-    auto* background = _rootNode->getChildByName<ct::ui::Widget*>("Image_Background");
+    auto* background = _rootNode->getChildByName<ct::ui::Widget*>(content::kIntroduceBackground);
     if (background != nullptr) {
         background->setTouchEnabled(true);
-        _contentText = background->getChildByName<ct::ui::Text*>("Text_Content");
-        _nextButton = background->getChildByName<ct::ui::Button*>("Button_Next");
+        _contentText = background->getChildByName<ct::ui::Text*>(content::kIntroduceText);
+        _nextButton = background->getChildByName<ct::ui::Button*>(content::kIntroduceNextButton);
     }
     if (_nextButton != nullptr) {
         _nextButton->addTouchEventListener(
             [this, background](ct::Ref*, TouchEventType type) { onNext(background, type); });
     }
-    if (auto* blocker = _rootNode->getChildByName<ct::ui::Widget*>("Panel_1")) {
+    if (auto* blocker = _rootNode->getChildByName<ct::ui::Widget*>(content::kIntroduceBlocker)) {
         blocker->setTouchEnabled(true);
         blocker->addTouchEventListener([](ct::Ref*, TouchEventType) {});
     }

@@ -1,5 +1,7 @@
 #include "LevelLayer.h"
 
+#include "ContentSchema.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -44,13 +46,13 @@ void applyHeart(ct::ui::ImageView* heart, int percentage) {
     }
     switch (percentage) {
         case 0:
-            heart->loadTexture("heart_0.png");
+            heart->loadTexture(content::kHeartPictures[0]);
             break;
         case 50:
-            heart->loadTexture("heart_50.png");
+            heart->loadTexture(content::kHeartPictures[1]);
             break;
         case 100:
-            heart->loadTexture("heart_100.png");
+            heart->loadTexture(content::kHeartPictures[2]);
             break;
         default:
             break;
@@ -69,7 +71,7 @@ ct::ui::Button* readyButton(ct::Node* page) {
 }
 
 ct::ui::ImageView* heartView(ct::Node* page) {
-    return dynamic_cast<ct::ui::ImageView*>(page->getChildByName("heartView"));
+    return dynamic_cast<ct::ui::ImageView*>(page->getChildByName(content::kPageHeart));
 }
 
 void travel(ct::Scene* scene) {
@@ -133,10 +135,10 @@ void LevelLayer::setup(ZuLevelInfo* current) {
 
         ct::Node* page = ct::LayoutLoader::createNode(kPageLayoutFile);
         page->setName(name);
-        loadPicture(page, "imageView", image);
-        loadPicture(page, "titleView", title);
-        loadPicture(page, "textView", text);
-        loadPicture(page, "heartView", heart);
+        loadPicture(page, content::kPageImage, image);
+        loadPicture(page, content::kPageTitle, title);
+        loadPicture(page, content::kPageText, text);
+        loadPicture(page, content::kPageHeart, heart);
         ct::ui::ImageView* heartImage = heartView(page);
         if (name == kPresentPage && heartImage != nullptr) {
             heartImage->setVisible(false);
@@ -198,11 +200,15 @@ void LevelLayer::set201520XX() {
     }
     ZuPlayerInfo* player = ZuPlayerInfo::getInstance();
     if (!player->isUnlock(kFuturePage)) {
-        loadPicture(pageView->getChildByName(kFuturePage), "imageView", "stage7_image_nodata.png");
+        loadPicture(pageView->getChildByName(kFuturePage), content::kPageImage,
+                    content::kLockedFuturePicture);
     }
     const int economy = player->getPersonalityValue(PersonalityTypeEconomy);
-    loadPicture(pageView->getChildByName(kPresentPage), "imageView",
-                "stage0_" + toString(economy + 1) + "_image.png");
+    // Any other value names no picture, as the present's page never had one for it.
+    loadPicture(pageView->getChildByName(kPresentPage), content::kPageImage,
+                economy >= 0 && economy < static_cast<int>(content::kPresentPagePictures.size())
+                    ? content::kPresentPagePictures[static_cast<std::size_t>(economy)]
+                    : "stage0_" + toString(economy + 1) + "_image.png");
 }
 
 void LevelLayer::updateUI() {

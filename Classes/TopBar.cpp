@@ -1,5 +1,7 @@
 #include "TopBar.h"
 
+#include "ContentSchema.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -69,27 +71,27 @@ bool TopBar::init() {
     _rootNode = ct::LayoutLoader::createNode(kLayoutFile);
     addChild(_rootNode);
 
-    const ct::Node* strip = _rootNode->getChildByName("TopBar");
-    _maxText = child<ct::ui::Text>(strip, "Text_Max");
-    _currentText = child<ct::ui::Text>(strip, "Text_Current");
-    _titleText = child<ct::ui::Text>(strip, "Text_Title");
-    _progressBar = child<ct::ui::LoadingBar>(strip, "LoadingBar_1");
-    _pillButton = child<ct::ui::Button>(_rootNode, "Button_Pill");
-    _pillBadge = child<ct::ui::ImageView>(_rootNode, "Image_Pill_Count");
+    const ct::Node* strip = _rootNode->getChildByName(content::kTopBarStrip);
+    _maxText = child<ct::ui::Text>(strip, content::kTopBarMaxText);
+    _currentText = child<ct::ui::Text>(strip, content::kTopBarCurrentText);
+    _titleText = child<ct::ui::Text>(strip, content::kTopBarTitleText);
+    _progressBar = child<ct::ui::LoadingBar>(strip, content::kTopBarProgress);
+    _pillButton = child<ct::ui::Button>(_rootNode, content::kTopBarPillButton);
+    _pillBadge = child<ct::ui::ImageView>(_rootNode, content::kTopBarPillBadge);
     if (_pillBadge != nullptr) {
         _pillBadge->setVisible(false);
     }
-    _menu = child<ct::ui::ImageView>(_rootNode, "Image_Menu");
+    _menu = child<ct::ui::ImageView>(_rootNode, content::kTopBarMenu);
     if (_menu != nullptr) {
         _menu->setVisible(false);
     }
-    _pillCountText = child<ct::ui::Text>(_pillBadge, "Text_Pill_Count");
-    _useButton = child<ct::ui::Button>(_menu, "Button_Use");
-    _shareButton = child<ct::ui::Button>(_menu, "Button_Share");
+    _pillCountText = child<ct::ui::Text>(_pillBadge, content::kTopBarPillCount);
+    _useButton = child<ct::ui::Button>(_menu, content::kTopBarUseButton);
+    _shareButton = child<ct::ui::Button>(_menu, content::kTopBarShareButton);
     if (_menu != nullptr) {
         _menuHomePosition = _menu->getPosition();
     }
-    _videoButton = child<ct::ui::Button>(_menu, "Button_Video");
+    _videoButton = child<ct::ui::Button>(_menu, content::kTopBarVideoButton);
 
     if (_pillButton != nullptr) {
         _pillButton->addTouchEventListener(

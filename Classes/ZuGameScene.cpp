@@ -1,5 +1,7 @@
 #include "ZuGameScene.h"
 
+#include "ContentSchema.h"
+
 #include <string>
 
 #include "ButtomBar.h"
@@ -264,7 +266,7 @@ void ZuGameScene::showUseItemGuide(const ct::ValueMap& pages) {
     }
     addChild(panel, kPanelZOrder);
     if (_topBar) {
-        ct::ui::ImageView* arrow = ct::ui::ImageView::create("guide_arrow.png");
+        ct::ui::ImageView* arrow = ct::ui::ImageView::create(content::kGuideArrowPicture);
         _guideArrow = arrow;
         _topBar->addChild(arrow);
         arrow->setPosition(ct::Vec2(200, 280));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ContentSchema.h"
 #include "GameConstants.h"
 #include "ct/base.h"
 #include "ct/storage.h"
@@ -40,16 +41,21 @@ ZuLevelInfo* ZuLevelInfo::create(const std::string& name, const ct::ValueMap& en
 bool ZuLevelInfo::initWith(const std::string& name, const ct::ValueMap& entry) {
     // Keys in errors read as the path inside the file: "2012.times".
     const std::string prefix = name + ".";
-    const ct::Value* map = requireKey(entry, prefix, "map", ct::Value::Type::String);
-    const ct::Value* lock = requireKey(entry, prefix, "lock", ct::Value::Type::List);
-    const ct::Value* times = requireKey(entry, prefix, "times", ct::Value::Type::List);
-    const ct::Value* last = requireKey(entry, prefix, "LastLevelFlag", ct::Value::Type::Bool);
+    const ct::Value* map =
+        requireKey(entry, prefix, content::kLevelMapKey, ct::Value::Type::String);
+    const ct::Value* lock =
+        requireKey(entry, prefix, content::kLevelLockKey, ct::Value::Type::List);
+    const ct::Value* times =
+        requireKey(entry, prefix, content::kLevelTimesKey, ct::Value::Type::List);
+    const ct::Value* last =
+        requireKey(entry, prefix, content::kLevelLastKey, ct::Value::Type::Bool);
     bool valid = map && lock && times && last;
     if (lock) {
         const ct::ValueList& names = lock->asValueList();
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (names[i].getType() != ct::Value::Type::String || names[i].asString().empty()) {
-                ct::logContentError(kConfigFile, prefix + "lock." + std::to_string(i),
+                ct::logContentError(kConfigFile,
+                                    prefix + content::kLevelLockKey + "." + std::to_string(i),
                                     "expected a level name");
                 valid = false;
             }
@@ -58,14 +64,14 @@ bool ZuLevelInfo::initWith(const std::string& name, const ct::ValueMap& entry) {
     if (times) {
         const ct::ValueList& points = times->asValueList();
         if (points.empty()) {
-            ct::logContentError(kConfigFile, prefix + "times", "needs at least one stage");
+            ct::logContentError(kConfigFile, prefix + content::kLevelTimesKey,
+                                "needs at least one stage");
             valid = false;
         }
         for (std::size_t i = 0; i < points.size(); ++i) {
-            // A stage of no points could never be played: it would be done on entry.
-            if (points[i].getType() != ct::Value::Type::Integer || points[i].asInt64() < 1 ||
-                points[i].asInt64() > std::numeric_limits<int>::max()) {
-                ct::logContentError(kConfigFile, prefix + "times." + std::to_string(i),
+            if (!readValue(content::kStagePoints, points[i]).ok()) {
+                ct::logContentError(kConfigFile,
+                                    prefix + content::kLevelTimesKey + "." + std::to_string(i),
                                     "expected a positive number of points");
                 valid = false;
             }

@@ -18,7 +18,7 @@
 // otherwise a play-through could never end.
 class ZuPlayerInfo : public ct::Ref {
   public:
-    static constexpr const char* kLevelConfigFile = "levelConfigration.plist";
+    static constexpr const char* kLevelConfigFile = ZuLevelInfo::kConfigFile;
     static constexpr const char* kPersonalityConfigFile = "personalityConfigration.plist";
     static constexpr const char* kPresentLevelName = "2015";
 

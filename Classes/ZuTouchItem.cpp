@@ -69,15 +69,14 @@ void ZuTouchItem::setupItemSetting(const std::string& plistName) {
 }
 
 void ZuTouchItem::updateIsMainCharacter() {
-    _touchable = !readOptionalBool(ct::lookup(_settings, kNotTouchKey), _plistName, kNotTouchKey,
-                                   false, _reportErrors);
+    _touchable = !readChecked(content::kNotTouch, ct::lookup(_settings, kNotTouchKey), _plistName,
+                              kNotTouchKey, _reportErrors);
 }
 
 void ZuTouchItem::setupStatus() {
-    const int32_t fallback = _touchable ? TouchItemStatusWalking : TouchItemStatusStop;
-    addComponent(ZuTouchItemStatus::create(readInt(ct::lookup(_settings, kStatusKey), _plistName,
-                                                   kStatusKey, kMinContentStatus, kMaxContentStatus,
-                                                   fallback, _reportErrors)));
+    addComponent(ZuTouchItemStatus::create(readChecked(content::itemStatus(_touchable),
+                                                       ct::lookup(_settings, kStatusKey),
+                                                       _plistName, kStatusKey, _reportErrors)));
 }
 
 void ZuTouchItem::setupRender() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ContentSchema.h"
 #include "ZuTouchItemMove.h"
 #include "ZuTouchItemPosition.h"
 #include "ZuTouchItemRender.h"
@@ -40,15 +41,19 @@ class ZuTouchItem final : public ct::Node,
                           public ZuTouchItemRenderTouchDelegate,
                           public ZuTouchItemMoveDelegate {
   public:
-    static constexpr const char* kStatusKey = "Status";
-    static constexpr const char* kNotTouchKey = "notTouch";
+    static constexpr const char* kStatusKey = content::itemStatus(true).key;
+    static constexpr const char* kNotTouchKey = content::kNotTouch.key;
     static constexpr const char* kRenderKey = "Render";
     // "Status" in a property list: the statuses with behaviour, TouchItemStatusWalking to
     // TouchItemStatusKick. Anything else (or absent) is a content error; the character then
     // starts standing if it is the untouchable main character, walking otherwise. "notTouch"
     // is optional (false); a value of another kind is a content error and reads as false.
-    static constexpr int32_t kMinContentStatus = TouchItemStatusWalking;
-    static constexpr int32_t kMaxContentStatus = TouchItemStatusKick;
+    static constexpr int32_t kMinContentStatus = content::kMinItemStatus;
+    static constexpr int32_t kMaxContentStatus = content::kMaxItemStatus;
+    static_assert(kMinContentStatus == TouchItemStatusWalking &&
+                  kMaxContentStatus == TouchItemStatusKick &&
+                  content::itemStatus(true).fallback == TouchItemStatusWalking &&
+                  content::itemStatus(false).fallback == TouchItemStatusStop);
     // The walk to a tapped character.
     static constexpr float kMoveToItemDuration = 0.5f;
     // The flight of a kicked character, in points per second.

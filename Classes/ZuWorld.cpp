@@ -23,11 +23,7 @@ namespace {
 constexpr const char kBackgroundKey[] = "background";
 constexpr const char kBgmKey[] = "bgm";
 constexpr const char kSubCharacterKey[] = "subCharacter";
-constexpr const char kCountDefaultKey[] = "countDefault";
-constexpr const char kCountMaxKey[] = "countMax";
-constexpr const char kIntervalKey[] = "interval";
 constexpr const char kTitleKey[] = "title";
-constexpr const char kDateKey[] = "date";
 constexpr const char kMessageKey[] = "message";
 constexpr const char kIntroduceKey[] = "introduce";
 constexpr const char kFiveSwitchKey[] = "FiveSwitch";
@@ -144,13 +140,13 @@ void ZuWorld::loadWithPlist(const std::string& plistName) {
 void ZuWorld::updateSetting(const std::string& plistName) {
     _settingsFile = plistName;
     loadConfig(_settings, plistName);
-    _countDefault = readInt(ct::lookup(_settings, kCountDefaultKey), _settingsFile,
-                            kCountDefaultKey, 0, kMaxTouchItemLimit, kDefaultCountDefault);
-    _countMax = readInt(ct::lookup(_settings, kCountMaxKey), _settingsFile, kCountMaxKey, 0,
-                        kMaxTouchItemLimit, kDefaultCountMax);
-    _interval = readPositive(ct::lookup(_settings, kIntervalKey), _settingsFile, kIntervalKey,
-                             kDefaultInterval);
-    _date = readDate(ct::lookup(_settings, kDateKey), _settingsFile, kDateKey, kDefaultDate);
+    const auto read = [this](const auto& rule) {
+        return readChecked(rule, ct::lookup(_settings, rule.key), _settingsFile, rule.key);
+    };
+    _countDefault = read(content::kCountDefault);
+    _countMax = read(content::kCountMax);
+    _interval = read(content::kSpawnInterval);
+    _date = read(content::kWorldDate);
 }
 
 void ZuWorld::updateBackgroundWith() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentSchema.h"
 #include "ZuLevelInfo.h"
 #include "ZuTouchItem.h"
 #include "ct/base.h"
@@ -80,11 +81,12 @@ class ZuWorld : public ct::Layer, public ZuTouchItemTouchDelegate {
     // The numbers of the world settings are checked once, as the settings are loaded: one of the
     // wrong kind, absent or out of range is a content error naming the file and key, and reads
     // as the default below (the settings of most levels).
-    static constexpr int kMaxTouchItemLimit = 50;  // countDefault and countMax: 0 to this
-    static constexpr int kDefaultCountDefault = 4;
-    static constexpr int kDefaultCountMax = 7;
-    static constexpr float kDefaultInterval = 2.5f;  // seconds between spawns, > 0
-    static constexpr int kDefaultDate = 0;           // "date": yyyymmdd; 0 shows no real date
+    // The rules are content::kCountDefault, kCountMax, kSpawnInterval and kWorldDate.
+    static constexpr int kMaxTouchItemLimit = content::kMaxTouchItemLimit;
+    static constexpr int kDefaultCountDefault = content::kCountDefault.fallback;
+    static constexpr int kDefaultCountMax = content::kCountMax.fallback;
+    static constexpr float kDefaultInterval = content::kSpawnInterval.fallback;
+    static constexpr int kDefaultDate = content::kWorldDate.fallback;
 
     // Readers of the world settings.
     [[nodiscard]] std::string getBackgroundName() const;

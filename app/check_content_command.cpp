@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "ButtomBar.h"
 #include "Comment.h"
 #include "ContentHelpers.h"
+#include "ContentSchema.h"
 #include "DataFileItem.h"
 #include "DataFileView.h"
 #include "EndingLayer.h"
@@ -66,12 +68,19 @@ constexpr std::array kTables = {Girl::kGirlConfigFile,
                                 ZuPlayerInfo::kPersonalityConfigFile,
                                 LevelLayer::kPagesFile,
                                 ZuWorld::kMainCharacterFile};
-constexpr std::array kPictures = {
-    FrontLayer::kEcoPicture, GuideLayer::kPicture,  "heart_0.png",
-    "heart_50.png",          "heart_100.png",       "stage0_1_image.png",
-    "stage0_2_image.png",    "stage0_3_image.png",  "stage7_image_nodata.png",
-    "guide_arrow.png",       EndingLayer::kPicture, FrontLayer::kAlbumBackground,
-    DataFileView::kMaskFile};
+constexpr std::array kPictures = {FrontLayer::kEcoPicture,
+                                  GuideLayer::kPicture,
+                                  content::kHeartPictures[0],
+                                  content::kHeartPictures[1],
+                                  content::kHeartPictures[2],
+                                  content::kPresentPagePictures[0],
+                                  content::kPresentPagePictures[1],
+                                  content::kPresentPagePictures[2],
+                                  content::kLockedFuturePicture,
+                                  content::kGuideArrowPicture,
+                                  EndingLayer::kPicture,
+                                  FrontLayer::kAlbumBackground,
+                                  DataFileView::kMaskFile};
 constexpr std::array kLayouts = {FrontLayer::kBarFile,        LevelLayer::kLayoutFile,
                                  LevelLayer::kPageLayoutFile, TopBar::kLayoutFile,
                                  ButtomBar::kLayoutFile,      DataFileItem::kLayoutFile,
@@ -111,65 +120,75 @@ struct NodeRule {
 const std::vector<std::string> kAnyWidget = {"Widget",    "Button",     "Text",  "CharMapLabel",
                                              "ImageView", "LoadingBar", "Panel", "PageView"};
 
-std::vector<std::pair<std::string, std::vector<NodeRule>>> layoutRules() {
-    std::vector<NodeRule> bar = {{"Background/Sprite_Button/Button_Red", {"Button"}}};
-    for (const char* digit :
-         {"Year_1", "Year_2", "Year__3", "Year_4", "Month__1", "Month_2", "Day_1", "Day_2"}) {
-        const std::string name = digit;
-        bar.push_back(
-            {"Background/Panel_" + name + "/Image_" + name + "/Label_" + name, {"CharMapLabel"}});
+std::string under(std::initializer_list<std::string_view> names) {
+    std::string path;
+    for (std::string_view name : names) {
+        path.append(path.empty() ? "" : "/").append(name);
     }
-    bar.insert(bar.end(), {{"Background/Text_Count_1", {"Text"}},
-                           {"Background/Text_Count_2", {"Text"}},
-                           {"Background/Sprite_Radar", {"Sprite"}},
-                           {"Background/Sprite_Radar/Node_1", {}},
-                           {"Background/Sprite_Radar/Node_1/Image_3", {"ImageView"}},
-                           {"Background/Sprite_Radar/Node_1/Image_3_0", {"ImageView"}}});
+    return path;
+}
+
+std::vector<std::pair<std::string, std::vector<NodeRule>>> layoutRules() {
+    using namespace content;
+    const std::string background = kButtomBarBackground;
+    std::vector<NodeRule> bar = {
+        {under({background, kButtomBarButtonHolder, kButtomBarRedButton}), {"Button"}}};
+    for (const char* digit : kButtomBarDigits) {
+        const std::string name = digit;
+        bar.push_back({under({background, "Panel_" + name, "Image_" + name, "Label_" + name}),
+                       {"CharMapLabel"}});
+    }
+    const std::string radar = under({background, kButtomBarRadar});
+    const std::string holder = under({radar, kButtomBarRadarHolder});
+    bar.insert(bar.end(), {{under({background, kButtomBarCountTens}), {"Text"}},
+                           {under({background, kButtomBarCountUnits}), {"Text"}},
+                           {radar, {"Sprite"}},
+                           {holder, {}},
+                           {under({holder, kButtomBarSweep}), {"ImageView"}},
+                           {under({holder, kButtomBarSweepShadow}), {"ImageView"}}});
     const std::string panel = DataFileItem::kPanelName;
     const std::string photo = panel + "/" + DataFileItem::kPhotoName;
     std::vector<NodeRule> item = {{panel, {"Panel"}},
                                   {photo, {}},
                                   {photo + "/" + DataFileItem::kNoDataName, {}},
                                   {panel + "/" + DataFileItem::kNumberName, {"Text"}}};
-    for (const auto& [a, b] :
-         std::vector<std::pair<const char*, const char*>>{{"Image_face_1", "Image_1"},
-                                                          {"Image_face_2", "Image_1_5"},
-                                                          {"Image_body_1", "Image_1_11"},
-                                                          {"Image_body_2", "Image_1_5_14"},
-                                                          {"Image_prop_1", "Image_1_11_17"},
-                                                          {"Image_prop_2", "Image_1_5_14_20"}}) {
-        item.push_back({panel + "/" + a + "/" + b, {}});
+    for (const auto& marks : kAlbumMarks) {
+        for (const AlbumMark& mark : marks) {
+            item.push_back({under({panel, mark.holder, mark.icon}), {}});
+        }
     }
     const std::string image = Comment::kImageName;
+    const std::string strip = kTopBarStrip;
+    const std::string intro = kIntroduceBackground;
     return {
         {TopBar::kLayoutFile,
-         {{"TopBar", {}},
-          {"TopBar/Text_Max", {"Text"}},
-          {"TopBar/Text_Current", {"Text"}},
-          {"TopBar/Text_Title", {"Text"}},
-          {"TopBar/LoadingBar_1", {"LoadingBar"}},
-          {"Button_Pill", {"Button"}},
-          {"Image_Pill_Count", {"ImageView"}},
-          {"Image_Menu", {"ImageView"}},
-          {"Image_Pill_Count/Text_Pill_Count", {"Text"}},
-          {"Image_Menu/Button_Use", {"Button"}},
-          {"Image_Menu/Button_Share", {"Button"}},
-          {"Image_Menu/Button_Video", {"Button"}}}},
+         {{strip, {}},
+          {under({strip, kTopBarMaxText}), {"Text"}},
+          {under({strip, kTopBarCurrentText}), {"Text"}},
+          {under({strip, kTopBarTitleText}), {"Text"}},
+          {under({strip, kTopBarProgress}), {"LoadingBar"}},
+          {kTopBarPillButton, {"Button"}},
+          {kTopBarPillBadge, {"ImageView"}},
+          {kTopBarMenu, {"ImageView"}},
+          {under({kTopBarPillBadge, kTopBarPillCount}), {"Text"}},
+          {under({kTopBarMenu, kTopBarUseButton}), {"Button"}},
+          {under({kTopBarMenu, kTopBarShareButton}), {"Button"}},
+          {under({kTopBarMenu, kTopBarVideoButton}), {"Button"}}}},
         {ButtomBar::kLayoutFile, bar},
         {FrontLayer::kBarFile, {{FrontLayer::kAlbumButtonName, {"Button"}}}},
         {LevelLayer::kLayoutFile, {{LevelLayer::kPageViewName, {"PageView"}}}},
         {LevelLayer::kPageLayoutFile,
-         {{"imageView", {"ImageView"}},
-          {"titleView", {"ImageView"}},
-          {"textView", {"ImageView"}},
-          {"heartView", {"ImageView"}},
+         {{kPageImage, {"ImageView"}},
+          {kPageTitle, {"ImageView"}},
+          {kPageText, {"ImageView"}},
+          {kPageHeart, {"ImageView"}},
           {LevelLayer::kReadyButtonName, {"Button"}}}},
         {DataFileItem::kLayoutFile, item},
         {Introduce::kLayoutFile,
-         {{"Image_Background", kAnyWidget},
-          {"Image_Background/Text_Content", {"Text"}},
-          {"Image_Background/Button_Next", {"Button"}},
-          {"Panel_1", kAnyWidget}}},
+         {{intro, kAnyWidget},
+          {under({intro, kIntroduceText}), {"Text"}},
+          {under({intro, kIntroduceNextButton}), {"Button"}},
+          {kIntroduceBlocker, kAnyWidget}}},
         {Comment::kLayoutFile,
          {{image, {"ImageView"}},
           {image + "/" + Comment::kCancelName, {"Button"}},
@@ -260,19 +279,6 @@ std::pair<double, double> albumReach(double entryHeight, double pageHeight) {
     }
     const double reach = entryHeight / 2 * drum(ys.back());
     return {ys.back() - reach, ys.back() + reach};
-}
-
-bool isRealDate(int64_t date) {
-    const int64_t year = date / 10000;
-    const int64_t month = date / 100 % 100;
-    const int64_t day = date % 100;
-    if (date <= 0 || year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
-        return false;
-    }
-    static constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int days = month == 2 && !leap ? 28 : kDays[static_cast<std::size_t>(month - 1)];
-    return day <= days;
 }
 
 bool endsWithFileSuffix(const std::string& text) {
@@ -392,7 +398,7 @@ class Checker {
     // Typed lookups: each records a problem naming the file and key path and answers null.
 
     const Value* get(const std::string& file, const ValueMap* map, const std::string& key,
-                     std::initializer_list<Type> kinds, const std::string& where = {}) {
+                     const std::vector<Type>& kinds, const std::string& where = {}) {
         const std::string path = join(where, key);
         const auto it = map != nullptr ? map->find(key) : ValueMap::const_iterator{};
         if (map == nullptr || it == map->end()) {
@@ -415,6 +421,33 @@ class Checker {
                          const std::string& where = {}) {
         const Value* value = get(file, map, key, {Type::Map}, where);
         return value != nullptr ? &value->asValueMap() : nullptr;
+    }
+
+    // The kinds a rule takes, for the check's own words on a value of another kind.
+    static std::vector<Type> kindsOf(const IntegerRule&) { return {Type::Integer}; }
+    static std::vector<Type> kindsOf(const DateRule&) { return {Type::Integer}; }
+    static std::vector<Type> kindsOf(const OptionalBoolRule&) { return {Type::Bool}; }
+    static std::vector<Type> kindsOf(const PositiveRule&) { return {Type::Integer, Type::Real}; }
+
+    // A value the game reads by `rule` (ContentSchema.h), under `key` (the rule's own when
+    // null): whatever the game's reader refuses is a problem. Absent or of another kind is
+    // said as the other lookups say it; out of range by `outOfRange` when given, else in the
+    // game's words.
+    template <typename Rule>
+    auto ruled(const std::string& file, const ValueMap* map, const Rule& rule,
+               const std::string& where = {}, const char* key = nullptr,
+               const std::function<std::string(const Value&)>& outOfRange = {}) {
+        const std::string name = key != nullptr ? key : rule.key;
+        const auto it = map != nullptr ? map->find(name) : ValueMap::const_iterator{};
+        const Value& value = map != nullptr && it != map->end() ? it->second : Value::Null;
+        auto read = readValue(rule, value);
+        if (read.fault == ContentFault::Missing || read.fault == ContentFault::WrongKind) {
+            get(file, map, name, kindsOf(rule), where);
+        } else if (read.fault == ContentFault::OutOfRange) {
+            problem(file, "\"" + join(where, name) + "\" " +
+                              (outOfRange ? outOfRange(value) : read.problem));
+        }
+        return read;
     }
 
     std::optional<std::string> text(const std::string& file, const ValueMap* map,
@@ -582,15 +615,17 @@ class Checker {
                 }
                 const std::string where = line + "/" + std::to_string(sound);
                 const auto voice = text(file, entry, kSoundKey, where);
-                const Value* interval = get(file, entry, kIntervalKey, {Type::Integer}, where);
-                if (interval != nullptr && interval->asInt64() <= 0) {
-                    problem(file, "\"" + where + "/" + kIntervalKey + "\" is " +
-                                      std::to_string(interval->asInt64()) +
-                                      ", not a positive time");
-                } else if (voice && interval != nullptr) {
-                    const auto [it, added] =
-                        _voiceIntervals.try_emplace(*voice, interval->asInt64());
-                    it->second = std::min(it->second, interval->asInt64());
+                const auto interval =
+                    ruled(file, entry, content::kSpeechInterval, where, kIntervalKey,
+                          [](const Value& shown) {
+                              return shown.asInt64() <= 0
+                                         ? "is " + std::to_string(shown.asInt64()) +
+                                               ", not a positive time"
+                                         : readValue(content::kSpeechInterval, shown).problem;
+                          });
+                if (voice && interval.ok()) {
+                    const auto [it, added] = _voiceIntervals.try_emplace(*voice, interval.value);
+                    it->second = std::min<int64_t>(it->second, interval.value);
                 }
             }
         }
@@ -641,22 +676,28 @@ class Checker {
                 continue;
             }
             const ValueMap& entry = value.asValueMap();
-            const auto world = text(file, &entry, "map", name);
-            const Value* lock = get(file, &entry, "lock", {Type::List}, name);
-            const Value* times = get(file, &entry, "times", {Type::List}, name);
-            get(file, &entry, "LastLevelFlag", {Type::Bool}, name);
+            const auto world = text(file, &entry, content::kLevelMapKey, name);
+            const Value* lock = get(file, &entry, content::kLevelLockKey, {Type::List}, name);
+            const Value* times = get(file, &entry, content::kLevelTimesKey, {Type::List}, name);
+            get(file, &entry, content::kLevelLastKey, {Type::Bool}, name);
             Level& level = levels[name];
             if (times != nullptr) {
                 const ValueList& stages = times->asValueList();
                 for (std::size_t index = 0; index < stages.size(); ++index) {
                     const Value& points = stages[index];
-                    if (points.getType() != Type::Integer || points.asInt64() <= 0) {
-                        problem(file, "\"" + name + "/times[" + std::to_string(index) + "]\" is " +
-                                          describe(points) + ", not a positive integer");
+                    const auto read = readValue(content::kStagePoints, points);
+                    const std::string where = "\"" + name + "/" + content::kLevelTimesKey + "[" +
+                                              std::to_string(index) + "]\" is " + describe(points);
+                    if (read.fault == ContentFault::OutOfRange && points.asInt64() > 0) {
+                        problem(file, where + ", more points than a stage can count (" +
+                                          std::to_string(content::kStagePoints.max) + ")");
+                    } else if (!read.ok()) {
+                        problem(file, where + ", not a positive integer");
                     }
                 }
                 if (stages.empty()) {
-                    problem(file, "\"" + name + "/times\" is empty: a level needs a stage");
+                    problem(file, "\"" + name + "/" + content::kLevelTimesKey +
+                                      "\" is empty: a level needs a stage");
                 }
                 level.stages = stages.size();
             }
@@ -666,8 +707,9 @@ class Checker {
                     const Value& other = others[index];
                     if (other.getType() != Type::String ||
                         config->find(other.asString()) == config->end()) {
-                        problem(file, "\"" + name + "/lock[" + std::to_string(index) +
-                                          "]\" names " + describe(other) + ", which is no level");
+                        problem(file, "\"" + name + "/" + content::kLevelLockKey + "[" +
+                                          std::to_string(index) + "]\" names " + describe(other) +
+                                          ", which is no level");
                     } else {
                         level.lock.push_back(other.asString());
                     }
@@ -875,12 +917,13 @@ class Checker {
         for (const char* key : {"title", "msgbox", "message", "bgm"}) {
             text(file, world, key);
         }
+        ruled(file, world, content::kCountDefault);
+        ruled(file, world, content::kCountMax);
+        ruled(file, world, content::kSpawnInterval);
         // The bottom bar rolls in to this date: yyyymmdd, a real day.
-        if (const Value* date = get(file, world, "date", {Type::Integer});
-            date != nullptr && !isRealDate(date->asInt64())) {
-            problem(file, "\"date\" " + std::to_string(date->asInt64()) +
-                              " is not a date written yyyymmdd");
-        }
+        ruled(file, world, content::kWorldDate, {}, nullptr, [](const Value& date) {
+            return std::to_string(date.asInt64()) + " is not a date written yyyymmdd";
+        });
         // The game scene shows these pages the first time the level is entered.
         pages(file, world, "introduce");
         if (const auto sub = text(file, world, "subCharacter")) {
@@ -906,12 +949,8 @@ class Checker {
         if (item == nullptr) {
             return;
         }
-        if (item->count(ZuTouchItem::kStatusKey) != 0) {
-            get(file, item, ZuTouchItem::kStatusKey, {Type::Integer});
-        }
-        if (item->count(ZuTouchItem::kNotTouchKey) != 0) {
-            get(file, item, ZuTouchItem::kNotTouchKey, {Type::Bool});
-        }
+        const bool touchable = !ruled(file, item, content::kNotTouch).value;
+        ruled(file, item, content::itemStatus(touchable));
         const ValueMap* render = dict(file, item, ZuTouchItem::kRenderKey);
         if (render == nullptr) {
             return;
@@ -1291,6 +1330,12 @@ int usage(const std::string& problem) {
 }
 
 }  // namespace
+
+std::vector<std::string> checkContent(const std::string& res) {
+    Checker checker(res);
+    checker.run();
+    return checker.problems();
+}
 
 int runCheckContentCommand(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("CHRONOTAP_RES");

@@ -57,3 +57,15 @@ if(TARGET chronotap::backend_sdl AND EXISTS ${PROJECT_SOURCE_DIR}/engine/layout/
   gtest_discover_tests(content_render_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")
 endif()
+
+# Every limit the game puts on a content number, through the game and through check-content.
+if(TARGET chronotap)
+  add_executable(content_limit_tests ${CMAKE_CURRENT_SOURCE_DIR}/content/test_content_limits.cpp
+    ${PROJECT_SOURCE_DIR}/app/check_content_command.cpp)
+  target_include_directories(content_limit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/app)
+  target_link_libraries(content_limit_tests PRIVATE chronotap::game chronotap::backend_headless
+    chronotap::backend_sdl GTest::gtest GTest::gtest_main chronotap_warnings)
+  gtest_discover_tests(content_limit_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "CHRONOTAP_RES=${PROJECT_SOURCE_DIR}/res;SDL_AUDIODRIVER=dummy")
+endif()
