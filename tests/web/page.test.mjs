@@ -193,3 +193,19 @@ test("a laptop-shaped window letterboxes the frame, and a second tab is refused"
   assert.deepEqual(page.problems, []);
   await context.close();
 });
+
+// A browser whose storage cannot be read (a private window, storage blocked): the game does not
+// start on a fresh save that would replace the one kept there.
+test("a save the browser cannot read stops the page before the game starts", async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    indexedDB.open = () => { throw new DOMException("storage is blocked", "SecurityError"); };
+  });
+  const page = await open(context);
+  await page.waitForFunction(() => document.getElementById("message").style.display === "block");
+  assert.match(await page.textContent("#message"), /could not start: the save .* could not be read/);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.chronotap?.startedAt ?? null), null, "the game started");
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
