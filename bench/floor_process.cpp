@@ -4,6 +4,9 @@
 // Given pictures (`floor_process PNG...`), the frame draws them, each loaded and made into a
 // texture one after the other once the renderer is there: the plainest program that shows the
 // same pictures as the game's first screen.
+// `floor_process --for SECONDS [PNG...]` goes on drawing that frame about 60 times a second
+// until SECONDS have passed since the start, reading the window's events, as a game's loop
+// does: the floor of a window's resident memory after a few seconds (bench/memory_process.sh).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -11,6 +14,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -30,8 +35,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "floor_process: %s\n", SDL_GetError());
         return 1;
     }
+    double seconds = 0;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--for") == 0) {
+        seconds = std::atof(argv[2]);
+        first = 3;
+    }
     std::vector<SDL_Texture*> pictures;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         SDL_Surface* surface = IMG_Load(argv[i]);
         SDL_Texture* texture =
             surface != nullptr ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
@@ -42,17 +53,29 @@ int main(int argc, char** argv) {
         }
         pictures.push_back(texture);
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    for (SDL_Texture* texture : pictures) {
-        SDL_Rect to{0, 0, 0, 0};
-        SDL_QueryTexture(texture, nullptr, nullptr, &to.w, &to.h);
-        SDL_RenderCopy(renderer, texture, nullptr, &to);
-    }
-    SDL_RenderPresent(renderer);
+    const auto draw = [&] {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (SDL_Texture* texture : pictures) {
+            SDL_Rect to{0, 0, 0, 0};
+            SDL_QueryTexture(texture, nullptr, nullptr, &to.w, &to.h);
+            SDL_RenderCopy(renderer, texture, nullptr, &to);
+        }
+        SDL_RenderPresent(renderer);
+    };
+    draw();
     const std::chrono::duration<double, std::milli> since =
         std::chrono::steady_clock::now() - start;
     std::printf("floor: first frame drawn after %.1f ms\n", since.count());
+    std::fflush(stdout);
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+           seconds) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        SDL_Delay(16);
+        draw();
+    }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     return 0;

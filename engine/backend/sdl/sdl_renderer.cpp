@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -102,6 +105,47 @@ constexpr std::size_t kMaxBatchVertices = 1 << 16;
 SDL_Color toSdl(const Color4B& c) {
     return {c.r, c.g, c.b, c.a};
 }
+
+// A frame's corners or indices. Unlike a vector it grows without initialising what it adds, so
+// a quad's corners are written once, in place, in SDL's own layout.
+template <class T>
+class GeometryBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    GeometryBuffer() = default;
+    GeometryBuffer(const GeometryBuffer&) = delete;
+    GeometryBuffer& operator=(const GeometryBuffer&) = delete;
+    ~GeometryBuffer() { std::free(_data); }
+
+    [[nodiscard]] T* data() const { return _data; }
+    [[nodiscard]] std::size_t size() const { return _size; }
+    void clear() { _size = 0; }
+    // Room for `count` more, left for the caller to write.
+    T* append(std::size_t count) {
+        if (_capacity - _size < count) {
+            grow(_size + count);
+        }
+        T* at = _data + _size;
+        _size += count;
+        return at;
+    }
+
+  private:
+    void grow(std::size_t needed) {
+        const std::size_t capacity = std::max({needed, _capacity * 2, std::size_t{1024}});
+        void* grown = std::realloc(_data, capacity * sizeof(T));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        _data = static_cast<T*>(grown);
+        _capacity = capacity;
+    }
+
+    T* _data = nullptr;
+    std::size_t _size = 0;
+    std::size_t _capacity = 0;
+};
 
 struct TextEntry {
     SdlTexture texture;
@@ -255,8 +299,8 @@ struct SdlRenderer::Impl {
     float scale = 1;
     AffineTransform toPixel;
 
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+    GeometryBuffer<SDL_Vertex> vertices;
+    GeometryBuffer<int> indices;
     // A frame's geometry is sent when the frame ends (or a grid or the batch size needs it), as
     // runs of one picture: what an opaque picture over the whole output hides is never sent,
     // and its pictures never become textures for it.
@@ -512,13 +556,20 @@ struct SdlRenderer::Impl {
 
     // A convex primitive in world points, as a fan, without clipping.
     void appendFan(const ClipPoint* points, std::size_t count, SDL_Color color) {
+        if (count < 3) {
+            return;
+        }
         const int base = static_cast<int>(vertices.size() - batchFirstVertex);
+        SDL_Vertex* corner = vertices.append(count);
         for (std::size_t i = 0; i < count; ++i) {
             const Vec2 p = toPixel.apply(points[i].pos);
-            vertices.push_back({{p.x, p.y}, color, {points[i].uv.x, points[i].uv.y}});
+            corner[i] = {{p.x, p.y}, color, {points[i].uv.x, points[i].uv.y}};
         }
-        for (int i = 1; i + 1 < static_cast<int>(count); ++i) {
-            indices.insert(indices.end(), {base, base + i, base + i + 1});
+        int* index = indices.append((count - 2) * 3);
+        for (int i = 1; i + 1 < static_cast<int>(count); ++i, index += 3) {
+            index[0] = base;
+            index[1] = base + i;
+            index[2] = base + i + 1;
         }
     }
 
@@ -563,9 +614,10 @@ struct SdlRenderer::Impl {
         // Texture rows run top down; node space runs bottom up.
         const float u0 = uv.getMinX(), u1 = uv.getMaxX();
         const float vTop = uv.getMinY(), vBottom = uv.getMaxY();
-        const int n = piecesPerSide(toPixel.concat(nodeToWorld), rect, texture);
+        const AffineTransform toPixels = toPixel.concat(nodeToWorld);
+        const int n = piecesPerSide(toPixels, rect, texture);
         if (n <= 1) {
-            drawQuadPiece(nodeToWorld, {rect.getMinX(), rect.getMinY()},
+            drawQuadPiece(nodeToWorld, toPixels, {rect.getMinX(), rect.getMinY()},
                           {rect.getMaxX(), rect.getMaxY()}, {u0, vBottom}, {u1, vTop}, texture,
                           color);
             return;
@@ -581,8 +633,8 @@ struct SdlRenderer::Impl {
         }
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
-                drawQuadPiece(nodeToWorld, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
-                              {us[i + 1], vs[j + 1]}, texture, color);
+                drawQuadPiece(nodeToWorld, toPixels, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]},
+                              {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, texture, color);
             }
         }
     }
@@ -618,14 +670,15 @@ struct SdlRenderer::Impl {
         return exact ? first : 0;
     }
 
-    // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`.
-    void drawQuadPiece(const AffineTransform& nodeToWorld, Vec2 low, Vec2 high, Vec2 uvLow,
-                       Vec2 uvHigh, const SdlTexture* texture, const Color4B& color) {
+    // The quad from `low` to `high` (node space) showing texels `uvLow` (at `low`) to `uvHigh`;
+    // `m` is `nodeToWorld` followed by `toPixel`.
+    void drawQuadPiece(const AffineTransform& nodeToWorld, const AffineTransform& m, Vec2 low,
+                       Vec2 high, Vec2 uvLow, Vec2 uvHigh, const SdlTexture* texture,
+                       const Color4B& color) {
         const Vec2 corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
         const Vec2 uvs[4] = {uvLow, {uvHigh.x, uvLow.y}, uvHigh, {uvLow.x, uvHigh.y}};
         if (clipper.keepsEverything()) {
             // The common case: straight to pixels, one transform for all four corners.
-            const AffineTransform m = toPixel.concat(nodeToWorld);
             const SDL_Color c = toSdl(color);
             Vec2 pixels[4];
             for (int i = 0; i < 4; ++i) {
@@ -639,11 +692,17 @@ struct SdlRenderer::Impl {
             setBatch(texture);
             const int first = wholeTexelStart(m, pixels, uvLow, uvHigh, texture);
             const int base = static_cast<int>(vertices.size() - batchFirstVertex);
+            SDL_Vertex* corner = vertices.append(4);
             for (int k = 0; k < 4; ++k) {
                 const int i = (first + k) % 4;
-                vertices.push_back({{pixels[i].x, pixels[i].y}, c, {uvs[i].x, uvs[i].y}});
+                corner[k] = {{pixels[i].x, pixels[i].y}, c, {uvs[i].x, uvs[i].y}};
             }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            // Two triangles sharing the diagonal from the first corner to the third.
+            static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+            int* index = indices.append(6);
+            for (int k = 0; k < 6; ++k) {
+                index[k] = base + kQuad[k];
+            }
             return;
         }
         ClipPoint points[4];
