@@ -65,6 +65,9 @@ const Json& field(const Json& object, const char* name, const char* kind) {
     return *it;
 }
 
+// A year of play at 60 frames a second: a recording's frame beyond it would replay for ever.
+constexpr int64_t kMostFrames = int64_t{60} * 60 * 60 * 24 * 366;
+
 int64_t integerField(const Json& object, const char* name, int64_t low, int64_t high) {
     const Json& value = field(object, name, "an integer");
     if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high) {
@@ -247,8 +250,7 @@ std::optional<Recording> parseRecording(std::istream& in, const std::string& nam
             }
             const uint64_t last = recording.events.empty() ? 0 : recording.events.back().frame;
             if (json.contains("end")) {
-                const auto frames =
-                    integerField(json, "end", 0, std::numeric_limits<int64_t>::max());
+                const auto frames = integerField(json, "end", 0, kMostFrames);
                 if (!recording.events.empty() && static_cast<uint64_t>(frames) < last) {
                     throw LineError{"the end (" + std::to_string(frames) +
                                     " frames) comes before the last input, in frame " +
@@ -260,8 +262,7 @@ std::optional<Recording> parseRecording(std::istream& in, const std::string& nam
             }
             RecordedEvent event = parseEvent(json);
             event.line = line;
-            event.frame = static_cast<uint64_t>(
-                integerField(json, "frame", 0, std::numeric_limits<int64_t>::max()));
+            event.frame = static_cast<uint64_t>(integerField(json, "frame", 0, kMostFrames));
             if (event.frame < last) {
                 throw LineError{"frame " + std::to_string(event.frame) + " comes after frame " +
                                 std::to_string(last)};
