@@ -145,6 +145,7 @@ struct SdlPlatform::Impl {
     // The frame the game draws, in pixels: the output when the window opened. A window resized
     // since shows it scaled, with bars, so the game never lays itself out again.
     Size viewFrame;
+    std::string title = "chronotap";  // the view's
     // The strip under the frame (setBottomStrip): its height in design points and what it shows.
     float stripHeight = 0;
     RefPtr<Node> stripContent;
@@ -181,29 +182,36 @@ struct SdlPlatform::Impl {
         return {static_cast<float>(w), static_cast<float>(h)};
     }
 
-    // The scene manager's view keeps the frame (a view the game made itself gets it too).
+    // The scene manager's view keeps the frame (a view the game made itself gets it too), the
+    // output's size when there was none yet.
     void syncFrameSize() {
-        SceneManager* manager = SceneManager::getInstance();
-        const Size frame = viewFrame.width > 0 ? viewFrame : outputSize();
-        if (frame.width <= 0 || frame.height <= 0) {
+        if (viewFrame.width <= 0) {
+            viewFrame = outputSize();
+        }
+        if (viewFrame.width <= 0 || viewFrame.height <= 0) {
             return;
         }
+        SceneManager* manager = SceneManager::getInstance();
         View* current = manager->getView();
         if (current == nullptr) {
-            view = View::create("chronotap", frame);
+            view = View::create(title, viewFrame);
             manager->setView(view.get());
-        } else if (!(current->getFrameSize() == frame)) {
-            current->setFrameSize(frame);
+        } else if (!(current->getFrameSize() == viewFrame)) {
+            current->setFrameSize(viewFrame);
             manager->setView(current);  // recomputes the visible size
         }
     }
 
-    // The strip in the frame's pixels: shown in a window and in captures, left out of the
-    // frames nobody sees (headless ones).
+    // The strip's height in the frame's pixels.
+    [[nodiscard]] float stripPixels() const {
+        return stripHeight * SceneManager::getInstance()->getScale();
+    }
+
+    // The strip is shown in a window and in captures, left out of the frames nobody sees
+    // (headless ones).
     [[nodiscard]] FrameLayout layout() const {
         const bool withStrip = !headless || captureSize.has_value();
-        const float strip = withStrip ? stripHeight * SceneManager::getInstance()->getScale() : 0;
-        return layoutFrame(outputSize(), viewFrame, strip);
+        return layoutFrame(outputSize(), viewFrame, withStrip ? stripPixels() : 0);
     }
 
     // Output pixels to frame pixels; none for a press outside the frame (a bar or the strip).
@@ -252,11 +260,10 @@ struct SdlPlatform::Impl {
         }
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        const FrameLayout at = layoutFrame(outputSize(), viewFrame, 0);
         const Size output = outputSize();
-        // Design points to frame pixels to output pixels to window coordinates.
-        const float pixels = stripHeight * SceneManager::getInstance()->getScale() *
-                             at.frame.size.width / viewFrame.width;
+        const FrameLayout at = layoutFrame(output, viewFrame, 0);
+        // Frame pixels to output pixels to window coordinates.
+        const float pixels = stripPixels() * at.frame.size.width / viewFrame.width;
         const int grow =
             static_cast<int>(std::lround(pixels * static_cast<float>(wh) / output.height));
         SDL_Rect usable;
@@ -330,9 +337,6 @@ struct SdlPlatform::Impl {
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         manager->end();
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        syncFrameSize();
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         cancelAll();
@@ -432,9 +436,6 @@ struct SdlPlatform::Impl {
     // Steps a frame with drawing, or draws `root` (the running scene when null) as it is.
     void draw(bool step, Node* root = nullptr) {
         SceneManager* manager = SceneManager::getInstance();
-        if (viewFrame.width <= 0) {
-            viewFrame = outputSize();
-        }
         syncFrameSize();
         const FrameLayout at = layout();
         const float scale = manager->getScale() * at.frame.size.width / viewFrame.width;
@@ -482,17 +483,10 @@ struct SdlPlatform::Impl {
         return findFramePictures(*scene, manager->getScale(), output);
     }
 
-    // The scene manager's view, `size` pixels.
-    void giveView(const std::string& title, Size size) {
+    // The scene manager's view, `size` pixels from now on.
+    void giveView(Size size) {
         viewFrame = size;
-        SceneManager* manager = SceneManager::getInstance();
-        if (View* current = manager->getView()) {
-            current->setFrameSize(size);
-            manager->setView(current);
-        } else {
-            view = View::create(title, size);
-            manager->setView(view.get());
-        }
+        syncFrameSize();
     }
 
     // Draws `root` (the running scene when null) and reads it back at the frame's size, as
@@ -501,8 +495,7 @@ struct SdlPlatform::Impl {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
         // The strip, when there is one, below the frame as the window shows it.
-        const float strip = stripHeight * SceneManager::getInstance()->getScale() *
-                            frameSize.width / viewFrame.width;
+        const float strip = stripPixels() * frameSize.width / viewFrame.width;
         const int fw = static_cast<int>(frameSize.width);
         const int fh = static_cast<int>(frameSize.height) + static_cast<int>(std::lround(strip));
         if (w == fw && h == fh && (!headless || strip <= 0)) {
@@ -525,7 +518,6 @@ struct SdlPlatform::Impl {
         captureSize.reset();
         SDL_SetRenderTarget(sdlRenderer, nullptr);
         SDL_DestroyTexture(target);
-        syncFrameSize();  // back to the window's
         return image;
     }
 };
@@ -671,6 +663,7 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
         return false;
     };
     impl.headless = options.headless;
+    impl.title = options.title;
     impl.firstStepDone = false;
     impl.vsyncAfterFirstFrame = false;
     // Mouse and fingers are handled apart; SDL must not turn one into the other.
@@ -729,7 +722,7 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
     if (alongside != nullptr) {
         int w = 0, h = 0;
         SDL_GetWindowSize(impl.window, &w, &h);
-        impl.giveView(options.title, {static_cast<float>(w), static_cast<float>(h)});
+        impl.giveView({static_cast<float>(w), static_cast<float>(h)});
         const auto runAlongside = [&] {
             try {
                 (*alongside)();
@@ -773,7 +766,7 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
     }
     impl.renderer = std::make_unique<SdlRenderer>(impl.sdlRenderer);
     const Size output = impl.outputSize();
-    impl.giveView(options.title, output);
+    impl.giveView(output);
     SDL_RendererInfo info;
     SDL_GetRendererInfo(impl.sdlRenderer, &info);
     logLevel(LogLevel::Info, "%s frame %gx%g pixels, %s video, %s renderer",
