@@ -1,6 +1,11 @@
 #include "autoplay.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <iterator>
 
 #include "ct/actions/scheduler.h"
 #include "ct/events/event_dispatcher.h"
@@ -18,132 +23,206 @@ namespace {
 
 // Apart from a person's mouse (touch 0), so that one does not cut the other's gesture short.
 constexpr int kTouchId = 7;
+constexpr uint32_t kNoParent = UINT32_MAX;
 
 }  // namespace
 
-// What the driver would show of the running scene, read straight from it.
-class RunnerAutoplay::Eyes : public AutoplayEyes {
-  public:
-    explicit Eyes(DesktopJavaSide& javaSide) : _javaSide(javaSide) {}
+SceneEyes::SceneEyes(DesktopJavaSide& javaSide)
+    : _javaSide(javaSide), _inspector(std::make_unique<NodeInspector>()) {}
 
-    std::string scene() override {
-        ct::Scene* running = ct::SceneManager::getInstance()->getRunningScene();
-        if (running == nullptr || dynamic_cast<ct::TransitionFade*>(running) != nullptr) {
-            return {};
-        }
-        return _inspector.gameClassName(*running);
-    }
-    bool inputEnabled() override {
-        return ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled();
-    }
-    ct::Size screen() override { return ct::SceneManager::getInstance()->getVisibleSize(); }
-    uint64_t frame() override { return ct::SceneManager::getInstance()->getTotalFrames(); }
-    std::vector<SeenNode> byType(std::string_view type) override {
-        return find([&](const Walked& node) { return *node.type == type; });
-    }
-    std::vector<SeenNode> byName(std::string_view name) override {
-        return find([&](const Walked& node) { return node.node->getName() == name; });
-    }
-    std::vector<ct::Rect> covered() override {
-        if (!_javaSide.isBannerShown()) {
-            return {};
-        }
-        return {_javaSide.getBannerRect()};
-    }
-    std::optional<SeenBox> box() override {
-        const auto overlays = _javaSide.getOverlays();
-        if (overlays.empty()) {
-            return std::nullopt;
-        }
-        const DesktopJavaSide::OverlayInfo& top = overlays.back();
-        SeenBox box;
-        box.messageBox = top.kind == DesktopJavaSide::OverlayKind::MessageBox;
-        box.buttons = top.buttons;
-        for (const std::string& label : top.buttons) {
-            if (const auto rect = _javaSide.getButtonRect(label)) {
-                box.buttonBoxes.push_back(*rect);
-            }
-        }
-        return box;
-    }
+SceneEyes::~SceneEyes() = default;
 
-  private:
-    // The shown scene's nodes as one walk found them; the player looks several times a frame,
-    // and nothing changes the tree between its looks.
-    struct Walked {
-        ct::Node* node;
-        uint32_t pathStart;  // in _paths
-        uint32_t pathSize;
-        const std::string* type;
-        bool shown;
-        ct::AffineTransform toWorld;  // the box is worked out for the nodes asked for only
-    };
-    const std::vector<Walked>& walked() {
-        ct::SceneManager* manager = ct::SceneManager::getInstance();
-        ct::Scene* root = manager->getRunningScene();
-        const uint64_t frame = manager->getTotalFrames();
-        if (root == _walkedRoot && frame == _walkedFrame) {
-            return _walked;
-        }
-        _walkedRoot = root;
-        _walkedFrame = frame;
-        _walked.clear();
-        _paths.clear();
-        if (root != nullptr) {
-            _inspector.walk(*root, [&](const InspectedNode& facts) {
-                _walked.push_back({facts.node, static_cast<uint32_t>(_paths.size()),
-                                   static_cast<uint32_t>(facts.path.size()),
-                                   &_inspector.typeName(*facts.node), facts.shown, facts.toWorld});
-                _paths += facts.path;
-                return true;
-            });
-        }
-        return _walked;
+std::string SceneEyes::scene() {
+    ct::Scene* running = ct::SceneManager::getInstance()->getRunningScene();
+    if (running == nullptr || dynamic_cast<ct::TransitionFade*>(running) != nullptr) {
+        return {};
     }
+    return _inspector->gameClassName(*running);
+}
 
-    template <typename Match>
-    std::vector<SeenNode> find(Match match) {
-        std::vector<SeenNode> nodes;
-        const bool touchEnabled = inputEnabled();
-        for (const Walked& walked : walked()) {
-            const ct::Node& node = *walked.node;
-            if (!match(walked)) {
-                continue;
-            }
-            SeenNode seen;
-            seen.path = _paths.substr(walked.pathStart, walked.pathSize);
-            seen.type = *walked.type;
-            seen.name = node.getName();
-            seen.z = node.getLocalZOrder();
-            seen.shown = walked.shown;
-            seen.touch = touchEnabled && node.isTouchTarget();
-            InspectedNode facts;
-            facts.node = walked.node;
-            facts.toWorld = walked.toWorld;
-            seen.box = facts.worldBox();
-            if (const auto text = node.getInspectorText()) {
-                seen.text = *text;
-            }
-            if (const auto image = node.getInspectorImage()) {
-                seen.image = *image;
-            }
-            node.describeProps(seen.props);
-            nodes.push_back(std::move(seen));
-        }
-        return nodes;
+bool SceneEyes::inputEnabled() {
+    return ct::SceneManager::getInstance()->getEventDispatcher()->isEnabled();
+}
+
+ct::Size SceneEyes::screen() {
+    return ct::SceneManager::getInstance()->getVisibleSize();
+}
+
+uint64_t SceneEyes::frame() {
+    return ct::SceneManager::getInstance()->getTotalFrames();
+}
+
+const std::vector<SeenNode>& SceneEyes::byType(std::string_view type) {
+    return answer('t', type, [&](const Walked& node) { return *node.type == type; });
+}
+
+const std::vector<SeenNode>& SceneEyes::byName(std::string_view name) {
+    return answer('n', name, [&](const Walked& node) { return node.node->getName() == name; });
+}
+
+std::vector<ct::Rect> SceneEyes::covered() {
+    if (!_javaSide.isBannerShown()) {
+        return {};
     }
+    return {_javaSide.getBannerRect()};
+}
 
-    DesktopJavaSide& _javaSide;
-    NodeInspector _inspector;
-    std::vector<Walked> _walked;
-    std::string _paths;  // every walked node's path, one after another
-    const ct::Scene* _walkedRoot = nullptr;
-    uint64_t _walkedFrame = 0;
-};
+std::optional<SeenBox> SceneEyes::box() {
+    const auto overlays = _javaSide.getOverlays();
+    if (overlays.empty()) {
+        return std::nullopt;
+    }
+    const DesktopJavaSide::OverlayInfo& top = overlays.back();
+    SeenBox box;
+    box.messageBox = top.kind == DesktopJavaSide::OverlayKind::MessageBox;
+    box.buttons = top.buttons;
+    for (const std::string& label : top.buttons) {
+        if (const auto rect = _javaSide.getButtonRect(label)) {
+            box.buttonBoxes.push_back(*rect);
+        }
+    }
+    return box;
+}
+
+void SceneEyes::walk() {
+    // The player looks several times a frame, and nothing changes the tree between its looks.
+    ct::SceneManager* manager = ct::SceneManager::getInstance();
+    ct::Scene* root = manager->getRunningScene();
+    const uint64_t frame = manager->getTotalFrames();
+    if (root == _walkedRoot && frame == _walkedFrame) {
+        return;
+    }
+    _walkedRoot = root;
+    _walkedFrame = frame;
+    _walked.clear();
+    _order.clear();
+    if (root != nullptr) {
+        bool visible = true;
+        for (const ct::Node* n = root; n != nullptr; n = n->getParent()) {
+            visible = visible && n->isVisible();
+        }
+        _walked.push_back({root, &_inspector->typeName(*root), kNoParent, 0, visible,
+                           visible && root->getDisplayedOpacity() > 0});
+        walkFrom(0);
+    }
+}
+
+void SceneEyes::walkFrom(uint32_t at) {
+    ct::Node& node = *_walked[at].node;
+    const bool visibleChain = _walked[at].visibleChain;
+    const auto& children = node.getChildren();
+    // Each child's first line is read next: asked for while the first ones are walked.
+    for (size_t i = 0; i < children.size() && i < 32; ++i) {
+        __builtin_prefetch(children[i]);
+    }
+    inDrawingOrder(
+        node,
+        [&](size_t index) {
+            ct::Node* child = children[index];
+            const bool visible = visibleChain && child->isVisible();
+            const auto childAt = static_cast<uint32_t>(_walked.size());
+            _walked.push_back({child, &_inspector->typeName(*child), at,
+                               static_cast<uint32_t>(index), visible,
+                               visible && child->getDisplayedOpacity() > 0});
+            walkFrom(childAt);
+            return true;
+        },
+        [&] {
+            _order.push_back(at);
+            return true;
+        });
+}
+
+void SceneEyes::pathOf(uint32_t at, std::string& path) {
+    _chain.clear();
+    for (uint32_t i = at; _walked[i].parent != kNoParent; i = _walked[i].parent) {
+        _chain.push_back(i);
+    }
+    path.clear();
+    for (auto it = _chain.rbegin(); it != _chain.rend(); ++it) {
+        if (!path.empty()) {
+            path += '/';
+        }
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, _walked[*it].index).ptr;
+        path.append(digits, end);
+    }
+}
+
+ct::AffineTransform SceneEyes::toWorld(uint32_t at) {
+    // Multiplied from the root down, as the driver's walk does, so that the boxes are the same
+    // to the last bit.
+    _chain.clear();
+    uint32_t root = at;
+    for (; _walked[root].parent != kNoParent; root = _walked[root].parent) {
+        _chain.push_back(root);
+    }
+    ct::AffineTransform transform = _walked[root].node->getNodeToWorldTransform();
+    for (auto it = _chain.rbegin(); it != _chain.rend(); ++it) {
+        transform = transform.concat(_walked[*it].node->getNodeToParentTransform());
+    }
+    return transform;
+}
+
+void SceneEyes::see(uint32_t at, bool touchEnabled, SeenNode& seen) {
+    const Walked& walked = _walked[at];
+    const ct::Node& node = *walked.node;
+    pathOf(at, seen.path);
+    seen.type = *walked.type;
+    seen.name = node.getName();
+    seen.z = node.getLocalZOrder();
+    seen.shown = walked.shown;
+    seen.touch = touchEnabled && node.isTouchTarget();
+    InspectedNode facts;
+    facts.node = walked.node;
+    facts.toWorld = toWorld(at);
+    seen.box = facts.worldBox();
+    const auto text = node.getInspectorText();
+    seen.text.assign(text ? *text : std::string_view());
+    const auto image = node.getInspectorImage();
+    seen.image.assign(image ? *image : std::string_view());
+    // The node describes itself into the props it had: a key it names again keeps its storage,
+    // one it no longer names goes.
+    for (auto& prop : seen.props) {
+        prop.second = ct::Value();
+    }
+    node.describeProps(seen.props);
+    std::erase_if(seen.props, [](const auto& prop) { return prop.second.isNull(); });
+}
+
+template <typename Match>
+const std::vector<SeenNode>& SceneEyes::answer(char kind, std::string_view about, Match match) {
+    walk();
+    auto kept = std::find_if(_answers.begin(), _answers.end(), [&](const Answer& answer) {
+        return answer.kind == kind && answer.about == about;
+    });
+    if (kept == _answers.end()) {
+        _answers.push_back({kind, std::string(about), 0, nullptr, {}});
+        kept = std::prev(_answers.end());
+    } else if (kept->frame == _walkedFrame && kept->root == _walkedRoot) {
+        return kept->nodes;
+    }
+    kept->frame = _walkedFrame;
+    kept->root = _walkedRoot;
+    std::vector<SeenNode>& nodes = kept->nodes;
+    const bool touchEnabled = inputEnabled();
+    size_t count = 0;
+    for (const uint32_t at : _order) {
+        if (!match(_walked[at])) {
+            continue;
+        }
+        if (count == nodes.size()) {
+            nodes.emplace_back();
+        }
+        see(at, touchEnabled, nodes[count++]);
+    }
+    nodes.resize(count);
+    return nodes;
+}
 
 RunnerAutoplay::RunnerAutoplay(DesktopJavaSide& javaSide, int turns)
     : _player(std::make_unique<AutoPlayer>()),
-      _eyes(std::make_unique<Eyes>(javaSide)),
+      _eyes(std::make_unique<SceneEyes>(javaSide)),
       _turns(turns) {
     char key[48];
     std::snprintf(key, sizeof key, "autoplay-%p", static_cast<void*>(this));

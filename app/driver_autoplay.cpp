@@ -236,7 +236,7 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
         }
         _travelling = false;  // the press went nowhere: look again
     }
-    const std::vector<SeenNode> views = eyes.byType("PageView");
+    const std::vector<SeenNode>& views = eyes.byType("PageView");
     const SeenNode* view = nullptr;
     for (const SeenNode& node : views) {
         if (node.shown && node.box.size.width > 0) {
@@ -245,7 +245,7 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
     }
     if (view == nullptr) {
         // Closed: the bottom bar's button opens it (the last drawn is the one on top).
-        const std::vector<SeenNode> buttons = eyes.byName("Button_Red");
+        const std::vector<SeenNode>& buttons = eyes.byName("Button_Red");
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if (it->shown && it->touch) {
                 return tapBox(eyes, it->box, 0.5);
@@ -257,7 +257,7 @@ AutoplayAct AutoPlayer::home(AutoplayEyes& eyes) {
         return wait(0.1);  // still opening or closing
     }
     // The page on screen: its ready button lies inside the page view (they are a view apart).
-    const std::vector<SeenNode> readyButtons = eyes.byName("ReadyButton");
+    const std::vector<SeenNode>& readyButtons = eyes.byName("ReadyButton");
     const SeenNode* ready = nullptr;
     for (const SeenNode& node : readyButtons) {
         const float x = node.box.getMidX();
@@ -294,7 +294,7 @@ AutoplayAct AutoPlayer::level(AutoplayEyes& eyes) {
         _stageEnding = true;
         return wait(0.25);
     }
-    const std::vector<SeenNode> characters = eyes.byType("ZuTouchItem");
+    const std::vector<SeenNode>& characters = eyes.byType("ZuTouchItem");
     const SeenNode* hero = nullptr;
     for (const SeenNode& node : characters) {
         if (!boolProp(node, "touchable")) {
@@ -323,7 +323,7 @@ AutoplayAct AutoPlayer::gameOver(AutoplayEyes& eyes) {
         _gameOverSeen = true;
         emit(Event::GameOverShown);
     }
-    const std::vector<SeenNode> layers = eyes.byType("GameOverLayer");
+    const std::vector<SeenNode>& layers = eyes.byType("GameOverLayer");
     if (layers.empty() || _finishTapped) {
         return wait(0.5);
     }
@@ -427,8 +427,12 @@ class DriverAutoplay::Eyes : public AutoplayEyes {
         return {size.at(0).get<float>(), size.at(1).get<float>()};
     }
     uint64_t frame() override { return info().value("frames", uint64_t{0}); }
-    std::vector<SeenNode> byType(std::string_view type) override { return find("type", type); }
-    std::vector<SeenNode> byName(std::string_view name) override { return find("name", name); }
+    const std::vector<SeenNode>& byType(std::string_view type) override {
+        return find("type", type);
+    }
+    const std::vector<SeenNode>& byName(std::string_view name) override {
+        return find("name", name);
+    }
     // The recorded Java side shows nothing: a box is a message box asked for and not yet
     // answered. The call list only grows, so it is read again only now and then.
     std::optional<SeenBox> box() override {
@@ -468,7 +472,7 @@ class DriverAutoplay::Eyes : public AutoplayEyes {
         }
         return *_info;
     }
-    std::vector<SeenNode> find(const char* field, std::string_view value) {
+    const std::vector<SeenNode>& find(const char* field, std::string_view value) {
         const std::string key = std::string(field) + ':' + std::string(value);
         const auto cached = _found.find(key);
         if (cached != _found.end()) {

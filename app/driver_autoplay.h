@@ -54,9 +54,10 @@ class AutoplayEyes {
     virtual std::string scene() = 0;
     // Whether touches reach the game at all (the event dispatcher is on).
     virtual bool inputEnabled() = 0;
-    // The nodes of the shown scene with this class name or node name, in drawing order.
-    virtual std::vector<SeenNode> byType(std::string_view type) = 0;
-    virtual std::vector<SeenNode> byName(std::string_view name) = 0;
+    // The nodes of the shown scene with this class name or node name, in drawing order; the
+    // answer holds until the player's next look, as the frame it was seen in.
+    virtual const std::vector<SeenNode>& byType(std::string_view type) = 0;
+    virtual const std::vector<SeenNode>& byName(std::string_view name) = 0;
     // The topmost box of the Java side still open.
     virtual std::optional<SeenBox> box() = 0;
     // Parts of the window the Java side draws over the game (a banner), where a tap would not

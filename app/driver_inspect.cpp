@@ -78,26 +78,25 @@ const NodeInspector::TypeInfo& NodeInspector::typeInfo(const ct::Node& node) {
     // which the built-in player's looks at every node made the larger part of its time. A type
     // met through two type_info objects only gets two entries.
     const std::type_info& type = typeid(node);
-    // A tree has a few dozen classes, its nodes mostly a few: the last one met first.
-    if (_lastType == &type) {
-        return *_lastInfo;
+    // A tree has a few dozen classes, met in turns as the walk goes: a slot each, mostly.
+    RecentType& recent =
+        _recent[(reinterpret_cast<uintptr_t>(&type) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (recent.type == &type) {
+        return *recent.info;
     }
-    const auto found = _types.find(&type);
-    if (found != _types.end()) {
-        _lastType = &type;
-        _lastInfo = &found->second;
-        return found->second;
+    auto found = _types.find(&type);
+    if (found == _types.end()) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> demangled(
+            abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+        const std::string_view full = status == 0 && demangled ? demangled.get() : type.name();
+        TypeInfo info;
+        info.name = unqualifiedTypeName(full);
+        info.engine = full.starts_with("ct::");
+        found = _types.emplace(&type, std::move(info)).first;
     }
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    const std::string_view full = status == 0 && demangled ? demangled.get() : type.name();
-    TypeInfo info;
-    info.name = unqualifiedTypeName(full);
-    info.engine = full.starts_with("ct::");
-    _lastType = &type;
-    _lastInfo = &_types.emplace(&type, std::move(info)).first->second;
-    return *_lastInfo;
+    recent = {&type, &found->second};
+    return found->second;
 }
 
 const std::string& NodeInspector::typeName(const ct::Node& node) {
@@ -192,29 +191,19 @@ bool NodeInspector::walkFrom(const InspectedNode& facts,
                              const std::function<bool(const InspectedNode&)>& visit) {
     const auto& children = facts.node->getChildren();
     const size_t ownMark = _path.size();
-    size_t i = 0;
-    auto visitChild = [&](size_t index) {
-        const size_t mark = pushIndex(_path, index);
-        const bool goOn = walkFrom(childFacts(facts, *children[index], _path), visit);
-        _path.resize(mark);
-        return goOn;
-    };
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        if (!visitChild(i)) {
-            return false;
-        }
-    }
-    InspectedNode self = facts;
-    self.path = std::string_view(_path).substr(0, ownMark);
-    if (!visit(self)) {
-        return false;
-    }
-    for (; i < children.size(); ++i) {
-        if (!visitChild(i)) {
-            return false;
-        }
-    }
-    return true;
+    return inDrawingOrder(
+        *facts.node,
+        [&](size_t index) {
+            const size_t mark = pushIndex(_path, index);
+            const bool goOn = walkFrom(childFacts(facts, *children[index], _path), visit);
+            _path.resize(mark);
+            return goOn;
+        },
+        [&] {
+            InspectedNode self = facts;
+            self.path = std::string_view(_path).substr(0, ownMark);
+            return visit(self);
+        });
 }
 
 void NodeInspector::walk(ct::Node& root, const std::function<bool(const InspectedNode&)>& visit) {

@@ -2,6 +2,8 @@
 // How the driver sees the node tree: every node as a JSON object with its path, class name,
 // identity, visibility, world bounding box, touch target state, text, picture and game props.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,12 +12,31 @@
 
 #include "ct/base/geometry.h"
 #include "ct/base/value.h"
-
-namespace ct {
-class Node;
-}
+#include "ct/scene/node.h"
 
 namespace chronotap {
+
+// The drawing order of a node and its children: those below zero, the node itself (`self()`),
+// then the others (`child(index)`); either answers false to stop, and so does this.
+template <typename Child, typename Self>
+bool inDrawingOrder(const ct::Node& node, Child&& child, Self&& self) {
+    const auto& children = node.getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        if (!child(i)) {
+            return false;
+        }
+    }
+    if (!self()) {
+        return false;
+    }
+    for (; i < children.size(); ++i) {
+        if (!child(i)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A node met while walking the tree, with what is known only from its ancestors.
 struct InspectedNode {
@@ -63,11 +84,14 @@ class NodeInspector {
     bool walkFrom(const InspectedNode& node,
                   const std::function<bool(const InspectedNode&)>& visit);
 
+    struct RecentType {
+        const std::type_info* type = nullptr;
+        const TypeInfo* info = nullptr;
+    };
     std::unordered_map<const std::type_info*, TypeInfo> _types;  // its nodes stay put
-    const std::type_info* _lastType = nullptr;
-    const TypeInfo* _lastInfo = nullptr;
-    ct::ValueMap _props;  // reused for every node
-    std::string _path;    // the path being walked
+    std::array<RecentType, 64> _recent{};  // by the type_info's address, in front of _types
+    ct::ValueMap _props;                   // reused for every node
+    std::string _path;                     // the path being walked
 };
 
 // The class name as written in C++ source, namespaces dropped (template arguments kept).

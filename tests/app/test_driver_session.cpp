@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Message_CXX.h"
+#include "autoplay.h"
 #include "ct/audio/audio_engine.h"
 #include "ct/base.h"
 #include "ct/events.h"
@@ -25,6 +27,8 @@
 #include "ct/storage/file_search.h"
 #include "ct/ui/button.h"
 #include "ct/ui/widget.h"
+#include "desktop_java_side.h"
+#include "driver_json.h"
 #include "driver_session.h"
 #include "support/scratch_folder.h"
 
@@ -45,8 +49,11 @@ class TextProbe : public ct::Node {
     void describeProps(ct::ValueMap& props) const override {
         props["status"] = 2;
         props["x"] = getPositionX();
-        props["speed"] = 2.9f;
+        if (speed) {
+            props["speed"] = *speed;
+        }
     }
+    std::optional<float> speed = 2.9f;
     std::string text = "Level \"2015\"\n";
     std::string image = "pic/girl.png";
 };
@@ -123,6 +130,74 @@ class DriverSessionTest : public ::testing::Test {
     ct::Scene* scene = nullptr;
     std::vector<std::string> journal;
 };
+
+// The runner's player reads the scene in process and fills its answers in place from frame to
+// frame: it must see what `find` shows, also after the tree, a transform and the props change.
+TEST_F(DriverSessionTest, TheRunnersEyesSeeWhatFindShows) {
+    ct::Node* branch = add(scene, "branch", {40, 60}, {100, 100});
+    branch->setScale(2);
+    branch->setRotation(30);
+    TextProbe* low = TextProbe::create();
+    low->setName("probe");
+    low->setPosition({5, 7});
+    low->setContentSize({10, 20});
+    branch->addChild(low, -1);
+    ct::Node* hidden = add(branch, "hidden", {1, 2}, {3, 4});
+    hidden->setVisible(false);
+    TextProbe* deep = TextProbe::create();
+    deep->setName("probe");
+    deep->text = "deep";
+    hidden->addChild(deep);
+    TextProbe* top = TextProbe::create();
+    top->setName("top");
+    scene->addChild(top, 2);
+
+    DesktopJavaSide javaSide;
+    SceneEyes eyes(javaSide);
+    const auto expectSame = [&](const char* field, const char* value,
+                                const std::vector<SeenNode>& seen) {
+        const Json nodes = ok({{"cmd", "find"}, {field, value}})["nodes"];
+        ASSERT_EQ(seen.size(), nodes.size()) << field << " " << value;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Json& shown = nodes[i];
+            const SeenNode& node = seen[i];
+            SCOPED_TRACE(std::string(field) + " " + value + " #" + std::to_string(i));
+            EXPECT_EQ(node.path, shown["path"]);
+            EXPECT_EQ(node.type, shown["type"]);
+            EXPECT_EQ(node.name, shown["name"]);
+            EXPECT_EQ(node.z, shown["z"]);
+            EXPECT_EQ(node.shown, shown["shown"]);
+            EXPECT_EQ(node.touch, shown["touch"]);
+            const float box[] = {node.box.origin.x, node.box.origin.y, node.box.size.width,
+                                 node.box.size.height};
+            for (size_t k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(box[k], shown["bbox"][k].get<float>()) << k;
+            }
+            EXPECT_EQ(node.text, shown.value("text", ""));
+            EXPECT_EQ(node.image, shown.value("image", ""));
+            std::string props;
+            json_text::appendMap(props, node.props);
+            EXPECT_EQ(Json::parse(props), shown.value("props", Json::object()));
+        }
+    };
+    const auto lookAgain = [&] {
+        ok({{"cmd", "advance"}, {"seconds", 0.01}});
+        expectSame("type", "TextProbe", eyes.byType("TextProbe"));
+        expectSame("name", "probe", eyes.byName("probe"));
+        expectSame("type", "Node", eyes.byType("Node"));
+    };
+    lookAgain();
+    // Moved, a prop dropped and one changed, a text emptied, a node gone and one come first.
+    branch->setPosition({80, 20});
+    low->speed.reset();
+    low->setPosition({9, 3});
+    low->text.clear();
+    top->removeFromParent();
+    TextProbe* first = TextProbe::create();
+    first->setName("probe");
+    scene->addChild(first, -3);
+    lookAgain();
+}
 
 TEST_F(DriverSessionTest, BadLinesGetAnErrorAnswerAndTheSessionGoesOn) {
     struct Case {
