@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "FrontLayer.h"
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/headless/recording_url_opener.h"
 #include "ct/platform.h"
@@ -199,8 +201,16 @@ int runGame(int argc, char** argv) {
                         url.c_str());
         }
     } else {
-        frames = lineAtFirstFrame ? app.runLoop(options.quitAfter, frameShown)
-                                  : app.runLoop(options.quitAfter);
+        // What the launch freed goes back to the system once its frame is shown and the run
+        // goes on.
+        bool launchOver = false;
+        frames = app.runLoop(options.quitAfter, [&] {
+            const bool goOn = !lineAtFirstFrame || frameShown();
+            if (goOn && !std::exchange(launchOver, true)) {
+                ct::giveBackFreePages();
+            }
+            return goOn;
+        });
         std::printf("chronotap: ran %llu frames, quitting\n",
                     static_cast<unsigned long long>(frames));
     }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ct/audio/audio_engine.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
 #include "ct/platform/covered_pictures.h"
@@ -446,6 +447,10 @@ struct SdlPlatform::Impl {
         if (step) {
             if (!firstStepDone) {
                 firstStepDone = true;
+                // The launch's threads are done: the opening picture's pixels, freed once its
+                // texture is made, are not to stay resident beside it (the runner kept large
+                // blocks in the heaps for the launch's speed).
+                useDefaultHeapSettings();
                 renderer->addPictures(std::move(firstPictures));
                 preloadPictures();
             }
