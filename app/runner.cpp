@@ -17,6 +17,7 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/audio/audio_engine.h"
 #include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/headless/recording_url_opener.h"
@@ -138,6 +139,10 @@ int runGame(int argc, char** argv) {
             run.recordingRequired = false;
         }
     }
+    if (!options.headless) {
+        // The window's first frame needs no sound: the launch's effects are decoded after it.
+        ct::AudioEngine::getInstance()->holdPreloads();
+    }
     GameRun game;
     std::string error;
     const bool opened = game.open(std::move(run), error);
@@ -201,13 +206,14 @@ int runGame(int argc, char** argv) {
                         url.c_str());
         }
     } else {
-        // What the launch freed goes back to the system once its frame is shown and the run
-        // goes on.
+        // Once the first frame is shown and the run goes on, what the launch freed goes back
+        // to the system and the effects it held are decoded.
         bool launchOver = false;
         frames = app.runLoop(options.quitAfter, [&] {
             const bool goOn = !lineAtFirstFrame || frameShown();
             if (goOn && !std::exchange(launchOver, true)) {
                 ct::giveBackFreePages();
+                ct::AudioEngine::getInstance()->startHeldPreloads();
             }
             return goOn;
         });
