@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "FrontLayer.h"
 #include "PreLoading.h"
@@ -206,12 +205,12 @@ int runGame(int argc, char** argv) {
                         url.c_str());
         }
     } else {
-        // Once the first frame is shown and the run goes on, what the launch freed goes back
-        // to the system and the effects it held are decoded.
-        bool launchOver = false;
+        // Once a second frame is shown (a run that ends after its first needs none of it),
+        // what the launch freed goes back to the system and the effects it held are decoded.
+        int framesShown = 0;
         frames = app.runLoop(options.quitAfter, [&] {
             const bool goOn = !lineAtFirstFrame || frameShown();
-            if (goOn && !std::exchange(launchOver, true)) {
+            if (goOn && ++framesShown == 2) {
                 ct::giveBackFreePages();
                 ct::AudioEngine::getInstance()->startHeldPreloads();
             }
