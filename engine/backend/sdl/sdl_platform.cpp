@@ -989,7 +989,11 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
         if (drawn && shown && !shown()) {
             break;
         }
-        const double wait = nextFrameTime() - elapsed();
+        const double next = nextFrameTime();
+        if (seconds > 0 && next >= seconds) {
+            break;  // the run ends before another frame is due: no waiting for it
+        }
+        const double wait = next - elapsed();
         if (wait > 0.001) {
             SDL_Delay(static_cast<Uint32>(wait * 1000));
         }
