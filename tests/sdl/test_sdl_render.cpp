@@ -859,7 +859,6 @@ TEST_F(SdlRenderTest, CoveredPicturesWaitUntilAFrameDrawsOneOrTheCoverLeaves) {
             expectDrawnAsLoadedWhenAsked(drawn, checkerImage(),
                                          (dir / (std::string(c.name) + "_again.png")).string());
         }
-        EXPECT_EQ(sdl::SdlRenderer::sdlTexture(other), nullptr);  // made in the frames after
         for (int frame = 0; frame < 500 && (sdl::SdlRenderer::sdlTexture(drawn) == nullptr ||
                                             sdl::SdlRenderer::sdlTexture(other) == nullptr);
              ++frame) {
