@@ -190,6 +190,8 @@ struct GridLevel {
 
 }  // namespace
 
+namespace {
+
 // A PNG file's pixels by its header; 0 for anything else or a file that cannot be read (what
 // fails is reported when it is decoded).
 double pngPixels(const std::string& path) {
@@ -211,6 +213,8 @@ double pngPixels(const std::string& path) {
 // here): a thread's start and the processor it wakes are worth a millisecond or so, not less.
 constexpr double kPixelsPerWorker = 1 << 20;
 
+}  // namespace
+
 // The files of one start, decoded by its workers in order in three stages: those to show now,
 // then from `heldFrom` those the renderer that took them lets go at its next frame, then from
 // `coveredFrom` those under a cover, let go when a frame draws one of them or the cover is said
@@ -227,7 +231,7 @@ struct DecodedPictures::Job {
     double pixels[3] = {0, 0, 0};
     std::mutex mutex;
     std::condition_variable changed;
-    // Guarded by mutex, as are the four below: begun (by a worker or a waiting thread), done.
+    // Guarded by mutex, down to `cancelled`: begun (by a worker or a waiting thread), done.
     std::vector<char> claimed;
     std::vector<char> done;
     std::size_t open = 0;     // paths before it may be decoded
