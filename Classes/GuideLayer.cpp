@@ -25,6 +25,9 @@ std::string readText(const ct::ValueMap& guide, const char* key) {
 
 // The closing line and the shade fade out together (the picture shows again); then the end.
 void fadeBack(const ct::RefPtr<GuideLayer>& layer, const std::function<void()>& callback) {
+    // The home screen's bar comes over the picture when this ends: its pictures are decoded
+    // meanwhile, not in the frame that first shows them.
+    ct::decodeCoveredPictures();
     layer->getClosingLabel()->runAction(ct::FadeOut::create(GuideLayer::kFadeOutSeconds));
     layer->getShade()->runAction(ct::Sequence::create(
         {ct::FadeOut::create(GuideLayer::kFadeOutSeconds), ct::CallFunc::create([callback] {

@@ -16,6 +16,8 @@
 #include "PreLoading.h"
 #include "ZuPlayerInfo.h"
 #include "autoplay.h"
+#include "ct/audio/audio_engine.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/headless/recording_url_opener.h"
 #include "ct/platform.h"
@@ -136,6 +138,10 @@ int runGame(int argc, char** argv) {
             run.recordingRequired = false;
         }
     }
+    if (!options.headless) {
+        // The window's first frame needs no sound: the launch's effects are decoded after it.
+        ct::AudioEngine::getInstance()->holdPreloads();
+    }
     GameRun game;
     std::string error;
     const bool opened = game.open(std::move(run), error);
@@ -199,8 +205,17 @@ int runGame(int argc, char** argv) {
                         url.c_str());
         }
     } else {
-        frames = lineAtFirstFrame ? app.runLoop(options.quitAfter, frameShown)
-                                  : app.runLoop(options.quitAfter);
+        // Once a second frame is shown (a run that ends after its first needs none of it),
+        // what the launch freed goes back to the system and the effects it held are decoded.
+        int framesShown = 0;
+        frames = app.runLoop(options.quitAfter, [&] {
+            const bool goOn = !lineAtFirstFrame || frameShown();
+            if (goOn && ++framesShown == 2) {
+                ct::giveBackFreePages();
+                ct::AudioEngine::getInstance()->startHeldPreloads();
+            }
+            return goOn;
+        });
         std::printf("chronotap: ran %llu frames, quitting\n",
                     static_cast<unsigned long long>(frames));
     }

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024);
+    Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 1024);
     SDL_Window* window =
         SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 720, 1280, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;

@@ -94,7 +94,51 @@ struct AudioEngine::Impl {
     std::string musicName;
     bool paused = false;
 
+    // Preloads noted while holding (holdPreloads), and once started their decoding, whose
+    // results only the engine's own thread records.
+    struct Held {
+        std::vector<std::string> paths;
+        std::unordered_set<std::string> asked;
+        std::vector<char> loaded;
+        std::atomic<bool> cancelled{false};
+        std::thread decoder;
+    };
+    bool holding = false;
+    std::unique_ptr<Held> held;
+
+    ~Impl() { dropHeld(); }
+
+    // Waits for the held decoding, or decodes what is held now when it was never started, and
+    // records it.
+    void settleHeld(unsigned threads) {
+        if (held == nullptr) {
+            return;
+        }
+        const std::unique_ptr<Held> job = std::move(held);
+        if (job->decoder.joinable()) {
+            job->decoder.join();
+        } else {
+            job->loaded = loadInParallel(job->paths, threads, nullptr);
+        }
+        for (std::size_t i = 0; i < job->paths.size(); ++i) {
+            recordEffect(job->paths[i], job->loaded[i] != 0);
+        }
+    }
+
+    // What is held is not wanted any more (a new backend, the engine's end): what is being
+    // decoded stops after its file.
+    void dropHeld() {
+        if (held != nullptr) {
+            held->cancelled = true;
+            if (held->decoder.joinable()) {
+                held->decoder.join();
+            }
+            held.reset();
+        }
+    }
+
     void forget() {
+        dropHeld();
         effects.clear();
         music.clear();
         musicName.clear();
@@ -133,13 +177,16 @@ struct AudioEngine::Impl {
         return loaded;
     }
 
-    // Decodes `paths` on up to `threads` threads (the calling one among them).
-    std::vector<char> loadInParallel(const std::vector<std::string>& paths, unsigned threads) {
+    // Decodes `paths` on up to `threads` threads (the calling one among them), until
+    // `cancelled` (when given) is set.
+    std::vector<char> loadInParallel(const std::vector<std::string>& paths, unsigned threads,
+                                     const std::atomic<bool>* cancelled) {
         std::vector<char> loaded(paths.size(), 0);
         std::atomic<std::size_t> next{0};
         AudioBackend* target = backend;
         auto work = [&] {
-            for (std::size_t i = next++; i < paths.size(); i = next++) {
+            for (std::size_t i = next++; i < paths.size() && !(cancelled && *cancelled);
+                 i = next++) {
                 try {
                     loaded[i] = target->loadEffect(paths[i]) ? 1 : 0;
                 } catch (...) {
@@ -194,14 +241,57 @@ AudioBackend* AudioEngine::getBackend() const {
     return _impl->installed.get();
 }
 
+void AudioEngine::settleHeldPreloads() const {
+    if (_impl->held != nullptr) {
+        _impl->settleHeld(preloadThreads(_impl->held->paths));
+    }
+}
+
+void AudioEngine::holdPreloads() {
+    _impl->holding = true;
+}
+
+void AudioEngine::startHeldPreloads() {
+    _impl->holding = false;
+    Impl::Held* job = _impl->held.get();
+    if (job == nullptr || job->decoder.joinable()) {
+        return;
+    }
+    const unsigned threads = preloadThreads(job->paths);
+    try {
+        job->decoder = std::thread([impl = _impl.get(), job, threads] {
+            job->loaded = impl->loadInParallel(job->paths, threads, &job->cancelled);
+            impl->backend->endLoadThread();
+        });
+    } catch (const std::system_error&) {
+        settleHeldPreloads();  // no thread to spare: decoded here and now
+    }
+}
+
 void AudioEngine::preloadEffect(std::string_view file) {
     const std::string fullPath = Impl::resolve(file);
+    settleHeldPreloads();
     if (!fullPath.empty()) {
         _impl->loadEffect(fullPath);
     }
 }
 
 void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
+    if (_impl->holding) {
+        if (_impl->held == nullptr) {
+            _impl->held = std::make_unique<Impl::Held>();
+        }
+        Impl::Held& held = *_impl->held;
+        for (const std::string& file : files) {
+            std::string fullPath = Impl::resolve(file);
+            if (!fullPath.empty() && !_impl->effects.count(fullPath) &&
+                held.asked.insert(fullPath).second) {
+                held.paths.push_back(std::move(fullPath));
+            }
+        }
+        return;
+    }
+    settleHeldPreloads();
     std::vector<std::string> paths;
     std::unordered_set<std::string> asked;
     for (const std::string& file : files) {
@@ -217,7 +307,7 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
         }
         return;
     }
-    const std::vector<char> loaded = _impl->loadInParallel(paths, threads);
+    const std::vector<char> loaded = _impl->loadInParallel(paths, threads, nullptr);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         _impl->recordEffect(paths[i], loaded[i] != 0);
     }
@@ -246,6 +336,9 @@ unsigned AudioEngine::preloadThreads(const std::vector<std::string>& fullPaths) 
 unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan,
                                  float gain) {
     const std::string fullPath = Impl::resolve(file);
+    if (_impl->held != nullptr && _impl->held->asked.count(fullPath)) {
+        settleHeldPreloads();
+    }
     if (fullPath.empty() || !_impl->loadEffect(fullPath)) {
         return 0;
     }
@@ -326,6 +419,7 @@ float AudioEngine::getEffectsVolume() const {
 }
 
 bool AudioEngine::isEffectLoaded(std::string_view file) {
+    settleHeldPreloads();
     FileSearch* files = FileSearch::getInstance();
     if (!files->isFileExist(file)) {
         return false;
@@ -335,6 +429,7 @@ bool AudioEngine::isEffectLoaded(std::string_view file) {
 }
 
 std::size_t AudioEngine::getLoadedEffectCount() const {
+    settleHeldPreloads();
     return static_cast<std::size_t>(
         std::count_if(_impl->effects.begin(), _impl->effects.end(),
                       [](const auto& effect) { return effect.second; }));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -258,6 +259,56 @@ TEST_F(AudioEngineTest, PreloadingManyDecodesInParallelAndReturnsWhenAllAreLoade
 
     audio->preloadEffects(files);
     EXPECT_EQ(slow->loaded.size(), files.size());
+}
+
+// Held preloads decode nothing until started, then decode beside the caller; whatever needs
+// one of their files first waits for them, or decodes them all then if they never started. A
+// new backend drops them. Each file is loaded once, its failure logged once.
+TEST_F(AudioEngineTest, HeldPreloadsDecodeOnceStartedOrWhenFirstNeeded) {
+    struct Case {
+        const char* name;
+        bool started;
+        std::function<void()> need;
+        std::size_t loads;  // by the first backend
+    };
+    const Case cases[] = {
+        {"started, then played", true, [&] { EXPECT_NE(audio->playEffect("se_kick.mp3"), 0u); }, 3},
+        {"started, then asked", true, [&] { EXPECT_TRUE(audio->isEffectLoaded("se_kick.mp3")); },
+         3},
+        {"never started, played", false, [&] { EXPECT_NE(audio->playEffect("se_punch.mp3"), 0u); },
+         3},
+        {"never started, counted", false, [&] { EXPECT_EQ(audio->getLoadedEffectCount(), 2u); }, 3},
+        {"never started, preloaded again", false, [&] { audio->preloadEffect("se_kick.mp3"); }, 3},
+        {"dropped for a new backend", false,
+         [&] { audio->setBackend(std::make_unique<RecordingAudioBackend>()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioEngine::destroyInstance();
+        audio = AudioEngine::getInstance();
+        auto owned = std::make_unique<SlowBackend>(2);
+        SlowBackend* slow = owned.get();
+        audio->setBackend(std::move(owned));
+        test::LogCapture log;
+        std::ofstream(dir / "bad.mp3") << "sound";  // SlowBackend fails to decode it
+        audio->holdPreloads();
+        audio->preloadEffects({"se_kick.mp3", "se_punch.mp3", "bad.mp3", "se_kick.mp3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(slow->running.load() + static_cast<int>(slow->loaded.size()), 0);
+        if (c.started) {
+            audio->startHeldPreloads();
+        }
+        c.need();
+        EXPECT_EQ(slow->loaded.size(), c.loads);
+        if (c.loads > 0) {
+            EXPECT_TRUE(audio->isEffectLoaded("se_punch.mp3"));
+            EXPECT_FALSE(audio->isEffectLoaded("bad.mp3"));
+            EXPECT_EQ(log.count("bad.mp3"), 1);
+        }
+        // Preloads after these are no longer held.
+        audio->preloadEffects({"voice_0.mp3"});
+        EXPECT_TRUE(audio->isEffectLoaded("voice_0.mp3"));
+    }
 }
 
 // Left to choose, the engine starts a thread only for a worthwhile share of bytes to decode;

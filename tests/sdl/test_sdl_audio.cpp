@@ -166,8 +166,11 @@ TEST_F(SdlAudioTest, Mp3EffectsDecodeToTheSoundOfTheMixersOwnDecoder) {
         const auto* reference = reinterpret_cast<const int16_t*>(theirs->abuf);
         const std::size_t referenceCount = theirs->alen / sizeof(int16_t);
         EXPECT_NEAR(double(ours.size()), double(referenceCount), 4 * 1152 * 2);
+        // The files are mono: on a stereo device both sides are the same.
+        int channels = 0;
+        ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, &channels), 0);
         std::size_t differingSides = 0;
-        for (std::size_t i = 0; i + 1 < ours.size(); i += 2) {
+        for (std::size_t i = 0; channels == 2 && i + 1 < ours.size(); i += 2) {
             differingSides += ours[i] != ours[i + 1];
         }
         EXPECT_EQ(differingSides, 0u);

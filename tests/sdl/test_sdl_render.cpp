@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ct/platform/covered_pictures.h"
 #include "ct/scene/label.h"
 #include "ct/scene/sprite.h"
 #include "ct/sdl/frame_pictures.h"
@@ -823,11 +824,61 @@ TEST_F(SdlRenderTest, PicturesForLaterAreDecodedFromTheNextFrameOnOrWhenDrawn) {
     renderer().addPictures(sdl::DecodedPictures::start({}, {(dir / "unasked.png").string()}));
 }
 
+// Pictures under a cover are not decoded however many frames go by: one a frame draws is
+// decoded for that frame and drawn in it, and lets the others go; or all of them go once the
+// platform is told the cover leaves. Each draws as loaded at once.
+TEST_F(SdlRenderTest, CoveredPicturesWaitUntilAFrameDrawsOneOrTheCoverLeaves) {
+    struct Case {
+        const char* name;
+        bool told;
+    };
+    for (const Case& c : {Case{"drawn", false}, Case{"told", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string drawnPath = (dir / (std::string(c.name) + "_drawn.png")).string();
+        const std::string otherPath = (dir / (std::string(c.name) + "_other.png")).string();
+        ASSERT_TRUE(sdl::writePng(arrowImage(), drawnPath));
+        ASSERT_TRUE(sdl::writePng(arrowImage(), otherPath));
+        renderer().beginFrame(1, 160, {0, 0, 0, 255});
+        renderer().addPictures(sdl::DecodedPictures::start({}, {}, {drawnPath, otherPath}));
+        Texture* drawn = renderer().getTexture(drawnPath);
+        Texture* other = renderer().getTexture(otherPath);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(other, nullptr);
+        renderer().endFrame();
+        for (int frame = 0; frame < 20; ++frame) {
+            renderer().beginFrame(1, 160, {0, 0, 0, 255});
+            renderer().endFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Written now: a decoding begun before this would show the arrow.
+        ASSERT_TRUE(sdl::writePng(checkerImage(), drawnPath));
+        ASSERT_TRUE(sdl::writePng(checkerImage(), otherPath));
+        if (c.told) {
+            ct::decodeCoveredPictures();
+        } else {
+            expectDrawnAsLoadedWhenAsked(drawn, checkerImage(),
+                                         (dir / (std::string(c.name) + "_again.png")).string());
+        }
+        for (int frame = 0; frame < 500 && (sdl::SdlRenderer::sdlTexture(drawn) == nullptr ||
+                                            sdl::SdlRenderer::sdlTexture(other) == nullptr);
+             ++frame) {
+            renderer().beginFrame(1, 160, {0, 0, 0, 255});
+            renderer().endFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(sdl::SdlRenderer::sdlTexture(drawn), nullptr);
+        ASSERT_NE(sdl::SdlRenderer::sdlTexture(other), nullptr);
+        EXPECT_EQ(renderer().getTextureSize(other), Size(100, 100));
+        expectDrawnAsLoadedWhenAsked(other, checkerImage(),
+                                     (dir / (std::string(c.name) + "_other_again.png")).string());
+    }
+}
+
 // What a frame shows, found before it is drawn: the rest can be decoded after it. The output's
 // edge and a clip leave pictures and text lines out (a picture that only touches a clip's edge
 // too); an opaque picture file drawn upright at full opacity over the whole output, outside
-// any clip, leaves out what came before it. Each line shown is named once, at the pixel size
-// the renderer rasterises it at.
+// any clip, leaves out what came before it, in sight or not, until it goes (covered). Each line
+// shown is named once, at the pixel size the renderer rasterises it at.
 TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveInSight) {
     const std::string cover = (dir / "cover.png").string();
     const std::string keyed = (dir / "keyed.png").string();
@@ -870,6 +921,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         std::function<void()> build;
         std::vector<std::string> shown;
         std::vector<std::string> later;
+        std::vector<std::string> covered = {};
         std::vector<sdl::FrameText> texts = {};
         std::vector<sdl::FrameText> laterTexts = {};
         float scale = 1;
@@ -897,7 +949,18 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          },
          {a},
          {b}},
-        {"under an opaque cover", coverOf(cover, 255, false), {cover, b}, {a}},
+        {"under an opaque cover", coverOf(cover, 255, false), {cover, b}, {}, {a}},
+        {"under an opaque cover, in sight or not, and out of sight over it",
+         [&] {
+             sprite(scene, a, {80, 80}, {40, 40});
+             sprite(scene, b, {300, 80}, {40, 40});
+             sprite(scene, keyed, {300, 80}, {40, 40});
+             sprite(scene, cover, {80, 80}, {160, 160});
+             sprite(scene, keyed, {-300, 80}, {40, 40});
+         },
+         {cover},
+         {keyed},
+         {a, b}},
         {"under a cover with a transparent colour", coverOf(keyed, 255, false), {a, keyed, b}, {}},
         {"under a translucent cover", coverOf(cover, 200, false), {a, cover, b}, {}},
         {"under a clipped cover", coverOf(cover, 255, true), {a, cover, b}, {}},
@@ -914,12 +977,14 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          },
          {},
          {},
+         {},
          {{font, 12, "seen"}, {font, 12, "in the clip"}},
          {{font, 12, "beyond it"}}},
         {"text at twice the pixels",
          [&] {
              text(scene, "seen", {10, 40});
          },
+         {},
          {},
          {},
          {{font, 24, "seen"}},
@@ -933,6 +998,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
          },
          {cover},
          {},
+         {},
          {{font, 12, "over it"}},
          {{font, 12, "hidden"}}},
     };
@@ -943,6 +1009,7 @@ TEST_F(SdlRenderTest, AFramesPicturesAreThoseItsEdgesClipsAndOpaqueCoversLeaveIn
         const sdl::FramePictures found = sdl::findFramePictures(*scene, c.scale, {160, 160});
         EXPECT_EQ(found.shown, c.shown);
         EXPECT_EQ(found.later, c.later);
+        EXPECT_EQ(found.covered, c.covered);
         EXPECT_EQ(found.texts, c.texts);
         EXPECT_EQ(found.laterTexts, c.laterTexts);
     }

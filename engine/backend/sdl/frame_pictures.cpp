@@ -37,6 +37,8 @@ class FoundPicture final : public Texture {
     const std::string* path = nullptr;
     bool opaque = false;
     mutable bool shown = false;  // in the frame as found so far
+    mutable bool covered =
+        false;  // asked for before a cover over the whole output, not drawn after it
 };
 
 struct FoundText {
@@ -83,11 +85,18 @@ class PictureFinder final : public Renderer {
                 hidden->shown = false;
             }
             _shown.clear();
+            // Beneath it, even what the output's edge or a clip left out now needs the cover
+            // gone first.
+            for (const FoundPicture* beneath : _asked) {
+                beneath->covered = true;
+            }
             for (FoundText* hidden : _textsShown) {
                 hidden->shown = false;
             }
             _textsShown.clear();
         }
+        // Drawn above every cover so far.
+        picture->covered = false;
         // Sharing only an edge is not being seen: a page of a list that ends where the clip
         // ends.
         if (!picture->shown && isSeen(bounds)) {
@@ -157,7 +166,7 @@ class PictureFinder final : public Renderer {
         }
         for (const FoundPicture* picture : _asked) {
             if (!picture->shown) {
-                pictures.later.push_back(*picture->path);
+                (picture->covered ? pictures.covered : pictures.later).push_back(*picture->path);
             }
         }
         for (const FoundText* text : _textsShown) {

@@ -26,6 +26,11 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr int kDeviceFrequency = 22050;
+// The content is mono and the game plays every effect centred: a mono device mixes the same
+// samples a stereo one put on both sides (the system's mixer puts them on both speakers), and
+// an effect converted to it stays half the size. Pan does nothing on it, as pitch does nothing
+// here at all.
+constexpr int kDeviceChannels = 1;
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -406,7 +411,7 @@ SdlAudioBackend::SdlAudioBackend() : _impl(std::make_unique<Impl>()) {
     mpg123_init();  // once per process before any decoder; later calls do nothing
     // The content is 22.05 kHz: a device at that rate spares resampling every effect at preload,
     // which was most of the launch time.
-    if (Mix_OpenAudio(kDeviceFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kDeviceFrequency, MIX_DEFAULT_FORMAT, kDeviceChannels, 1024) != 0) {
         logLevel(LogLevel::Warning, "no sound device (%s): the game runs muted", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

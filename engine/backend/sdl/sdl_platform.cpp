@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "ct/audio/audio_engine.h"
+#include "ct/base/allocator.h"
 #include "ct/base/log.h"
 #include "ct/platform/application.h"
+#include "ct/platform/covered_pictures.h"
 #include "ct/platform/scene_manager.h"
 #include "ct/platform/view.h"
 #include "ct/scene/picture.h"
@@ -445,6 +447,10 @@ struct SdlPlatform::Impl {
         if (step) {
             if (!firstStepDone) {
                 firstStepDone = true;
+                // The launch's threads are done: the opening picture's pixels, freed once its
+                // texture is made, are not to stay resident beside it (the runner kept large
+                // blocks in the heaps for the launch's speed).
+                useDefaultHeapSettings();
                 renderer->addPictures(std::move(firstPictures));
                 preloadPictures();
             }
@@ -471,7 +477,7 @@ struct SdlPlatform::Impl {
     // step itself adds are loaded when drawn, as always.
     void preloadPictures() {
         const FramePictures pictures = runningScenePictures(outputSize());
-        renderer->preloadTextures(pictures.shown, pictures.later);
+        renderer->preloadTextures(pictures.shown, pictures.later, pictures.covered);
     }
 
     static FramePictures runningScenePictures(Size output) {
@@ -642,6 +648,8 @@ void SdlPlatform::decodeFirstPictures() {
     // Names what the first frame shows (bench/process.sh gives the same to its floor).
     logLevel(LogLevel::Debug, "first screen's pictures: %s", listed(pictures.shown).c_str());
     logLevel(LogLevel::Debug, "decoded after the first frame: %s", listed(pictures.later).c_str());
+    logLevel(LogLevel::Debug, "decoded once the cover leaves: %s",
+             listed(pictures.covered).c_str());
     logLevel(LogLevel::Debug, "first screen's text lines: %zu shown, %zu not seen",
              pictures.texts.size(), pictures.laterTexts.size());
     _impl->firstPictures = DecodedPictures::start(pictures);
@@ -765,6 +773,12 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
         return fail("the renderer could not be created");
     }
     impl.renderer = std::make_unique<SdlRenderer>(impl.sdlRenderer);
+    // Asked from a frame's step: the first pictures are the renderer's by then.
+    setCoveredPicturesDecoder([&impl] {
+        if (impl.renderer != nullptr) {
+            impl.renderer->decodeCoveredPictures();
+        }
+    });
     const Size output = impl.outputSize();
     impl.giveView(output);
     SDL_RendererInfo info;
@@ -777,6 +791,9 @@ bool SdlPlatform::open(const std::function<void()>* alongside, std::string* erro
 
 void SdlPlatform::shutdown() {
     Impl& impl = *_impl;
+    if (impl.renderer != nullptr) {
+        setCoveredPicturesDecoder({});
+    }
     impl.renderer.reset();
     // Left open, the renderer, the window and video hold only memory and the display's own
     // resources, which the process's exit gives back all at once.
@@ -972,7 +989,11 @@ uint64_t SdlPlatform::runLoop(double seconds, const std::function<bool()>& shown
         if (drawn && shown && !shown()) {
             break;
         }
-        const double wait = nextFrameTime() - elapsed();
+        const double next = nextFrameTime();
+        if (seconds > 0 && next >= seconds) {
+            break;  // the run ends before another frame is due: no waiting for it
+        }
+        const double wait = next - elapsed();
         if (wait > 0.001) {
             SDL_Delay(static_cast<Uint32>(wait * 1000));
         }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -188,21 +190,55 @@ struct GridLevel {
 
 }  // namespace
 
-// The files of one start, decoded by its workers in order; those from `heldFrom` on wait until
-// the renderer that took them lets them go (or there is no worker to wait for).
+namespace {
+
+// A PNG file's pixels by its header; 0 for anything else or a file that cannot be read (what
+// fails is reported when it is decoded).
+double pngPixels(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::memcmp(header, kSignature, sizeof kSignature) != 0) {
+        return 0;
+    }
+    const auto at = [&](int i) {
+        return static_cast<double>((uint32_t{header[i]} << 24) | (uint32_t{header[i + 1]} << 16) |
+                                   (uint32_t{header[i + 2]} << 8) | header[i + 3]);
+    };
+    return at(16) * at(20);
+}
+
+// A decoding thread for each this many pixels of pictures to decode (about 5 ms of PNG decoding
+// here): a thread's start and the processor it wakes are worth a millisecond or so, not less.
+constexpr double kPixelsPerWorker = 1 << 20;
+
+}  // namespace
+
+// The files of one start, decoded by its workers in order in three stages: those to show now,
+// then from `heldFrom` those the renderer that took them lets go at its next frame, then from
+// `coveredFrom` those under a cover, let go when a frame draws one of them or the cover is said
+// to leave (`SdlRenderer::decodeCoveredPictures`). A picture a frame waits for and no worker
+// has begun is decoded on the thread that waits.
 struct DecodedPictures::Job {
     std::vector<std::string> paths;
     std::vector<SDL_Surface*> surfaces;  // owned until taken; null where a file did not decode
     // SDL's error text is per thread: a failure's reason, kept for the drawing thread's log.
     std::vector<std::string> errors;
     std::size_t heldFrom = 0;
-    std::atomic<std::size_t> next{0};
+    std::size_t coveredFrom = 0;
+    // The pixels of each stage's pictures, by their headers: how many threads are worth it.
+    double pixels[3] = {0, 0, 0};
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<char> done;  // guarded by mutex, as are the two below
-    bool released = false;
+    // Guarded by mutex, down to `cancelled`: begun (by a worker or a waiting thread), done.
+    std::vector<char> claimed;
+    std::vector<char> done;
+    std::size_t open = 0;     // paths before it may be decoded
+    std::size_t scan = 0;     // none before it is left unclaimed
+    std::size_t running = 0;  // workers not returned
     bool cancelled = false;
-    std::vector<std::thread> workers;
+    std::vector<std::thread> workers;  // the drawing thread's (or the starting thread's)
     // Lines of text `start` rasterised (the surface owned until taken) or only measured (for
     // the frame not to shape them again).
     struct ReadyLine {
@@ -212,55 +248,122 @@ struct DecodedPictures::Job {
         int height = 0;
     };
     std::vector<ReadyLine> texts;
-    // The drawing thread's own: whether it let the held ones go, and how many of its pictures
-    // still come from here.
+    // The drawing thread's own: whether it let the held ones go, whether the covered ones, and
+    // how many of its pictures still come from here.
     bool releaseAsked = false;
+    bool coveredAsked = false;
     std::size_t unsettled = 0;
 
-    void work(bool holding) {
-        for (std::size_t i = next++; i < paths.size(); i = next++) {
-            if (holding && i >= heldFrom) {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return released || cancelled; });
-            }
-            {
-                std::lock_guard lock(mutex);
-                if (cancelled) {
-                    return;
-                }
-            }
-            std::string refusal = getDecodeRefusal(paths[i]);
-            SDL_Surface* surface =
-                refusal.empty() ? readyForUpload(IMG_Load(paths[i].c_str())) : nullptr;
-            if (surface == nullptr) {
-                errors[i] = refusal.empty() ? IMG_GetError() : std::move(refusal);
-            }
-            surfaces[i] = surface;
-            {
-                std::lock_guard lock(mutex);
-                done[i] = 1;
-            }
-            changed.notify_all();
+    void decode(std::size_t i) {
+        std::string refusal = getDecodeRefusal(paths[i]);
+        SDL_Surface* surface =
+            refusal.empty() ? readyForUpload(IMG_Load(paths[i].c_str())) : nullptr;
+        if (surface == nullptr) {
+            errors[i] = refusal.empty() ? IMG_GetError() : std::move(refusal);
         }
-    }
-
-    void release() {
         {
             std::lock_guard lock(mutex);
-            released = true;
+            surfaces[i] = surface;
+            done[i] = 1;
         }
         changed.notify_all();
     }
+
+    void work() {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    while (scan < open && claimed[scan] != 0) {
+                        ++scan;
+                    }
+                    if (cancelled || (scan >= open && open == paths.size())) {
+                        --running;
+                        return;
+                    }
+                    if (scan < open) {
+                        i = scan;
+                        claimed[i] = 1;
+                        break;
+                    }
+                    changed.wait(lock);
+                }
+            }
+            decode(i);
+        }
+    }
+
+    // Lets the stages up to `end` (heldFrom, coveredFrom or all) be decoded, with threads for
+    // what that leaves (at least one when there is anything); none where there was none to
+    // start: then this thread decodes all of it now.
+    void openUpTo(std::size_t end) {
+        std::size_t wanted = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (end <= open) {
+                return;
+            }
+            double toDo = 0;
+            const std::size_t bounds[4] = {0, heldFrom, coveredFrom, paths.size()};
+            for (int stage = 0; stage < 3; ++stage) {
+                if (bounds[stage + 1] > open && bounds[stage] < end) {
+                    toDo += pixels[stage];
+                }
+            }
+            open = end;
+            std::size_t left = 0;
+            for (std::size_t i = scan; i < open; ++i) {
+                left += claimed[i] == 0 ? 1 : 0;
+            }
+            const auto byPixels = std::max<std::size_t>(
+                1, static_cast<std::size_t>(std::ceil(toDo / kPixelsPerWorker)));
+            wanted = std::min({static_cast<std::size_t>(backgroundWorkers()), left, byPixels});
+            wanted = wanted > running ? wanted - running : 0;
+            running += wanted;
+        }
+        changed.notify_all();
+        for (std::size_t t = 0; t < wanted; ++t) {
+            try {
+                workers.emplace_back([this] {
+                    work();
+                    // SDL frees a thread's own data (its error buffer) only for threads it
+                    // started.
+                    SDL_TLSCleanup();
+                });
+            } catch (const std::system_error&) {
+                std::lock_guard lock(mutex);
+                running -= wanted - t;  // fewer threads than hoped: the others share the work
+                break;
+            }
+        }
+    }
+
+    void release() { openUpTo(coveredFrom); }
+    void releaseCovered() { openUpTo(paths.size()); }
 
     [[nodiscard]] bool isDecoded(std::size_t i) {
         std::lock_guard lock(mutex);
         return done[i] != 0;
     }
 
-    // The picture at `i` once it is decoded, now owned by the caller; a held one is let go.
+    // The picture at `i` once it is decoded, now owned by the caller: its stage is let go, and
+    // the picture decoded here if no worker has begun it.
     SDL_Surface* take(std::size_t i) {
-        if (i >= heldFrom && !std::exchange(releaseAsked, true)) {
+        if (i >= coveredFrom) {
+            coveredAsked = releaseAsked = true;
+            releaseCovered();
+        } else if (i >= heldFrom && !std::exchange(releaseAsked, true)) {
             release();
+        }
+        bool mine = false;
+        {
+            std::lock_guard lock(mutex);
+            mine = claimed[i] == 0;
+            claimed[i] = 1;
+        }
+        if (mine) {
+            decode(i);
         }
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return done[i] != 0; });
@@ -819,50 +922,46 @@ void DecodedPictures::wait() const {
 }
 
 DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
-                                       const std::vector<std::string>& later) {
+                                       const std::vector<std::string>& later,
+                                       const std::vector<std::string>& covered) {
     DecodedPictures pictures;
     auto job = std::make_unique<Job>();
     std::unordered_set<std::string> asked;
-    const auto add = [&](const std::vector<std::string>& paths) {
+    const auto add = [&](const std::vector<std::string>& paths, double& pixels) {
         for (const std::string& path : paths) {
             if (!path.empty() && asked.insert(path).second) {
                 job->paths.push_back(path);
+                pixels += pngPixels(path);
             }
         }
     };
-    add(now);
+    add(now, job->pixels[0]);
     job->heldFrom = job->paths.size();
-    add(later);
+    add(later, job->pixels[1]);
+    job->coveredFrom = job->paths.size();
+    add(covered, job->pixels[2]);
     if (job->paths.empty()) {
         return pictures;
     }
     job->surfaces.assign(job->paths.size(), nullptr);
     job->errors.resize(job->paths.size());
+    job->claimed.assign(job->paths.size(), 0);
     job->done.assign(job->paths.size(), 0);
     // The platform's init has loaded the PNG decoder (IMG_Init), so the threads need not race
     // to load it.
-    const std::size_t threads = std::min<std::size_t>(backgroundWorkers(), job->paths.size());
-    Job* running = job.get();
-    for (std::size_t t = 0; t < threads; ++t) {
-        try {
-            running->workers.emplace_back([running] {
-                running->work(true);
-                // SDL frees a thread's own data (its error buffer) only for threads it started.
-                SDL_TLSCleanup();
-            });
-        } catch (const std::system_error&) {
-            break;  // fewer threads than hoped: the others share the work
+    job->openUpTo(job->heldFrom);
+    if (job->workers.empty()) {
+        for (std::size_t i = 0; i < job->heldFrom; ++i) {
+            job->claimed[i] = 1;
+            job->decode(i);  // nobody to wait for: these now
         }
-    }
-    if (running->workers.empty()) {
-        running->work(false);  // nobody to wait for: all of it now
     }
     pictures._job = std::move(job);
     return pictures;
 }
 
 DecodedPictures DecodedPictures::start(const FramePictures& frame) {
-    DecodedPictures pictures = start(frame.shown, frame.later);
+    DecodedPictures pictures = start(frame.shown, frame.later, frame.covered);
     if (frame.texts.empty() && frame.laterTexts.empty()) {
         return pictures;
     }
@@ -973,7 +1072,8 @@ Texture* SdlRenderer::getTexture(const std::string& fullPath) {
 }
 
 void SdlRenderer::preloadTextures(const std::vector<std::string>& now,
-                                  const std::vector<std::string>& later) {
+                                  const std::vector<std::string>& later,
+                                  const std::vector<std::string>& covered) {
     const auto notLoaded = [&](const std::vector<std::string>& paths) {
         std::vector<std::string> left;
         for (const std::string& path : paths) {
@@ -985,11 +1085,20 @@ void SdlRenderer::preloadTextures(const std::vector<std::string>& now,
     };
     const std::vector<std::string> nowPaths = notLoaded(now);
     const std::vector<std::string> laterPaths = notLoaded(later);
-    addPictures(DecodedPictures::start(nowPaths, laterPaths));
+    addPictures(DecodedPictures::start(nowPaths, laterPaths, notLoaded(covered)));
     // Those to show are loaded here, as getTexture would (a failure reported now).
     for (const std::string& path : nowPaths) {
         if (auto it = _impl->textures.find(path); it != _impl->textures.end() && it->second) {
             _impl->settle(*it->second);
+        }
+    }
+}
+
+void SdlRenderer::decodeCoveredPictures() {
+    for (const auto& decoding : _impl->decodings) {
+        if (!std::exchange(decoding->coveredAsked, true)) {
+            decoding->releaseAsked = true;
+            decoding->releaseCovered();
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include "ct/platform/application.h"
 #include "ct/platform/clock.h"
+#include "ct/platform/covered_pictures.h"
 #include "ct/platform/native_alert.h"
 #include "ct/platform/open_url.h"
 #include "ct/platform/platform.h"

@@ -76,6 +76,13 @@ class AudioEngine {
     // least one) up to backgroundWorkers.
     [[nodiscard]] unsigned preloadThreads(const std::vector<std::string>& fullPaths) const;
     static constexpr std::uintmax_t kSoundBytesPerLoadThread = 64 * 1024;
+    // From here on preloadEffects only notes its files, to be decoded on worker threads from
+    // startHeldPreloads on while the caller goes on: for a window's launch, whose first frame
+    // needs no sound. Whatever needs one of them first (playing it, preloading, asking what is
+    // loaded) waits for that decoding, or decodes them all there if it never started.
+    void holdPreloads();
+    // Starts decoding what was held (and holds no more); returns at once.
+    void startHeldPreloads();
     // Loads the effect first when it is not loaded yet. Answers the backend's id, or 0 when
     // the file cannot be found or decoded. Pitch, pan and gain go to the backend as given.
     unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
@@ -112,6 +119,8 @@ class AudioEngine {
 
   private:
     AudioEngine();
+    // What is held is loaded (waited for, or decoded now) and recorded.
+    void settleHeldPreloads() const;
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -12,4 +12,13 @@ namespace ct {
 // it does nothing).
 void keepLargeBlocksInTheHeap();
 
+// glibc's own settings again, where keepLargeBlocksInTheHeap changed them: once the launch's
+// threads are done, so that a large block freed from here on (a picture's pixels once its
+// texture is made) goes back to the system at once instead of staying resident. glibc only.
+void useDefaultHeapSettings();
+
+// Hands back to the system the whole free pages every heap keeps (what the launch freed and
+// the settings above kept resident): glibc walks every arena. glibc only.
+void giveBackFreePages();
+
 }  // namespace ct

@@ -27,7 +27,10 @@ struct FrameText {
 struct FramePictures {
     std::vector<std::string> shown;  // in the order first drawn
     std::vector<std::string> later;  // asked for but not seen, in the order asked
-    std::vector<FrameText> texts;    // lines shown, each once, in the order first drawn
+    // Asked for before an opaque picture over the whole output (and not seen after it), in the
+    // order asked: no frame shows them while that cover stays.
+    std::vector<std::string> covered;
+    std::vector<FrameText> texts;  // lines shown, each once, in the order first drawn
     // Lines that reach the output but are not seen (beyond a clip, under a cover), each once,
     // in the order drawn: the renderer still measures them.
     std::vector<FrameText> laterTexts;
@@ -38,7 +41,7 @@ struct FramePictures {
 // output and every clip around it (their bounds: a guess on the side of showing), or is drawn
 // inside a grid. A picture file without alpha (a PNG of RGB without transparency) drawn
 // upright at full opacity over the whole output, outside any clip or grid, leaves what was
-// drawn before it for later, as the renderer then drops it. A line of text is shown when its
+// drawn before it `covered`, as the renderer then drops it. A line of text is shown when its
 // reach (`textLineReach`) overlaps the output and every clip around it, or it is in a grid,
 // and for later when it reaches the output only. Its font is opened to know its size, so this
 // runs on the thread that uses the fonts then.

@@ -29,7 +29,8 @@ class SdlAudioBackend final : public AudioBackend {
     bool loadEffect(const std::string& fullPath) override;
     // One decoder per processor this process may run on (more would only take turns).
     void endLoadThread() override;
-    // Pitch is not supported by SDL_mixer and is ignored; pan is -1 (left) to 1 (right).
+    // Pitch is not supported by SDL_mixer and is ignored; pan is -1 (left) to 1 (right), and
+    // does nothing where the device is mono (as the game's is: its content is mono).
     unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                         float gain) override;
     void stopEffect(unsigned id) override;

@@ -31,14 +31,17 @@ class DecodedPictures {
     DecodedPictures(const DecodedPictures&) = delete;
     DecodedPictures& operator=(const DecodedPictures&) = delete;
 
-    // Starts decoding the files of `now` (each once, empty ones skipped) on worker threads and
-    // returns; those of `later` (not in `now`) wait until the renderer that takes them begins
-    // its next frame, so that they do not slow down the frame being made. Safe on any thread:
-    // it touches no renderer.
+    // Starts decoding the files of `now` (each once, empty ones skipped) on worker threads, as
+    // many as their pixels are worth, and returns; those of `later` (not in `now`) wait until
+    // the renderer that takes them begins its next frame, so that they do not slow down the
+    // frame being made, and those of `covered` until a frame draws one of them or the renderer
+    // is told the cover leaves (SdlRenderer::decodeCoveredPictures). Safe on any thread: it
+    // touches no renderer.
     [[nodiscard]] static DecodedPictures start(const std::vector<std::string>& now,
-                                               const std::vector<std::string>& later = {});
-    // As above for a frame's pictures (`shown` now, `later` after), and its text lines
-    // rasterised (`texts`) or measured (`laterTexts`) before this returns, on the calling
+                                               const std::vector<std::string>& later = {},
+                                               const std::vector<std::string>& covered = {});
+    // As above for a frame's pictures (`shown` now, `later` and `covered` after), and its text
+    // lines rasterised (`texts`) or measured (`laterTexts`) before this returns, on the calling
     // thread: the one that uses the fonts at the time (the launch, while the drawing thread
     // makes the renderer).
     [[nodiscard]] static DecodedPictures start(const FramePictures& frame);
@@ -80,7 +83,12 @@ class SdlRenderer final : public Renderer {
     // several threads at once, and adds those of `later` as pictures to come (addPictures):
     // for a frame that is about to ask for many new ones and shows `now` of them.
     void preloadTextures(const std::vector<std::string>& now,
-                         const std::vector<std::string>& later = {});
+                         const std::vector<std::string>& later = {},
+                         const std::vector<std::string>& covered = {});
+    // The pictures added as covered (addPictures) are decoded from now on and made into
+    // textures a few a frame, as those for later: the cover is about to leave, and the frame
+    // that shows what it hid should not wait for their decoding.
+    void decodeCoveredPictures();
     // Keeps the pictures being decoded as getTexture would have (a path loaded meanwhile keeps
     // its texture). Each becomes a texture when something of it is first drawn, or a few at a
     // time in the frames after the first once decoded: a frame waits only for the pictures it
