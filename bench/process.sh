@@ -49,7 +49,7 @@ sort -k1,1 -k2,2n "$runs_file" | awk -v p="${#pictures[@]}" '
     for (k in n) m[k] = (n[k] % 2) ? at[k, (n[k] + 1) / 2] : (at[k, n[k] / 2] + at[k, n[k] / 2 + 1]) / 2
     ge = e["game"] / n["game"]; fe = e["floor"] / n["floor"]; se = e["shown"] / n["shown"]
     gf = f["game"] / n["game"]; ff = f["floor"] / n["floor"]; sf = f["shown"] / n["shown"]
-    printf "start to exit:        game %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.2)\n", ge, fe, ge / fe
+    printf "start to exit:        game %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.1)\n", ge, fe, ge / fe
     printf "  medians:            game %.1f ms, floor %.1f ms, ratio %.2f\n", m["game"], m["floor"], m["game"] / m["floor"]
     printf "start to first frame: game %.1f ms, floor %.1f ms, game minus floor %.1f ms (goal <= 50 ms)\n", gf, ff, gf - ff
     printf "floor drawing the %d first-screen pictures: start to exit %.1f ms (game/it %.2f), first frame %.1f ms\n", p, se, ge / se, sf }'
