@@ -958,18 +958,21 @@ void Node::visitLongList(Renderer& renderer, const AffineTransform& toWorld, std
         if (i >= hintCount) {
             continue;  // a child's visit added siblings; noted next frame
         }
-        // What this child read beyond its first line, now that it is all in the cache.
-        uintptr_t first = 0, second = 0;
+        // What this child read beyond its first line, now that it is all in the cache. Never
+        // null where there is nothing more: the child's own line again costs nothing, while
+        // the null page has no translation to keep and would be walked for at every prefetch.
+        const auto self = reinterpret_cast<uintptr_t>(child);
+        uintptr_t first = self, second = self;
         const NodeList& kids = child->_children;
         if (kids.empty()) {
-            first = reinterpret_cast<uintptr_t>(child) + sizeof(Node);
+            first = self + sizeof(Node);
         } else if (const Node* front = kids.front()) {
             first = reinterpret_cast<uintptr_t>(front) | kHintNode;
         }
         if (kids.size() > 1) {
             second = reinterpret_cast<uintptr_t>(kids.data());
         } else if (moving) {
-            second = reinterpret_cast<uintptr_t>(child) + kLine;
+            second = self + kLine;
         }
         // Written only when changed, so a still scene dirties no lines here.
         if (hints[2 * i] != first) {
