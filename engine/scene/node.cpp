@@ -938,10 +938,12 @@ void Node::visitLongList(Renderer& renderer, const AffineTransform& toWorld, std
         _walkHintCount = static_cast<uint32_t>(_children.size());
         _walkHints = std::make_unique<uintptr_t[]>(std::size_t{2} * _walkHintCount);
     }
-    uintptr_t* const hints = _walkHints.get();
+    // The notes are looked up again after each child: a child's draw may walk this node anew,
+    // which renews them, for a longer list, elsewhere.
     const std::size_t hintCount = _walkHintCount;
     for (std::size_t i = from; i < _children.size(); ++i) {
         if ((i - from) % kBurst == 0) {
+            const uintptr_t* const hints = _walkHints.get();
             const std::size_t end = std::min({i + kAhead + kBurst, _children.size(), hintCount});
             for (std::size_t ahead = i + kAhead; ahead < end; ++ahead) {
                 __builtin_prefetch(_children[ahead]);
@@ -975,6 +977,7 @@ void Node::visitLongList(Renderer& renderer, const AffineTransform& toWorld, std
             second = self + kLine;
         }
         // Written only when changed, so a still scene dirties no lines here.
+        uintptr_t* const hints = _walkHints.get();
         if (hints[2 * i] != first) {
             hints[2 * i] = first;
         }

@@ -271,6 +271,18 @@ TEST_F(NodeTest, ALongChildListDrawsWhatAShortOneDraws) {
                  c[5]->onDraw = [&list, log] { list.addChild(Drawing::create("new", log), 2); };
              }
          }},
+        {"the list walked again from a child's draw, longer",
+         [](Node& list, Children& c, std::vector<std::string>* log, int frame) {
+             if (frame == 1) {
+                 c[6]->onDraw = [&list, log] {
+                     for (int i = 0; i < 40; ++i) {
+                         list.addChild(Drawing::create("late", log), 3);
+                     }
+                     NullRenderer again;
+                     list.visit(again, AffineTransform::identity());
+                 };
+             }
+         }},
         {"children's own children changed",
          [](Node&, Children& c, std::vector<std::string>* log, int frame) {
              if (frame == 1) {
