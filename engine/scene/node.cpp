@@ -28,6 +28,12 @@ uint64_t nextOrderOfArrival() {
 
 uint64_t treeGeneration = 0;
 
+constexpr std::size_t kLine = 64;
+// Child lists longer than this are walked with the hints of the walk before.
+constexpr std::size_t kLongList = 32;
+// Lists this short have nothing to prefetch ahead (see prefetchAhead's distances).
+constexpr std::size_t kFewChildren = 6;
+
 }  // namespace
 
 Node* NodeList::at(std::size_t i) const {
@@ -429,10 +435,7 @@ void Node::closeChildHoles() const {
     _childIndexesStale = true;
 }
 
-void Node::sortAllChildren() const {
-    if (_childState == 0) {
-        return;
-    }
+void Node::settleChildren() const {
     if (_childState & kHoles) {
         closeChildHoles();
     }
@@ -528,11 +531,7 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     setTransformInput(_ignoreAnchorForPosition, ignore);
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    // Kept until position, anchor, size, scale or rotation change: most nodes stand still.
-    if (!_transformDirty) {
-        return _nodeToParent;
-    }
+AffineTransform Node::renewNodeToParent() const {
     const Vec2 anchor = getAnchorPointInPoints();
     const float radians = _rotation * std::numbers::pi_v<float> / 180.0f;
     const float cosR = _rotation == 0 ? 1.0f : std::cos(radians);
@@ -895,8 +894,16 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
         }
     }
     draw(renderer, toWorld);
+    if (_children.size() - i > kLongList) {
+        visitLongList(renderer, toWorld, i);
+        return;
+    }
+    // A holder's single child was asked for by the walk above it.
+    const bool prefetching = _children.size() > kFewChildren;
     for (; i < _children.size(); ++i) {
-        prefetchAhead(i);
+        if (prefetching) {
+            prefetchAhead(i);
+        }
         if (Node* child = _children[i]) {
             child->visit(renderer, toWorld);
         }
@@ -905,7 +912,82 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
 
 namespace {
 
-constexpr std::size_t kLine = 64;
+// A hint's address with this bit set is a node: its first line and its own class's are read.
+constexpr uintptr_t kHintNode = 1;
+
+void prefetchHint(uintptr_t hint) {
+    const char* const at = reinterpret_cast<const char*>(hint & ~kHintNode);
+    __builtin_prefetch(at);
+    if (hint & kHintNode) {
+        __builtin_prefetch(at + sizeof(Node));
+    }
+}
+
+}  // namespace
+
+void Node::visitLongList(Renderer& renderer, const AffineTransform& toWorld, std::size_t from) {
+    // A sibling's first line can be asked for well ahead, but what it leads to (its child, its
+    // own class's fields, its children's storage) only once that line is in: at 100,000
+    // sprites the walk waited on those second loads. The last walk noted, for each child, the
+    // lines it went on to read; they are asked for together with the child's, so none waits
+    // on another. A child that changed since only costs a wasted prefetch.
+    // Each sibling is on a page of its own, whose translation the first prefetch into it waits
+    // for: asked for eight at a time, their translations overlap instead of taking turns.
+    constexpr std::size_t kAhead = 16, kBurst = 8;
+    if (_walkHintCount < _children.size()) {
+        _walkHintCount = static_cast<uint32_t>(_children.size());
+        _walkHints = std::make_unique<uintptr_t[]>(std::size_t{2} * _walkHintCount);
+    }
+    // The notes are looked up again after each child: a child's draw may walk this node anew,
+    // which renews them, for a longer list, elsewhere.
+    const std::size_t hintCount = _walkHintCount;
+    for (std::size_t i = from; i < _children.size(); ++i) {
+        if ((i - from) % kBurst == 0) {
+            const uintptr_t* const hints = _walkHints.get();
+            const std::size_t end = std::min({i + kAhead + kBurst, _children.size(), hintCount});
+            for (std::size_t ahead = i + kAhead; ahead < end; ++ahead) {
+                __builtin_prefetch(_children[ahead]);
+                prefetchHint(hints[2 * ahead]);
+                prefetchHint(hints[2 * ahead + 1]);
+            }
+        }
+        Node* const child = _children[i];
+        if (child == nullptr) {
+            continue;
+        }
+        const bool moving = child->_transformDirty;
+        child->visit(renderer, toWorld);
+        if (i >= hintCount) {
+            continue;  // a child's visit added siblings; noted next frame
+        }
+        // What this child read beyond its first line, now that it is all in the cache. Never
+        // null where there is nothing more: the child's own line again costs nothing, while
+        // the null page has no translation to keep and would be walked for at every prefetch.
+        const auto self = reinterpret_cast<uintptr_t>(child);
+        uintptr_t first = self, second = self;
+        const NodeList& kids = child->_children;
+        if (kids.empty()) {
+            first = self + sizeof(Node);
+        } else if (const Node* front = kids.front()) {
+            first = reinterpret_cast<uintptr_t>(front) | kHintNode;
+        }
+        if (kids.size() > 1) {
+            second = reinterpret_cast<uintptr_t>(kids.data());
+        } else if (moving) {
+            second = self + kLine;
+        }
+        // Written only when changed, so a still scene dirties no lines here.
+        uintptr_t* const hints = _walkHints.get();
+        if (hints[2 * i] != first) {
+            hints[2 * i] = first;
+        }
+        if (hints[2 * i + 1] != second) {
+            hints[2 * i + 1] = second;
+        }
+    }
+}
+
+namespace {
 
 // What the walk and a leaf's draw read of a node not yet read: its first line, and the first
 // line of a subclass's fields (where a picture keeps its texture).
@@ -923,7 +1005,7 @@ void Node::prefetchAhead(std::size_t i) const {
     // it will be read and for its first child (or its children's storage when they are more
     // than one); then for the first child out of that storage. Only lines a step reads: at
     // 100,000 sprites the walk is bound by how many lines come from memory.
-    constexpr std::size_t kNode = 16, kRest = 10, kSlots = 6;
+    constexpr std::size_t kNode = 16, kRest = 10, kSlots = kFewChildren;
     const std::size_t size = _children.size();
     if (i + kNode < size) {
         __builtin_prefetch(_children[i + kNode]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/engine_fixture.h"
@@ -216,6 +217,121 @@ TEST_F(NodeTest, ChildrenWithNegativeZDrawBehindTheirParent) {
     NullRenderer renderer;
     scene->visit(renderer, AffineTransform::identity());
     EXPECT_EQ(drawn, (std::vector<std::string>{"back", "parent", "front"}));
+}
+
+// A list long enough to be walked with what the walk before noted of each child draws just
+// what the same children draw in a short list: invisible siblings at its end only make it long.
+// Each case changes the children between frames or during a walk, so that the notes of the
+// frame before meet moved, removed, added and hidden children and children whose own children
+// changed.
+TEST_F(NodeTest, ALongChildListDrawsWhatAShortOneDraws) {
+    class Drawing : public ProbeNode {
+      public:
+        static Drawing* create(const std::string& name, std::vector<std::string>* log) {
+            auto* node = createAutoreleased<Drawing>();
+            node->setName(name);
+            node->drawLog = log;
+            return node;
+        }
+        void draw(Renderer& renderer, const AffineTransform& toWorld) override {
+            ProbeNode::draw(renderer, toWorld);
+            if (auto hook = std::exchange(onDraw, nullptr)) {
+                hook();
+            }
+        }
+        std::function<void()> onDraw;
+    };
+    using Children = std::vector<Drawing*>;
+    struct Case {
+        const char* name;
+        // Before the second frame and before the third.
+        std::function<void(Node& list, Children& c, std::vector<std::string>* log, int frame)>
+            change;
+    };
+    const Case cases[] = {
+        {"still", [](Node&, Children&, std::vector<std::string>*, int) {}},
+        {"moved", [](Node&, Children& c, std::vector<std::string>*,
+                     int frame) { c[frame == 1 ? 3 : 7]->setLocalZOrder(frame == 1 ? 5 : -1); }},
+        {"removed", [](Node&, Children& c, std::vector<std::string>*,
+                       int frame) { c[frame == 1 ? 2 : 9]->removeFromParent(); }},
+        {"hidden, then shown", [](Node&, Children& c, std::vector<std::string>*,
+                                  int frame) { c[5]->setVisible(frame != 1); }},
+        {"siblings removed while drawing",
+         [](Node&, Children& c, std::vector<std::string>*, int frame) {
+             if (frame == 1) {
+                 c[6]->onDraw = [&c] {
+                     c[0]->removeFromParent();
+                     c[10]->removeFromParent();
+                 };
+             }
+         }},
+        {"a sibling added while drawing",
+         [](Node& list, Children& c, std::vector<std::string>* log, int frame) {
+             if (frame == 1) {
+                 c[5]->onDraw = [&list, log] { list.addChild(Drawing::create("new", log), 2); };
+             }
+         }},
+        {"the list walked again from a child's draw, longer",
+         [](Node& list, Children& c, std::vector<std::string>* log, int frame) {
+             if (frame == 1) {
+                 c[6]->onDraw = [&list, log] {
+                     for (int i = 0; i < 40; ++i) {
+                         list.addChild(Drawing::create("late", log), 3);
+                     }
+                     NullRenderer again;
+                     list.visit(again, AffineTransform::identity());
+                 };
+             }
+         }},
+        {"children's own children changed",
+         [](Node&, Children& c, std::vector<std::string>* log, int frame) {
+             if (frame == 1) {
+                 c[1]->removeAllChildren();
+                 c[1]->addChild(Drawing::create("1.x", log), 1);
+                 c[1]->addChild(Drawing::create("1.y", log), -1);
+             } else {
+                 c[2]->removeAllChildren();
+             }
+         }},
+    };
+    NullRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Twelve children, some behind the list's owner, every third with one child of its own
+        // and the next with two; then `padding` hidden ones.
+        const auto frames = [&](int padding) {
+            scene->removeAllChildren();
+            std::vector<std::string> drawn;
+            auto* list = Drawing::create("list", &drawn);
+            scene->addChild(list);
+            Children children;
+            for (int i = 0; i < 12; ++i) {
+                const std::string name = std::to_string(i);
+                children.push_back(Drawing::create(name, &drawn));
+                list->addChild(children.back(), (i * 5) % 4 - 1);
+                for (int k = 0; k < i % 3; ++k) {
+                    children.back()->addChild(
+                        Drawing::create(name + "." + std::to_string(k), &drawn), k == 0 ? -1 : 1);
+                }
+            }
+            for (int i = 0; i < padding; ++i) {
+                auto* hidden = Drawing::create("hidden", &drawn);
+                hidden->setVisible(false);
+                list->addChild(hidden, 100);
+            }
+            for (int frame = 0; frame < 3; ++frame) {
+                if (frame > 0) {
+                    c.change(*list, children, &drawn, frame);
+                }
+                drawn.push_back("-");
+                scene->visit(renderer, AffineTransform::identity());
+            }
+            return drawn;
+        };
+        const std::vector<std::string> shortList = frames(0);
+        ASSERT_GE(shortList.size(), 3u * 20u);
+        EXPECT_EQ(frames(64), shortList);
+    }
 }
 
 TEST_F(NodeTest, GetChildByNameLooksAtDirectChildrenOnly) {

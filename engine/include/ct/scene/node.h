@@ -133,7 +133,11 @@ class alignas(64) Node : public Ref {
     [[nodiscard]] std::size_t getChildrenCount() const { return _children.size() - _childHoles; }
     [[nodiscard]] Node* getParent() const { return _parent; }
     void reorderChild(Node* child, int localZOrder);
-    void sortAllChildren() const;
+    void sortAllChildren() const {
+        if (_childState != 0) {
+            settleChildren();
+        }
+    }
     // Changes whenever any node gains or loses a child or a child's z-order changes: what caches
     // a drawing order compares it.
     [[nodiscard]] static uint64_t getTreeGeneration();
@@ -175,7 +179,10 @@ class alignas(64) Node : public Ref {
     void setIgnoreAnchorPointForPosition(bool ignore);
     [[nodiscard]] bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorForPosition; }
 
-    [[nodiscard]] AffineTransform getNodeToParentTransform() const;
+    // Kept until position, anchor, size, scale or rotation change: most nodes stand still.
+    [[nodiscard]] AffineTransform getNodeToParentTransform() const {
+        return _transformDirty ? renewNodeToParent() : _nodeToParent;
+    }
     [[nodiscard]] AffineTransform getNodeToWorldTransform() const;
     [[nodiscard]] AffineTransform getWorldToNodeTransform() const;
     [[nodiscard]] Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
@@ -281,7 +288,10 @@ class alignas(64) Node : public Ref {
         }
         field = value;
     }
+    void settleChildren() const;
+    [[nodiscard]] AffineTransform renewNodeToParent() const;
     void prefetchAhead(std::size_t i) const;
+    void visitLongList(Renderer& renderer, const AffineTransform& toWorld, std::size_t from);
     void renewChildIndexes() const;
     static bool drawnBefore(const Node* a, const Node* b);
 
@@ -368,9 +378,14 @@ class alignas(64) Node : public Ref {
         TouchListener* firstListener = nullptr;
     };
     Bookkeeping _bookkeeping;
+    // For a long child list, what the last walk found each child leads to (see visitLongList):
+    // two addresses a child, the lines to ask for alongside the child's own. Only hints: a stale
+    // one costs a useless prefetch, never a wrong draw.
+    std::unique_ptr<uintptr_t[]> _walkHints;
+    uint32_t _walkHintCount = 0;
     // Unused: a derived class's fields start on a line of their own, as its draw reads them
     // together (the compiler would otherwise place them in this line's tail padding).
-    [[maybe_unused]] std::byte _lineEnd[16] = {};
+    [[maybe_unused]] std::byte _lineEnd[4] = {};
 };
 
 }  // namespace ct
