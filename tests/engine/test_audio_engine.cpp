@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -206,6 +207,7 @@ class SlowBackend : public RecordingAudioBackend {
             std::lock_guard lock(mutex);
             loaded.push_back(fullPath);
         }
+        ++*loads;
         --running;
         return fullPath.find("bad") == std::string::npos;
     }
@@ -220,6 +222,8 @@ class SlowBackend : public RecordingAudioBackend {
     std::mutex mutex;
     std::vector<std::string> loaded;
     std::vector<std::thread::id> endedOn;
+    // The count of files loaded, readable after a new backend has taken this one's place.
+    std::shared_ptr<std::atomic<std::size_t>> loads = std::make_shared<std::atomic<std::size_t>>(0);
 
   private:
     unsigned _threads;
@@ -287,19 +291,20 @@ TEST_F(AudioEngineTest, HeldPreloadsDecodeOnceStartedOrWhenFirstNeeded) {
         AudioEngine::destroyInstance();
         audio = AudioEngine::getInstance();
         auto owned = std::make_unique<SlowBackend>(2);
-        SlowBackend* slow = owned.get();
+        SlowBackend* slow = owned.get();  // gone once a case gives the engine a new backend
+        const auto loads = owned->loads;
         audio->setBackend(std::move(owned));
         test::LogCapture log;
         std::ofstream(dir / "bad.mp3") << "sound";  // SlowBackend fails to decode it
         audio->holdPreloads();
         audio->preloadEffects({"se_kick.mp3", "se_punch.mp3", "bad.mp3", "se_kick.mp3"});
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(slow->running.load() + static_cast<int>(slow->loaded.size()), 0);
+        EXPECT_EQ(slow->running.load() + static_cast<int>(loads->load()), 0);
         if (c.started) {
             audio->startHeldPreloads();
         }
         c.need();
-        EXPECT_EQ(slow->loaded.size(), c.loads);
+        EXPECT_EQ(loads->load(), c.loads);
         if (c.loads > 0) {
             EXPECT_TRUE(audio->isEffectLoaded("se_punch.mp3"));
             EXPECT_FALSE(audio->isEffectLoaded("bad.mp3"));
