@@ -1,7 +1,6 @@
 #include "autoplay.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -97,12 +96,9 @@ void SceneEyes::walk() {
     _walked.clear();
     _order.clear();
     if (root != nullptr) {
-        bool visible = true;
-        for (const ct::Node* n = root; n != nullptr; n = n->getParent()) {
-            visible = visible && n->isVisible();
-        }
-        _walked.push_back({root, &_inspector->typeName(*root), kNoParent, 0, visible,
-                           visible && root->getDisplayedOpacity() > 0});
+        const InspectedNode facts = _inspector->resolve(*root, {});
+        _walked.push_back(
+            {root, &_inspector->typeName(*root), kNoParent, 0, facts.visibleChain, facts.shown});
         walkFrom(0);
     }
 }
@@ -140,28 +136,8 @@ void SceneEyes::pathOf(uint32_t at, std::string& path) {
     }
     path.clear();
     for (auto it = _chain.rbegin(); it != _chain.rend(); ++it) {
-        if (!path.empty()) {
-            path += '/';
-        }
-        char digits[12];
-        const auto end = std::to_chars(digits, digits + sizeof digits, _walked[*it].index).ptr;
-        path.append(digits, end);
+        appendPathIndex(path, _walked[*it].index);
     }
-}
-
-ct::AffineTransform SceneEyes::toWorld(uint32_t at) {
-    // Multiplied from the root down, as the driver's walk does, so that the boxes are the same
-    // to the last bit.
-    _chain.clear();
-    uint32_t root = at;
-    for (; _walked[root].parent != kNoParent; root = _walked[root].parent) {
-        _chain.push_back(root);
-    }
-    ct::AffineTransform transform = _walked[root].node->getNodeToWorldTransform();
-    for (auto it = _chain.rbegin(); it != _chain.rend(); ++it) {
-        transform = transform.concat(_walked[*it].node->getNodeToParentTransform());
-    }
-    return transform;
 }
 
 void SceneEyes::see(uint32_t at, bool touchEnabled, SeenNode& seen) {
@@ -173,10 +149,8 @@ void SceneEyes::see(uint32_t at, bool touchEnabled, SeenNode& seen) {
     seen.z = node.getLocalZOrder();
     seen.shown = walked.shown;
     seen.touch = touchEnabled && node.isTouchTarget();
-    InspectedNode facts;
-    facts.node = walked.node;
-    facts.toWorld = toWorld(at);
-    seen.box = facts.worldBox();
+    // The box as the driver works it out along the path, to the last bit.
+    seen.box = _inspector->resolve(*_walked[0].node, seen.path).worldBox();
     const auto text = node.getInspectorText();
     seen.text.assign(text ? *text : std::string_view());
     const auto image = node.getInspectorImage();

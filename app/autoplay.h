@@ -42,8 +42,7 @@ class SceneEyes : public AutoplayEyes {
     std::optional<SeenBox> box() override;
 
   private:
-    // A node as the walk met it; paths and boxes are worked out for the nodes asked for only,
-    // from their ancestors.
+    // A node as the walk met it; paths and boxes are worked out for the nodes asked for only.
     struct Walked {
         ct::Node* node;
         const std::string* type;
@@ -65,7 +64,6 @@ class SceneEyes : public AutoplayEyes {
     void walk();
     void walkFrom(uint32_t at);
     void pathOf(uint32_t at, std::string& path);
-    ct::AffineTransform toWorld(uint32_t at);
     void see(uint32_t at, bool touchEnabled, SeenNode& seen);
     template <typename Match>
     const std::vector<SeenNode>& answer(char kind, std::string_view about, Match match);
@@ -74,7 +72,7 @@ class SceneEyes : public AutoplayEyes {
     std::unique_ptr<NodeInspector> _inspector;
     std::vector<Walked> _walked;   // parents before their children
     std::vector<uint32_t> _order;  // _walked in drawing order
-    std::vector<uint32_t> _chain;  // a node's ancestors, for its path and box
+    std::vector<uint32_t> _chain;  // a node's ancestors, for its path
     std::deque<Answer> _answers;   // a dozen questions at most; their nodes stay put
     const ct::Scene* _walkedRoot = nullptr;
     uint64_t _walkedFrame = 0;

@@ -36,8 +36,9 @@ InspectedNode childFacts(const InspectedNode& parent, ct::Node& child, std::stri
     return facts;
 }
 
-// Appends "/index" (or "index" at the first level) and answers the length to cut back to.
-size_t pushIndex(std::string& path, size_t index) {
+}  // namespace
+
+size_t appendPathIndex(std::string& path, size_t index) {
     const size_t mark = path.size();
     if (!path.empty()) {
         path += '/';
@@ -47,8 +48,6 @@ size_t pushIndex(std::string& path, size_t index) {
     path.append(digits, result.ptr);
     return mark;
 }
-
-}  // namespace
 
 ct::Rect InspectedNode::worldBox() const {
     const ct::Size& size = node->getContentSize();
@@ -175,7 +174,7 @@ void NodeInspector::writeSubtree(const InspectedNode& facts, bool touchEnabled, 
         if (i > 0) {
             out += ',';
         }
-        const size_t mark = pushIndex(_path, i);
+        const size_t mark = appendPathIndex(_path, i);
         writeSubtree(childFacts(facts, *children[i], _path), touchEnabled, out);
         _path.resize(mark);
     }
@@ -194,7 +193,7 @@ bool NodeInspector::walkFrom(const InspectedNode& facts,
     return inDrawingOrder(
         *facts.node,
         [&](size_t index) {
-            const size_t mark = pushIndex(_path, index);
+            const size_t mark = appendPathIndex(_path, index);
             const bool goOn = walkFrom(childFacts(facts, *children[index], _path), visit);
             _path.resize(mark);
             return goOn;
@@ -228,7 +227,7 @@ InspectedNode NodeInspector::resolve(ct::Node& root, std::string_view path) {
             index >= children.size() || (end == path.size() - 1)) {
             return {};
         }
-        pushIndex(_path, index);
+        appendPathIndex(_path, index);
         facts = childFacts(facts, *children[index], _path);
         pos = end + 1;
     }

@@ -94,6 +94,10 @@ class NodeInspector {
     std::string _path;                     // the path being walked
 };
 
+// Appends a child's index to a node's path ("/index", or "index" at the first level) and
+// answers the length to cut back to.
+size_t appendPathIndex(std::string& path, size_t index);
+
 // The class name as written in C++ source, namespaces dropped (template arguments kept).
 [[nodiscard]] std::string unqualifiedTypeName(std::string_view demangled);
 
