@@ -120,8 +120,23 @@ struct AudioEngine::Impl {
         } else {
             job->loaded = loadInParallel(job->paths, threads, nullptr);
         }
-        for (std::size_t i = 0; i < job->paths.size(); ++i) {
-            recordEffect(job->paths[i], job->loaded[i] != 0);
+        recordEffects(job->paths, job->loaded);
+    }
+
+    // Appends to `paths` the files of `files` found and neither loaded nor in `asked` yet.
+    void noteNewEffects(const std::vector<std::string>& files, std::vector<std::string>& paths,
+                        std::unordered_set<std::string>& asked) const {
+        for (const std::string& file : files) {
+            std::string fullPath = resolve(file);
+            if (!fullPath.empty() && !effects.count(fullPath) && asked.insert(fullPath).second) {
+                paths.push_back(std::move(fullPath));
+            }
+        }
+    }
+
+    void recordEffects(const std::vector<std::string>& paths, const std::vector<char>& loaded) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            recordEffect(paths[i], loaded[i] != 0);
         }
     }
 
@@ -281,25 +296,13 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
         if (_impl->held == nullptr) {
             _impl->held = std::make_unique<Impl::Held>();
         }
-        Impl::Held& held = *_impl->held;
-        for (const std::string& file : files) {
-            std::string fullPath = Impl::resolve(file);
-            if (!fullPath.empty() && !_impl->effects.count(fullPath) &&
-                held.asked.insert(fullPath).second) {
-                held.paths.push_back(std::move(fullPath));
-            }
-        }
+        _impl->noteNewEffects(files, _impl->held->paths, _impl->held->asked);
         return;
     }
     settleHeldPreloads();
     std::vector<std::string> paths;
     std::unordered_set<std::string> asked;
-    for (const std::string& file : files) {
-        std::string fullPath = Impl::resolve(file);
-        if (!fullPath.empty() && !_impl->effects.count(fullPath) && asked.insert(fullPath).second) {
-            paths.push_back(std::move(fullPath));
-        }
-    }
+    _impl->noteNewEffects(files, paths, asked);
     const unsigned threads = preloadThreads(paths);
     if (threads <= 1) {
         for (const std::string& fullPath : paths) {
@@ -307,10 +310,7 @@ void AudioEngine::preloadEffects(const std::vector<std::string>& files) {
         }
         return;
     }
-    const std::vector<char> loaded = _impl->loadInParallel(paths, threads, nullptr);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        _impl->recordEffect(paths[i], loaded[i] != 0);
-    }
+    _impl->recordEffects(paths, _impl->loadInParallel(paths, threads, nullptr));
 }
 
 unsigned AudioEngine::preloadThreads(const std::vector<std::string>& fullPaths) const {
