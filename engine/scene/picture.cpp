@@ -156,8 +156,12 @@ bool isOpaquePicture(const std::string& fullPath) {
     return !fullPath.empty() && pictureHeader(fullPath).opaque;
 }
 
+Size readPictureSize(const std::string& fullPath) {
+    return readPictureHeader(fullPath, false).size;
+}
+
 std::string getDecodeRefusal(const std::string& fullPath) {
-    return refusalFor(readPictureHeader(fullPath, false).size);
+    return refusalFor(readPictureSize(fullPath));
 }
 
 void purgePictureHeaders() {

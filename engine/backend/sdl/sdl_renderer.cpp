@@ -9,8 +9,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -192,21 +190,11 @@ struct GridLevel {
 
 namespace {
 
-// A PNG file's pixels by its header; 0 for anything else or a file that cannot be read (what
-// fails is reported when it is decoded).
-double pngPixels(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
-        std::memcmp(header, kSignature, sizeof kSignature) != 0) {
-        return 0;
-    }
-    const auto at = [&](int i) {
-        return static_cast<double>((uint32_t{header[i]} << 24) | (uint32_t{header[i + 1]} << 16) |
-                                   (uint32_t{header[i + 2]} << 8) | header[i + 3]);
-    };
-    return at(16) * at(20);
+// A picture file's pixels by its header; 0 for a file that cannot be read (what fails is
+// reported when it is decoded).
+double picturePixels(const std::string& path) {
+    const Size size = readPictureSize(path);
+    return static_cast<double>(size.width) * static_cast<double>(size.height);
 }
 
 // A decoding thread for each this many pixels of pictures to decode (about 5 ms of PNG decoding
@@ -931,7 +919,7 @@ DecodedPictures DecodedPictures::start(const std::vector<std::string>& now,
         for (const std::string& path : paths) {
             if (!path.empty() && asked.insert(path).second) {
                 job->paths.push_back(path);
-                pixels += pngPixels(path);
+                pixels += picturePixels(path);
             }
         }
     };

@@ -20,6 +20,10 @@ constexpr int kMaxPictureSide = 8192;
 // this is also their size in points, headless or not.
 [[nodiscard]] Size getPictureSize(const std::string& fullPath);
 
+// The pixel size the picture file's header claims, read afresh without the cache (so any
+// thread may ask) and without the size check; (0, 0) when it cannot be read.
+[[nodiscard]] Size readPictureSize(const std::string& fullPath);
+
 // Why the picture file must not be decoded, from its header alone ("60000 x 60000 pixels, more
 // than 8192 on a side"); "" when nothing stands against it, a header of another kind included.
 // Reads the header afresh, without the cache, so that decoders may ask on their own threads.
